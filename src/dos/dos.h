@@ -1,0 +1,87 @@
+// The machine services the core relies on. One header, plain functions;
+// the implementation is chosen at link time: posix/ on a host, int21/ on
+// real DOS, and a scripted machine in the tests. Nothing here includes an
+// operating-system header, so the core builds freestanding.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+// Attribute bits as DOS encodes them.
+enum : uint8_t {
+    ATTR_READ_ONLY = 0x01,
+    ATTR_HIDDEN = 0x02,
+    ATTR_SYSTEM = 0x04,
+    ATTR_VOLUME = 0x08,
+    ATTR_DIRECTORY = 0x10,
+    ATTR_ARCHIVE = 0x20,
+};
+
+// The find buffer in the layout Find First File publishes (43 bytes), then
+// the high half of the size, which DOS never fills and a host does.
+struct __attribute__((packed)) dos_find_buffer {
+    uint8_t state[21];
+    uint8_t attr;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];
+    uint32_t size_high;
+};
+
+// Called first thing by main, before anything else here.
+void dos_start(int argc, char** argv);
+
+// Zero-filled memory, taken at start-up only; 0 when none is left.
+void* dos_alloc(size_t size);
+
+// Ends the program with the given status; pending output is written first.
+[[noreturn]] void dos_exit(int status);
+
+// Search (1Ah, 4Eh, 4Fh). 0 when an entry was found and the buffer filled,
+// non-zero when nothing (more) matches.
+void dos_set_dta(dos_find_buffer* buffer);
+int dos_find_first(const char* pattern, uint8_t attr_mask);
+int dos_find_next();
+
+// Drives and directories (19h, 0Eh, 47h, 3Bh). Drive numbers count from 0
+// for A: in dos_set_default_drive; dos_get_current_dir and
+// dos_get_free_space take 0 for the default drive, 1 for A: and so on.
+uint8_t dos_get_default_drive();
+void dos_set_default_drive(uint8_t drive);
+// Fills 64 bytes: the path without drive and leading backslash.
+int dos_get_current_dir(uint8_t drive, char* path64);
+int dos_change_dir(const char* path);
+
+// Free space (36h), widened so that a host can report any size.
+struct dos_disk_space {
+    uint32_t sectors_per_cluster;
+    uint32_t bytes_per_sector;
+    uint64_t free_clusters;
+};
+int dos_get_free_space(uint8_t drive, dos_disk_space* space);
+
+// File attributes (43h). 0 on success.
+int dos_get_attributes(const char* name, uint16_t* attr);
+int dos_set_attributes(const char* name, uint16_t attr);
+
+// Console. Keys are 0 to 255; DOS_END_OF_INPUT when input has ended.
+enum : int { DOS_END_OF_INPUT = -1 };
+int dos_read_key();       // 08h: without echo
+int dos_read_key_echo();  // 01h: with echo
+// Reads one line without its line end into buffer (capacity bytes, zero
+// included; a longer line is cut). At end of input nothing is stored and
+// DOS_END_OF_INPUT is returned; otherwise the stored length.
+int dos_read_line(char* buffer, size_t capacity);
+// Writes bytes unchanged; the layer may buffer them until the next read,
+// the next child or the exit.
+void dos_write(const char* data, size_t length);
+
+// Writes a message to standard error, unbuffered: for failures that end
+// the program before anything is drawn.
+void dos_write_error(const char* text, size_t length);
+
+// Runs text through the command interpreter with " /c" and waits. 0 when
+// it ran and ended with code 0; otherwise non-zero, and
+// dos_interpreter_missing() tells whether the interpreter was not found.
+uint16_t dos_run_command(const char* text);
+int dos_interpreter_missing();

@@ -1,0 +1,98 @@
+// The host's file system as the DOS machine shows it: drives mapped onto
+// host folders, a current directory per drive, 8.3 names with stable
+// aliases, attributes and stamps. Shared by tova's host layer and tovacmd,
+// so that both resolve DOS names and drives the same way.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host_fs {
+
+constexpr int DRIVE_COUNT = 26;
+
+// Reads TOVA_DRIVES, TOVA_CURDIRS (the drive state a parent hands to a
+// child, see curdirs_for_child) and the host working directory. Called once
+// at start; may be called again by tests after changing the environment.
+void init_from_environment();
+
+// 0 = A:. A drive that is not mapped is refused (false), leaving the state.
+int default_drive();
+bool set_default_drive(int drive);
+bool drive_mapped(int drive);
+std::string drive_root(int drive);       // host folder, no trailing slash ("" for "/")
+std::string drive_label(int drive);      // "" when the mapping gives none
+
+// The current directory of a drive as DOS shows it: DOS names from the root
+// without the leading backslash, "" in the root. current_dir_shown cuts it to
+// 63 characters as "...\" and the last components that fit.
+std::string current_dir(int drive);
+std::string current_dir_shown(int drive);
+std::string current_host_dir(int drive);  // the host path of it
+
+// Changes the current directory of the drive named in path (or the default
+// drive). Keeps the host working directory on the default drive's.
+bool change_dir(const std::string& dos_path);
+
+// The text of TOVA_CURDIRS for a child: "D;C:\\WORK;D:\\" (default drive,
+// then every mapped drive with its current directory).
+std::string curdirs_for_child();
+
+// A DOS path taken apart and found on the host.
+struct resolved {
+    bool ok = false;           // drive mapped and every directory above the last component exists
+    int drive = 0;
+    std::string dir_host;      // host path of the directory that holds the last component
+    std::string dir_dos;       // DOS path of that directory from the root, "" for the root
+    std::string last;          // the last component as given (may hold wild cards), "" for none
+    std::string host_path;     // dir_host + "/" + host name when the last component names an existing entry
+    bool exists = false;       // the last component names an existing entry (no wild cards)
+};
+resolved resolve(const std::string& dos_path);
+
+// One entry of a host directory with its DOS name.
+struct dos_entry {
+    std::string host_name;
+    std::string dos_name;      // "NAME.EXT", unique in its directory
+};
+
+// The DOS name every entry of a host directory gets, unique in that
+// directory; the mapping depends on the host names alone. A drive root
+// lists no "." and ".."; other directories list them first.
+std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
+
+// Streams a directory in host order with DOS names, calling visit for each
+// entry that matches the DOS pattern (last component only) until it returns
+// false. Memory stays flat whatever the directory's size.
+// (Used by Find First/Next; see find.cpp.)
+
+// The host entry whose DOS name is dos_name (case-insensitive), or "".
+std::string lookup(const std::string& host_dir, const std::string& dos_name);
+
+// DOS pattern match of one name against one pattern component ("*.*").
+bool pattern_matches(const std::string& pattern, const std::string& dos_name);
+
+// Whether text upper-cases to a valid 8.3 name; the alias of a host name
+// with hash step n (0 the first choice).
+bool valid_83(const std::string& name);
+std::string alias_for(const std::string& host_name, unsigned step);
+
+// Attributes, stamps and size of a host entry.
+struct entry_info {
+    uint8_t attr = 0;          // DOS bits, archive included
+    uint16_t date = 0;
+    uint16_t time = 0;
+    uint64_t size = 0;
+};
+bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info);
+// Sets read-only through the mode bits, hidden/system/archive through
+// user.DOSATTRIB. False when the entry is missing or refuses.
+bool set_attributes(const std::string& host_path, uint8_t attr);
+
+// Free bytes the host grants the user on the drive's file system.
+uint64_t free_bytes(int drive);
+
+// DOS date and time words of a host time (local time, clamped to 1980..2107).
+void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);
+
+}  // namespace host_fs

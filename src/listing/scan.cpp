@@ -1,0 +1,61 @@
+#include "listing/entry.h"
+
+char volume_label[VOLUME_LABEL_CAPACITY];
+dos_find_buffer find_buffer;
+
+void set_find_buffer() { dos_set_dta(&find_buffer); }
+
+int find_first(const char* pattern) {
+    set_find_buffer();
+    return dos_find_first(pattern, SEARCH_ATTR_MASK) == 0 ? 0 : 1;
+}
+
+void display_name(const char* found, uint8_t masked_attr, char* name) {
+    const bool dir_form = masked_attr == ATTR_DIRECTORY;
+    const char* next = found;
+    for (int position = 1; position <= NAME_WIDTH; ++position) {
+        if (*next == '.' && !dir_form && position <= 8) {
+            name[position - 1] = ' ';
+        } else if (*next == 0) {
+            name[position - 1] = ' ';
+        } else {
+            name[position - 1] = *next++;
+        }
+    }
+}
+
+// Labels come as file names with a dot behind the eighth character.
+static void take_volume_label(const char* found) {
+    int n = 0;
+    for (const char* p = found; *p != 0 && n < VOLUME_LABEL_CAPACITY - 1; ++p) {
+        if (*p != '.') volume_label[n++] = *p;
+    }
+    volume_label[n] = 0;
+}
+
+int16_t read_directory(file_entry** table, const char* pattern) {
+    volume_label[0] = 0;
+    if (find_first(pattern) != 0) return -1;
+    int16_t filled = 0;
+    for (;;) {
+        // The buffer's name field is 13 bytes; never read past it.
+        char found[sizeof find_buffer.name + 1];
+        for (unsigned i = 0; i < sizeof find_buffer.name; ++i) found[i] = find_buffer.name[i];
+        found[sizeof find_buffer.name] = 0;
+        if (find_buffer.attr & ATTR_VOLUME) {
+            take_volume_label(found);
+        } else {
+            file_entry* e = table[filled];
+            e->attr = find_buffer.attr & LISTED_ATTR_MASK;
+            e->time = find_buffer.time;
+            e->date = find_buffer.date;
+            e->size = (static_cast<uint64_t>(find_buffer.size_high) << 32) | find_buffer.size;
+            e->mark = 0;
+            display_name(found, e->attr, e->name);
+            ++filled;
+            if (filled == MAX_ENTRIES) break;
+        }
+        if (dos_find_next() != 0) break;
+    }
+    return static_cast<int16_t>(filled - 1);
+}
