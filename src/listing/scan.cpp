@@ -1,5 +1,7 @@
 #include "listing/entry.h"
 
+#include "startup/text.h"
+
 char volume_label[VOLUME_LABEL_CAPACITY];
 dos_find_buffer find_buffer;
 
@@ -33,25 +35,32 @@ static void take_volume_label(const char* found) {
     volume_label[n] = 0;
 }
 
+// Takes the entry in find_buffer: the volume label, or the next record.
+// True when a record was filled. Kept out of line: 16-bit code generation
+// of the inlined field accesses is wrong under position-independent code.
+__attribute__((noinline)) static bool take_found_entry(file_entry* record, const dos_find_buffer* found) {
+    // The buffer's name field is 13 bytes; never read past it.
+    char name[sizeof found->name + 1];
+    text_copy(name, found->name, sizeof name);
+    if (found->attr & ATTR_VOLUME) {
+        take_volume_label(name);
+        return false;
+    }
+    record->attr = found->attr & LISTED_ATTR_MASK;
+    record->time = found->time;
+    record->date = found->date;
+    record->size = (static_cast<uint64_t>(found->size_high) << 32) | found->size;
+    record->mark = 0;
+    display_name(name, record->attr, record->name);
+    return true;
+}
+
 int16_t read_directory(file_entry** table, const char* pattern) {
     volume_label[0] = 0;
     if (find_first(pattern) != 0) return -1;
     int16_t filled = 0;
     for (;;) {
-        // The buffer's name field is 13 bytes; never read past it.
-        char found[sizeof find_buffer.name + 1];
-        for (unsigned i = 0; i < sizeof find_buffer.name; ++i) found[i] = find_buffer.name[i];
-        found[sizeof find_buffer.name] = 0;
-        if (find_buffer.attr & ATTR_VOLUME) {
-            take_volume_label(found);
-        } else {
-            file_entry* e = table[filled];
-            e->attr = find_buffer.attr & LISTED_ATTR_MASK;
-            e->time = find_buffer.time;
-            e->date = find_buffer.date;
-            e->size = (static_cast<uint64_t>(find_buffer.size_high) << 32) | find_buffer.size;
-            e->mark = 0;
-            display_name(found, e->attr, e->name);
+        if (take_found_entry(table[filled], &find_buffer)) {
             ++filled;
             if (filled == MAX_ENTRIES) break;
         }

@@ -1,0 +1,77 @@
+#include "browser/browser_commands.h"
+
+#include "browser/keys.h"
+#include "commands/names.h"
+#include "dos/dos.h"
+#include "screen/cell.h"
+#include "screen/color.h"
+#include "screen/sequences.h"
+#include "startup/settings.h"
+#include "startup/text.h"
+
+void enter_directory(file_entry* entry) {
+    if (entry->attr == ATTR_DIRECTORY) {
+        // The directory form holds the name whole, then blanks.
+        for (int i = 0; i < NAME_WIDTH; ++i) {
+            if (entry->name[i] == ' ') {
+                entry->name[i] = 0;
+                break;
+            }
+        }
+        dos_change_dir(entry->name);
+        return;
+    }
+    // A hidden, system or read-only directory has the file form.
+    char name[NAME_WIDTH + 1];
+    name_without_blanks(entry->name, name);
+    dos_change_dir(name);
+}
+
+void change_drive() {
+    open_status_line();
+    set_color(7, 7);
+    put_raw("Drive =>");
+    const int16_t folded = fold_key(read_key_or_quit());
+    dos_set_default_drive(static_cast<uint8_t>(folded - 'a'));
+}
+
+void ask_pattern(char* pattern) {
+    put_raw(SEQ_SAVE);
+    open_status_line();
+    set_color(7, 7);
+    put_raw("Wild card=");
+    const int length = dos_read_line(line_buf, sizeof line_buf);
+    put_raw(SEQ_RESTORE);
+    if (length == DOS_END_OF_INPUT) return;
+    if (line_buf[0] == 0) {
+        text_copy(pattern, "*.*", PATTERN_CAPACITY);
+    } else {
+        text_copy(pattern, line_buf, PATTERN_CAPACITY);
+    }
+}
+
+void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor) {
+    show_info = show_info == 0 ? 1 : 0;
+    put_raw(SEQ_SAVE);
+    put_raw(SEQ_INFO_AREA);
+    set_color(7, 0);
+    put_raw(SEQ_ATTR_OFF);
+    put_raw(SEQ_ERASE_LINE);
+    put_raw(SEQ_RESTORE);
+    if (last_index >= 0) draw_cell(table, cursor, CELL_CURSOR);
+}
+
+void show_about() {
+    put_raw(SEQ_SAVE);
+    open_status_line();
+    set_color(7, 7);
+    put_raw("\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)");
+    put_raw(SEQ_RESTORE);
+}
+
+void quit_program() {
+    set_color(7, 0);
+    put_raw(init_seq);
+    put_raw(SEQ_CLEAR);
+    dos_exit(1);
+}

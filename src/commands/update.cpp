@@ -1,0 +1,72 @@
+#include "commands/update.h"
+
+#include "commands/batch.h"
+#include "dos/dos.h"
+#include "listing/entry.h"
+#include "screen/color.h"
+#include "screen/format.h"
+#include "startup/settings.h"
+#include "startup/text.h"
+
+static char path_buf[CMD_CAPACITY];
+
+int compare_stamps(uint16_t date_a, uint16_t time_a, uint16_t date_b, uint16_t time_b) {
+    char text_a[20];
+    char text_b[20];
+    format_date(date_a, text_a);
+    format_date(date_b, text_b);
+    int result = text_compare(text_a, text_b);
+    if (result == 0) {
+        format_time(time_a, text_a);
+        format_time(time_b, text_b);
+        result = text_compare(text_a, text_b);
+    }
+    return result;
+}
+
+static void copy_it(const char* name, const char* target) {
+    set_color(7, 7);
+    put_text("Copy it!\n");
+    put_line_end();
+    text_copy(path_buf, "copy ", sizeof path_buf);
+    text_append(path_buf, name, sizeof path_buf);
+    text_append(path_buf, "  ", sizeof path_buf);
+    text_append(path_buf, target, sizeof path_buf);
+    text_append(path_buf, name, sizeof path_buf);
+    set_color(7, 0);
+    put_line(path_buf);
+    if (dos_run_command(path_buf) != 0) report_failure("\a" "command incomplete......");
+}
+
+void update_file(const char* name, char* target) {
+    text_copy(path_buf, name, sizeof path_buf);
+    if (find_first(path_buf) == 0) {
+        const uint16_t source_date = find_buffer.date;
+        const uint16_t source_time = find_buffer.time;
+        const size_t length = text_length(target);
+        if (length > 0 && target[length - 1] != ':' && target[length - 1] != '\\') {
+            text_append(target, "\\", LINE_CAPACITY + 1);
+        }
+        text_copy(path_buf, target, sizeof path_buf);
+        text_append(path_buf, name, sizeof path_buf);
+        bool copy = true;
+        if (find_first(path_buf) != 0) {
+            put_line("File NOT exist in the TARGET PATH");
+        } else {
+            const uint16_t target_date = find_buffer.date;
+            const uint16_t target_time = find_buffer.time;
+            put_raw("File ALREADY exist in the TARGET PATH    ");
+            if (compare_stamps(source_date, source_time, target_date, target_time) > 0) {
+                set_color(2, 7);
+                put_line("and it is OLDer");
+            } else {
+                set_color(1, 7);
+                put_line("but it is NEWer");
+                copy = false;
+            }
+        }
+        if (copy) copy_it(name, target);
+    }
+    put_text("\n");
+    put_line_end();
+}

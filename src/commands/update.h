@@ -1,0 +1,8 @@
+// The update copy: copy only where the target is absent or older.
+#pragma once
+#include <stdint.h>
+
+// target is extended in place with a backslash; it holds one more byte
+// than a typed line.
+void update_file(const char* name, char* target);
+int compare_stamps(uint16_t date_a, uint16_t time_a, uint16_t date_b, uint16_t time_b);

@@ -1,0 +1,15 @@
+#include "screen/sequences.h"
+
+#include "startup/settings.h"
+#include "startup/text.h"
+
+void open_status_line() {
+    put_raw(SEQ_STATUS_LINE);
+    put_raw(SEQ_ATTR_OFF);
+    put_raw(SEQ_ERASE_LINE);
+}
+
+void clear_screen() {
+    put_raw(init_seq);
+    put_raw(SEQ_CLEAR);
+}
