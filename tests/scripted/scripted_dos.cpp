@@ -196,6 +196,7 @@ int dos_find_next() { return scripted::next_match(); }
 uint8_t dos_get_default_drive() { return the_machine.default_drive; }
 
 void dos_set_default_drive(uint8_t drive) {
+    the_machine.set_drive_calls.push_back(drive);
     for (uint8_t d : the_machine.drives_present) {
         if (d == drive) the_machine.default_drive = drive;
     }

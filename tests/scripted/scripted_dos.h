@@ -43,6 +43,7 @@ struct machine {
     std::vector<std::string> change_dir_calls;
     std::vector<std::pair<std::string, uint16_t>> set_attribute_calls;
     std::vector<std::string> find_patterns;
+    std::vector<uint8_t> set_drive_calls;  // every drive number handed to 0Eh
     // The status each command gets; by default 0.
     std::function<uint16_t(const std::string&)> on_command;
     bool interpreter_missing = false;
