@@ -1,0 +1,197 @@
+// Keys and lines from standard input. Bytes are taken from descriptor 0 one
+// at a time and never ahead of need, so that keys and lines interleave
+// correctly and a child started in between reads on where this left off.
+#include <errno.h>
+#include <poll.h>
+#include <stdint.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "console_output.h"
+#include "dos/dos.h"
+#include "key_sequences.h"
+#include "terminal.h"
+
+namespace {
+
+// How long the bytes after ESC may take to come before ESC counts as the
+// key itself. Terminals send a key's sequence in one go.
+constexpr int SEQUENCE_TIMEOUT_MS = 50;
+constexpr int TIMED_OUT = -2;
+constexpr int WAIT_FOREVER = -1;
+
+// Once input has ended every read reports it at once.
+bool input_ended = false;
+// A CR ended the last line: an LF right after it belongs to that line end.
+bool drop_line_feed = false;
+// Bytes read while looking for a sequence that turned out to be keys of
+// their own, to be read again first.
+uint8_t held_bytes[key_sequences::MAX_LENGTH];
+size_t held_count = 0;
+// The scan code owed after a translated key's 0.
+bool scan_pending = false;
+uint8_t pending_scan = 0;
+
+int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Waits until descriptor 0 has something to read (or has ended); false
+// when timeout_ms passed first.
+bool wait_readable(int timeout_ms) {
+    int64_t deadline = now_ms() + timeout_ms;
+    for (;;) {
+        int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
+        if (timeout_ms >= 0 && left < 0) left = 0;
+        pollfd in{0, POLLIN, 0};
+        int n = poll(&in, 1, left);
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return true;  // let read report what is wrong
+    }
+}
+
+int read_input_byte(int timeout_ms) {
+    if (held_count > 0) {
+        uint8_t b = held_bytes[0];
+        for (size_t i = 1; i < held_count; ++i) held_bytes[i - 1] = held_bytes[i];
+        --held_count;
+        return b;
+    }
+    if (input_ended) return DOS_END_OF_INPUT;
+    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return TIMED_OUT;
+    for (;;) {
+        uint8_t b = 0;
+        ssize_t n = read(0, &b, 1);
+        if (n == 1) return b;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_readable(WAIT_FOREVER);
+            continue;
+        }
+        // End of file, or input that can no longer be read (a terminal
+        // hung up, a closed descriptor): either way nothing more comes.
+        input_ended = true;
+        return DOS_END_OF_INPUT;
+    }
+}
+
+int next_byte(int timeout_ms) {
+    for (;;) {
+        int b = read_input_byte(timeout_ms);
+        if (b < 0) return b;
+        bool was_line_end = drop_line_feed;
+        drop_line_feed = false;
+        if (!(was_line_end && b == '\n')) return b;
+    }
+}
+
+void hold(const uint8_t* bytes, size_t count) {
+    // Held bytes go back in front of any still held, in their order.
+    if (held_count + count > sizeof held_bytes) count = sizeof held_bytes - held_count;
+    for (size_t i = held_count; i > 0; --i) held_bytes[i - 1 + count] = held_bytes[i - 1];
+    for (size_t i = 0; i < count; ++i) held_bytes[i] = bytes[i];
+    held_count += count;
+}
+
+// A key from the terminal: ESC and what follows it within the timeout is
+// one of the known keys (0, then its scan code), or ESC on its own, or a
+// sequence of no key we know, which is dropped so that its bytes cannot
+// act as keys; the read then goes on to the next key.
+int read_terminal_key(bool* translated) {
+    terminal::enter_key_mode();
+    for (;;) {
+        int b = next_byte(WAIT_FOREVER);
+        if (b != key_sequences::ESC) return b;
+        uint8_t seq[key_sequences::MAX_LENGTH];
+        seq[0] = key_sequences::ESC;
+        size_t length = 1;
+        bool dropped = false;
+        while (!dropped) {
+            int c = next_byte(SEQUENCE_TIMEOUT_MS);
+            if (c < 0) {
+                // Nothing more came: ESC was typed alone, or with one more
+                // key ("\e[" is Alt-[). A cut-off longer sequence is dropped.
+                if (length > 2) break;
+                hold(seq + 1, length - 1);
+                return key_sequences::ESC;
+            }
+            seq[length++] = static_cast<uint8_t>(c);
+            key_sequences::decoded d = key_sequences::decode(seq, length);
+            switch (d.kind) {
+                case key_sequences::verdict::PARTIAL:
+                    break;
+                case key_sequences::verdict::KEY:
+                    scan_pending = true;
+                    pending_scan = d.scan;
+                    *translated = true;
+                    return 0;
+                case key_sequences::verdict::UNKNOWN:
+                    dropped = true;
+                    break;
+                case key_sequences::verdict::NOT_SEQUENCE:
+                    hold(seq + 1, length - 1);
+                    return key_sequences::ESC;
+            }
+        }
+    }
+}
+
+int read_key(bool* translated) {
+    console::flush_output();
+    *translated = false;
+    if (scan_pending) {
+        scan_pending = false;
+        *translated = true;
+        return pending_scan;
+    }
+    if (!terminal::is_terminal()) return next_byte(WAIT_FOREVER);
+    return read_terminal_key(translated);
+}
+
+}  // namespace
+
+int dos_read_key() {
+    bool translated = false;
+    return read_key(&translated);
+}
+
+// The translated codes of a cursor or function key are not echoed: they
+// are no characters, and the terminal would show them as letters.
+int dos_read_key_echo() {
+    bool translated = false;
+    int code = read_key(&translated);
+    if (code >= 0 && !translated) {
+        char c = static_cast<char>(code);
+        dos_write(&c, 1);
+    }
+    return code;
+}
+
+int dos_read_line(char* buffer, size_t capacity) {
+    console::flush_output();
+    // Half a key makes no sense inside a line.
+    scan_pending = false;
+    bool on_terminal = terminal::is_terminal();
+    if (on_terminal) terminal::enter_line_mode();
+    size_t stored = 0;
+    bool any = false;
+    bool ended_by_enter = false;
+    for (;;) {
+        int b = next_byte(WAIT_FOREVER);
+        if (b < 0) break;
+        any = true;
+        if (b == '\n' || b == '\r') {
+            drop_line_feed = b == '\r';
+            ended_by_enter = true;
+            break;
+        }
+        if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(b);
+    }
+    if (!any) return DOS_END_OF_INPUT;
+    if (capacity > 0) buffer[stored] = 0;
+    if (on_terminal && ended_by_enter && !terminal::echo_returns_carriage()) dos_write("\r", 1);
+    return static_cast<int>(stored);
+}

@@ -1,0 +1,240 @@
+// Forked stand-ins for the program: the machine's state is per process, so
+// every scenario runs dos_start and its reads in a child of its own, with
+// standard input on a pseudo-terminal or a pipe, and reports back through
+// a pipe of its own.
+#pragma once
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+
+namespace console_harness {
+
+constexpr int WAIT_MS = 5000;
+
+inline long long now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+inline void start_machine() {
+    static char name[] = "tova";
+    static char* argv[] = {name, nullptr};
+    dos_start(1, argv);
+}
+
+inline void write_all(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// One line of text from the child to the test.
+inline void report(int fd, const std::string& text) { write_all(fd, text + "\n"); }
+
+// What a read gave: a key code in decimal, "EOF", or "line:" and the text.
+inline std::string key_text(int code) { return code == DOS_END_OF_INPUT ? "EOF" : std::to_string(code); }
+
+// Reads up to count lines within the time allowed; fewer when the child
+// fell silent or went away.
+inline std::vector<std::string> read_lines(int fd, size_t count, int timeout_ms = WAIT_MS) {
+    std::vector<std::string> lines;
+    static std::string rest_by_fd[1024];
+    std::string& rest = rest_by_fd[fd];
+    long long deadline = now_ms() + timeout_ms;
+    while (lines.size() < count) {
+        size_t nl = rest.find('\n');
+        if (nl != std::string::npos) {
+            lines.push_back(rest.substr(0, nl));
+            rest.erase(0, nl + 1);
+            continue;
+        }
+        long long left = deadline - now_ms();
+        if (left <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        rest.append(buf, static_cast<size_t>(n));
+    }
+    return lines;
+}
+
+// Whatever arrives on fd until it has been quiet for quiet_ms, or until
+// want bytes came.
+inline std::string read_output(int fd, size_t want, int quiet_ms = 300) {
+    std::string out;
+    long long deadline = now_ms() + WAIT_MS;
+    while (out.size() < want && now_ms() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, quiet_ms) <= 0) break;
+        char buf[65536];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+// Runs body in a forked child; the child ends with status 0 after it.
+inline pid_t fork_child(const std::function<void()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The child's wait status; kills it when it has not ended in time, so that
+// a hang fails the test instead of stopping it.
+inline int wait_child(pid_t pid, bool* timed_out = nullptr, int timeout_ms = WAIT_MS) {
+    long long deadline = now_ms() + timeout_ms;
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (timed_out) *timed_out = false;
+            return status;
+        }
+        if (now_ms() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            if (timed_out) *timed_out = true;
+            return status;
+        }
+        usleep(2000);
+    }
+}
+
+inline std::string describe_status(int status) {
+    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "other";
+}
+
+// A forked child that is always reaped: waited for by the test, or killed
+// and waited for when the test ends early.
+struct child_process {
+    pid_t pid = -1;
+    bool reaped = false;
+    int status = 0;
+
+    child_process() = default;
+    explicit child_process(const std::function<void()>& body) : pid(fork_child(body)) {}
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+    ~child_process() {
+        if (pid > 0 && !reaped) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    void start(const std::function<void()>& body) { pid = fork_child(body); }
+    // The wait status, described ("exit 0", "signal 15"); "hung" when it
+    // had to be killed.
+    std::string wait(int timeout_ms = WAIT_MS) {
+        if (reaped) return describe_status(status);
+        bool timed_out = false;
+        status = wait_child(pid, &timed_out, timeout_ms);
+        reaped = true;
+        return timed_out ? "hung" : describe_status(status);
+    }
+};
+
+struct pipe_pair {
+    int read_end = -1;
+    int write_end = -1;
+};
+
+inline pipe_pair make_pipe() {
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) return {};
+    return {fds[0], fds[1]};
+}
+
+inline void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+// A pseudo-terminal with the modes a fresh one has; the test keeps both
+// ends, so that the slave's modes can be read after the child has gone.
+struct pty {
+    int master = -1;
+    int slave = -1;
+    termios start_modes{};
+
+    pty() {
+        openpty(&master, &slave, nullptr, nullptr, nullptr);
+        tcgetattr(slave, &start_modes);
+    }
+    ~pty() {
+        close_fd(master);
+        close_fd(slave);
+    }
+    pty(const pty&) = delete;
+    pty& operator=(const pty&) = delete;
+
+    // In the child: the terminal becomes its controlling terminal and its
+    // standard input and output (and error unless kept).
+    void attach_in_child(bool keep_stderr = false) const {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        if (!keep_stderr) dup2(slave, 2);
+        close(master);
+    }
+
+    termios modes() const {
+        termios t{};
+        tcgetattr(slave, &t);
+        return t;
+    }
+    bool in_key_mode() const {
+        termios t = modes();
+        return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+    }
+    bool in_line_mode() const {
+        termios t = modes();
+        return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+    }
+    bool at_start_modes() const {
+        termios t = modes();
+        return t.c_lflag == start_modes.c_lflag && t.c_iflag == start_modes.c_iflag &&
+               t.c_oflag == start_modes.c_oflag;
+    }
+    // Waits until the child has the terminal in the asked state.
+    bool wait_until(bool (pty::*state)() const, int timeout_ms = WAIT_MS) const {
+        long long deadline = now_ms() + timeout_ms;
+        while (now_ms() < deadline) {
+            if ((this->*state)()) return true;
+            usleep(1000);
+        }
+        return false;
+    }
+    void type(const std::string& bytes) const { write_all(master, bytes); }
+};
+
+}  // namespace console_harness
