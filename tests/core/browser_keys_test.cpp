@@ -1,0 +1,206 @@
+// Key folding, the cursor-key definitions and the keys without an action.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/keys.h"
+#include "browser_fixture.h"
+
+using namespace browser_test;
+
+namespace {
+
+class browse_keys : public browser_fixture {
+protected:
+    void define(std::vector<int> defs) {
+        for (int i = 0; i < KEY_DEF_COUNT; ++i) key_defs[i] = static_cast<int8_t>(defs[i]);
+    }
+};
+
+TEST(browse_keys_fold, upper_case_letters_only_become_lower_case) {
+    const struct {
+        int code;
+        int folded;
+    } cases[] = {{'A', 'a'}, {'Q', 'q'}, {'Z', 'z'}, {'@', '@'}, {'[', '['}, {'`', '`'}, {'a', 'a'},
+                 {'z', 'z'}, {'{', '{'}, {0, 0},     {13, 13},   {'0', '0'}, {127, 127}, {128, 128},
+                 {193, 193}, {218, 218}, {255, 255}};
+    for (const auto& c : cases) EXPECT_EQ(fold_key(c.code), c.folded) << c.code;
+}
+
+TEST_F(browse_keys, lower_and_upper_q_quit_with_status_1) {
+    for (const char* key : {"q", "Q"}) {
+        SCOPED_TRACE(key);
+        SetUp();
+        add_files(3);
+        const std::string out = press(std::string(key) + "6");
+        EXPECT_SAME_BYTES(cursor_on(0) + quit_bytes(), out);
+        EXPECT_TRUE(exited);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(scripted::state().input_pos, 1u) << "a key was read after the quit key";
+    }
+}
+
+TEST_F(browse_keys, end_of_input_while_a_key_is_awaited_quits) {
+    add_files(3);
+    const std::string out = press("6");
+    EXPECT_SAME_BYTES(cursor_on(0) + plain(0) + RIGHT + cursor_on(1) + quit_bytes(), out);
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(browse_keys, h_rings_the_bell_and_the_loop_goes_on) {
+    add_files(3);
+    const std::string out = press("H" "6" "q");
+    EXPECT_SAME_BYTES(cursor_on(0) + BELL + plain(0) + RIGHT + cursor_on(1) + quit_bytes(), out);
+}
+
+// Without argument 3 the lead-in is code 0, so code 0 alone is not a key.
+TEST_F(browse_keys, every_code_without_an_action_rings_once) {
+    add_files(10);
+    const std::string acting = "\r2468.acdgtu0wpq@ACDGTUWPQ";
+    std::string keys;
+    for (int code = 1; code <= 255; ++code) {
+        if (acting.find(static_cast<char>(code)) == std::string::npos) keys += static_cast<char>(code);
+    }
+    const std::string out = press(keys + "q");
+    EXPECT_SAME_BYTES(cursor_on(0) + times(BELL, static_cast<int>(keys.size())) + quit_bytes(), out);
+    EXPECT_EQ(scripted::state().input_pos, keys.size() + 1);
+}
+
+TEST_F(browse_keys, codes_128_to_255_ring_whatever_the_definitions) {
+    add_files(10);
+    std::string keys;
+    for (int code = 128; code <= 255; ++code) keys += static_cast<char>(code);
+    // Negative definitions: a code of 128 to 255 must not meet them as a
+    // signed byte.
+    for (std::vector<int> defs : {std::vector<int>{0, 0, 0, 0, 0}, std::vector<int>{-1, -128, -127, -2, -1},
+                                  std::vector<int>{-1, -1, -1, -1, -1}}) {
+        SCOPED_TRACE(defs[1]);
+        SetUp();
+        add_files(10);
+        define(defs);
+        const std::string out = press(keys + "q");
+        EXPECT_SAME_BYTES(cursor_on(0) + times(BELL, 128) + quit_bytes(), out);
+    }
+}
+
+// Fifteen files; each case's keys, then what is written between the first
+// cursor cell and the quit.
+struct key_case {
+    const char* what;
+    std::vector<int> defs;
+    std::vector<int> keys;
+    std::function<std::string(const browser_fixture&)> expected;
+    size_t keys_read = SIZE_MAX;  // all of them unless said
+};
+
+class browse_key_table : public browse_keys, public ::testing::WithParamInterface<key_case> {};
+
+const std::vector<int> NO_DEFS = {0, 0, 0, 0, 0};
+const std::vector<int> ESC_DEFS = {27, 95, 60, 62, 94};    // argument 3 "2795606294"
+const std::vector<int> SINGLE_DEFS = {-1, 10, 8, 12, 11};  // argument 3 "-110081211"
+
+const key_case KEY_CASES[] = {
+    // No argument 3: code 0 is the lead-in and a second 0 is down.
+    {"pair_0_0_moves_down", NO_DEFS, {0, 0, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
+    {"pair_0_72_rings", NO_DEFS, {0, 72, 'q'}, [](auto&) { return BELL; }},
+    {"pair_0_75_rings", NO_DEFS, {0, 75, 'q'}, [](auto&) { return BELL; }},
+    {"pair_0_80_switches_the_information_line", NO_DEFS, {0, 80, 'q'},
+     [](auto& f) { return info_switch_bytes() + f.cell(0, CELL_CURSOR, false, false); }},
+    {"pair_0_81_quits", NO_DEFS, {0, 81, '6'}, [](auto&) { return std::string(); }, 2},
+    {"pair_0_then_a_digit_acts_as_the_digit", NO_DEFS, {0, '6', 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    // Lead-in 27.
+    {"pair_27_95_moves_down", ESC_DEFS, {27, 95, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
+    {"pair_27_62_moves_right", ESC_DEFS, {27, 62, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"pair_27_60_moves_left", ESC_DEFS, {'6', 27, 60, 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT) + f.step(1, 0, LEFT); }},
+    {"pair_27_94_moves_up", ESC_DEFS, {'2', 27, 94, 'q'},
+     [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 0, UP); }},
+    {"code_95_alone_rings", ESC_DEFS, {95, 'q'}, [](auto&) { return BELL; }},
+    {"codes_60_62_94_alone_ring", ESC_DEFS, {60, 62, 94, 'q'}, [](auto&) { return BELL + BELL + BELL; }},
+    {"pair_27_27_rings", ESC_DEFS, {27, 27, 'q'}, [](auto&) { return BELL; }},
+    {"pair_27_then_a_digit_acts_as_the_digit", ESC_DEFS, {27, '6', 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"code_0_rings_with_lead_in_27", ESC_DEFS, {0, 'q'}, [](auto&) { return BELL; }},
+    {"digits_still_move_with_lead_in_27", ESC_DEFS, {'2', 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
+    // Single codes.
+    {"single_10_moves_down", SINGLE_DEFS, {10, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
+    {"single_12_moves_right", SINGLE_DEFS, {12, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"single_8_moves_left", SINGLE_DEFS, {12, 8, 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT) + f.step(1, 0, LEFT); }},
+    {"single_11_moves_up", SINGLE_DEFS, {10, 11, 'q'},
+     [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 0, UP); }},
+    {"single_codes_ring_without_definitions", NO_DEFS, {10, 8, 12, 11, 'q'},
+     [](auto&) { return BELL + BELL + BELL + BELL; }},
+    {"code_0_rings_with_single_codes", SINGLE_DEFS, {0, 'q'}, [](auto&) { return BELL; }},
+    {"digits_still_move_with_single_codes", SINGLE_DEFS, {'6', 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    // 65 is translated before folding.
+    {"defined_65_moves_right", {-1, 0, 0, 65, 0}, {65, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"defined_65_after_lead_in_27", {27, 0, 0, 65, 0}, {27, 65, 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    // Equal definitions: down, left, right, up in that order. The cursor
+    // first goes to entry 6 (row 1, column 1).
+    {"equal_definitions_down_wins", {-1, 9, 9, 9, 9}, {'2', '6', 9, 'q'},
+     [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 6, RIGHT) + f.step(6, 11, DOWN); }},
+    {"equal_definitions_left_before_right_and_up", {-1, 1, 9, 9, 9}, {'2', '6', 9, 'q'},
+     [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 6, RIGHT) + f.step(6, 5, LEFT); }},
+    {"equal_definitions_right_before_up", {-1, 1, 2, 9, 9}, {'2', '6', 9, 'q'},
+     [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 6, RIGHT) + f.step(6, 7, RIGHT); }},
+    {"equal_definitions_after_lead_in", {27, 9, 9, 9, 9}, {'6', 27, 9, 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT) + f.step(1, 6, DOWN); }},
+    // A negative lead-in other than -1 matches no code: nothing is translated.
+    {"lead_in_minus_2_translates_nothing", {-2, 10, 8, 12, 11}, {10, 8, 12, 11, 254, 0, 'q'},
+     [](auto&) { return times(BELL, 6); }},
+    {"lead_in_minus_9_translates_nothing", {-9, 0, 0, 0, 0}, {0, 0, 247, 0, 'q'},
+     [](auto&) { return times(BELL, 4); }},
+    {"digits_still_move_with_lead_in_minus_2", {-2, 10, 8, 12, 11}, {'6', 'q'},
+     [](auto& f) { return f.step(0, 1, RIGHT); }},
+};
+
+TEST_P(browse_key_table, dispatches_as_defined) {
+    const key_case& c = GetParam();
+    add_files(15);
+    define(c.defs);
+    std::string keys;
+    for (int k : c.keys) keys += static_cast<char>(k);
+    const std::string out = press(keys);
+    EXPECT_SAME_BYTES(cursor_on(0) + c.expected(*this) + quit_bytes(), out);
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(scripted::state().input_pos, c.keys_read == SIZE_MAX ? keys.size() : c.keys_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_key_table, ::testing::ValuesIn(KEY_CASES),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(browse_keys, pair_0_80_leaves_the_information_line_off) {
+    add_files(3);
+    press(codes({0, 80, 'q'}));
+    EXPECT_EQ(show_info, 0);
+}
+
+// The go command's word is one blank.
+TEST_F(browse_keys, pair_0_71_starts_the_go_command) {
+    add_files(3);
+    const std::string out = press(codes({0, 71}) + "\r" + "x");
+    EXPECT_FALSE(exited) << "browse should return after the batch";
+    const std::string opening = cursor_on(0) + STATUS_LINE + sgr(6, 0) + "Selected file=  ";
+    EXPECT_EQ(out.substr(0, opening.size()), opening) << scripted::visible(out);
+    EXPECT_NE(out.find("==>" + sgr(7, 0) + " \r\n"), std::string::npos) << scripted::visible(out);
+    EXPECT_EQ(scripted::state().input_pos, scripted::state().input.size());
+}
+
+// With 65 defined as a cursor key, 97 is still the attribute command.
+TEST_F(browse_keys, code_97_is_not_translated_by_a_definition_of_65) {
+    add_files(3);
+    define({-1, 0, 0, 65, 0});
+    const std::string out = press("a" "00" "x");
+    EXPECT_FALSE(exited) << "browse should return after the batch";
+    const std::string opening = cursor_on(0) + STATUS_LINE + sgr(6, 0) + "Selected file=  ";
+    EXPECT_EQ(out.substr(0, opening.size()), opening) << scripted::visible(out);
+    EXPECT_NE(out.find("==>" + sgr(7, 0) + "atrb \r\n"), std::string::npos) << scripted::visible(out);
+}
+
+}  // namespace
