@@ -1,0 +1,100 @@
+// Search, drives, directories, free space and attributes.
+#include "dos/dos.h"
+#include "dos/int21/int21.h"
+
+namespace {
+
+dos_find_buffer* transfer_area;
+
+// DOS fills only the 43 published bytes; the high half of the size is ours.
+int after_search(int carry) {
+    if (transfer_area) transfer_area->size_high = 0;
+    return carry;
+}
+
+}  // namespace
+
+void dos_set_dta(dos_find_buffer* buffer) {
+    transfer_area = buffer;
+    int21_regs regs{};
+    regs.ax = 0x1A00;
+    regs.dx = near_offset(buffer);
+    int21(regs);
+}
+
+int dos_find_first(const char* pattern, uint8_t attr_mask) {
+    int21_regs regs{};
+    regs.ax = 0x4E00;
+    regs.cx = attr_mask;
+    regs.dx = near_offset(pattern);
+    return after_search(int21(regs));
+}
+
+int dos_find_next() {
+    int21_regs regs{};
+    regs.ax = 0x4F00;
+    return after_search(int21(regs));
+}
+
+uint8_t dos_get_default_drive() {
+    int21_regs regs{};
+    regs.ax = 0x1900;
+    int21(regs);
+    return static_cast<uint8_t>(regs.ax);
+}
+
+void dos_set_default_drive(uint8_t drive) {
+    int21_regs regs{};
+    regs.ax = 0x0E00;
+    regs.dx = drive;
+    int21(regs);
+}
+
+int dos_get_current_dir(uint8_t drive, char* path64) {
+    int21_regs regs{};
+    regs.ax = 0x4700;
+    regs.dx = drive;
+    regs.si = near_offset(path64);
+    return int21(regs);
+}
+
+int dos_change_dir(const char* path) {
+    int21_regs regs{};
+    regs.ax = 0x3B00;
+    regs.dx = near_offset(path);
+    return int21(regs);
+}
+
+int dos_get_free_space(uint8_t drive, dos_disk_space* space) {
+    int21_regs regs{};
+    regs.ax = 0x3600;
+    regs.dx = drive;
+    int21(regs);
+    if (regs.ax == 0xFFFF) {  // no such drive
+        space->sectors_per_cluster = 0;
+        space->bytes_per_sector = 0;
+        space->free_clusters = 0;
+        return 1;
+    }
+    space->sectors_per_cluster = regs.ax;
+    space->bytes_per_sector = regs.cx;
+    space->free_clusters = regs.bx;
+    return 0;
+}
+
+int dos_get_attributes(const char* name, uint16_t* attr) {
+    int21_regs regs{};
+    regs.ax = 0x4300;
+    regs.dx = near_offset(name);
+    const int carry = int21(regs);
+    if (!carry) *attr = regs.cx;
+    return carry;
+}
+
+int dos_set_attributes(const char* name, uint16_t attr) {
+    int21_regs regs{};
+    regs.ax = 0x4301;
+    regs.cx = attr;
+    regs.dx = near_offset(name);
+    return int21(regs);
+}

@@ -1,0 +1,37 @@
+# TOVA.COM and the int 21h layer under DOSBox, headless, plus host tests of
+# the layer's plain logic. Needs the DOS build (cmake/dos.cmake); the
+# DOSBox runs are left out when dosbox is not installed.
+if(NOT COMMAND tova_dos_compile)
+  return()
+endif()
+
+# A small program of the layer alone, to prove it before the core.
+tova_dos_compile(TOVA_DOS_PROBE_OBJECTS ${CMAKE_CURRENT_LIST_DIR}/dosbox/probe/probe.cpp)
+set(TOVA_DOS_PROBE "${CMAKE_BINARY_DIR}/PROBE.COM")
+tova_dos_link(tova_probe_com "${TOVA_DOS_PROBE}" ${TOVA_DOS_RUNTIME_OBJECTS} ${TOVA_DOS_PROBE_OBJECTS})
+
+# The layer's host-testable parts, compiled for the host.
+add_executable(int21_logic_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dosbox/int21_logic_test.cpp
+  ${CMAKE_SOURCE_DIR}/src/dos/int21/command_tail.cpp
+  ${CMAKE_SOURCE_DIR}/src/dos/int21/divide64.cpp)
+target_include_directories(int21_logic_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(int21_logic_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(int21_logic_tests DISCOVERY_TIMEOUT 60)
+
+find_program(TOVA_DOSBOX NAMES dosbox)
+if(NOT TOVA_DOSBOX)
+  message(STATUS "dosbox not found: the DOSBox tests are left out")
+  return()
+endif()
+
+add_executable(dosbox_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox/dosbox_test.cpp)
+target_compile_definitions(dosbox_tests PRIVATE
+  DOSBOX_PATH="${TOVA_DOSBOX}"
+  RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
+  EXPECTED_DIR="${CMAKE_CURRENT_LIST_DIR}/dosbox/expected"
+  TOVA_COM_PATH="${TOVA_COM}"
+  PROBE_COM_PATH="${TOVA_DOS_PROBE}")
+target_link_libraries(dosbox_tests PRIVATE GTest::gtest_main)
+add_dependencies(dosbox_tests tova_com tova_probe_com)
+gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

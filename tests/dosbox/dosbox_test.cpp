@@ -1,0 +1,294 @@
+// TOVA.COM and the int 21h layer as real DOS programs under DOSBox: keys
+// from a file through "<", output to a file through ">", compared byte for
+// byte with the streams in expected/.
+//
+// Expected streams are plain bytes, with three kinds of marks filled in
+// before the comparison:
+//   {{size:PATH}}  the size field (8 columns) of a directory of drive C:,
+//                  PATH relative to its root ("." the root, ".." the folder
+//                  above it), whose size DOSBox takes from the host;
+//   {{free}}       the 8 columns of the free-space figure on the title
+//                  line, masked in the output since it depends on DOSBox;
+//   {{bytes free}} DOSBox's own free-byte figure in a DIR listing, masked.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One entry of a fixture: a file with its bytes or, without content, a
+// directory; stamped with a fixed UTC time (even seconds, as DOS keeps).
+struct fixture_entry {
+    std::string path;
+    const char* content;  // nullptr: a directory
+    std::string stamp;    // "YYYY-MM-DD HH:MM:SS"
+    bool read_only = false;
+};
+
+const char* const ROOT_STAMP = "2019-05-06 07:08:10";
+
+std::time_t utc_time(const std::string& stamp) {
+    std::tm t{};
+    std::istringstream in(stamp);
+    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
+    return timegm(&t);
+}
+
+void set_stamp(const fs::path& path, const std::string& stamp) {
+    const std::time_t when = utc_time(stamp);
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The size column of the information line: right-aligned in 8 columns.
+std::string size_field(uintmax_t size) {
+    std::string digits = std::to_string(size);
+    return std::string(digits.size() < 8 ? 8 - digits.size() : 0, ' ') + digits;
+}
+
+// Masks the free-space figure in front of each "fre" that ends a title
+// line, and the figure of DOSBox's "bytes free" line of a DIR listing.
+std::string mask_free_space(std::string text) {
+    const std::string title_end = "fre\r\n";
+    for (size_t at = text.find(title_end); at != std::string::npos; at = text.find(title_end, at + 1)) {
+        if (at >= 8) {
+            text.replace(at - 8, 8, "{{free}}");
+            at = at - 8 + std::string("{{free}}").size();
+        }
+    }
+    const std::string bytes_free = " Bytes free.";
+    for (size_t at = text.find(bytes_free); at != std::string::npos; at = text.find(bytes_free, at + 1)) {
+        size_t start = at;
+        while (start > 0 && (std::isdigit(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == ',')) {
+            --start;
+        }
+        text.replace(start, at - start, "{{bytes free}}");
+        at = start + std::string("{{bytes free}}").size();
+    }
+    return text;
+}
+
+// Shows bytes with escapes named, one output line per line end, for
+// failure messages that can be read.
+std::string visible(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 27) {
+            out += "\\e";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n\n";
+        } else if (c == 7) {
+            out += "\\a";
+        } else if (c < 32 || c > 126) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+struct run_result {
+    int dosbox_status = -1;
+    int exit_status = -1;
+    std::string output;
+};
+
+struct run_options {
+    std::vector<std::string> args;
+    std::string keys;
+    std::string label;
+    std::vector<std::string> before;  // DOS commands run on C: first
+};
+
+class DosBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        work_ = fs::temp_directory_path() / ("tova-dosbox-" + name + "-" + std::to_string(getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_ / "top" / "c");
+        fs::create_directories(work_ / "run");
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << "the run is kept in " << work_ << "\n";
+        } else {
+            fs::remove_all(work_);
+        }
+    }
+
+    fs::path drive_c() const { return work_ / "top" / "c"; }
+
+    // Creates the entries on drive C:, then stamps them, the root and the
+    // folder above it, so that every stamp DOSBox shows is fixed.
+    void make_fixture(const std::vector<fixture_entry>& entries) {
+        for (const fixture_entry& e : entries) {
+            const fs::path path = drive_c() / e.path;
+            if (e.content == nullptr) {
+                fs::create_directories(path);
+            } else {
+                write_file(path, e.content);
+            }
+        }
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            const fs::path path = drive_c() / it->path;
+            set_stamp(path, it->stamp);
+            if (it->read_only) fs::permissions(path, fs::perms::owner_write | fs::perms::group_write |
+                                                         fs::perms::others_write,
+                                               fs::perm_options::remove);
+        }
+        set_stamp(drive_c(), ROOT_STAMP);
+        set_stamp(work_ / "top", ROOT_STAMP);
+    }
+
+    run_result run(const char* program, const run_options& options) {
+        std::string command = std::string("'") + RUN_DOSBOX + "'";
+        if (!options.label.empty()) command += " -l " + options.label;
+        write_file(work_ / "keys", options.keys);
+        command += " -k '" + (work_ / "keys").string() + "'";
+        for (const std::string& b : options.before) command += " -b '" + b + "'";
+        command += " '" + drive_c().string() + "' '" + (work_ / "run").string() + "' '" + program + "'";
+        for (const std::string& a : options.args) command += " '" + a + "'";
+        command = "DOSBOX='" + std::string(DOSBOX_PATH) + "' " + command;
+        run_result result;
+        const int status = std::system(command.c_str());
+        result.dosbox_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.output = read_file(work_ / "run" / "e" / "OUT.TXT");
+        const std::string exit_text = read_file(work_ / "run" / "e" / "STATUS.TXT");
+        if (!exit_text.empty()) result.exit_status = std::atoi(exit_text.c_str());
+        return result;
+    }
+
+    // The expected stream with the directory sizes of this run's fixture.
+    std::string expected(const std::string& name) {
+        std::string text = read_file(fs::path(EXPECTED_DIR) / name);
+        EXPECT_FALSE(text.empty()) << "no expected stream " << name;
+        for (size_t at = text.find("{{size:"); at != std::string::npos; at = text.find("{{size:", at + 1)) {
+            const size_t end = text.find("}}", at);
+            const std::string path = text.substr(at + 7, end - at - 7);
+            text.replace(at, end + 2 - at, size_field(directory_size(drive_c() / path)));
+        }
+        return text;
+    }
+
+    static uintmax_t directory_size(const fs::path& path) {
+        struct stat s {};
+        return stat(path.c_str(), &s) == 0 ? static_cast<uintmax_t>(s.st_size) : 0;
+    }
+
+    // Compares byte for byte; on a difference shows where, and keeps the
+    // masked output beside the run for inspection.
+    void expect_stream(const std::string& name, const run_result& result) {
+        EXPECT_EQ(result.dosbox_status, 0) << "DOSBox did not end by itself";
+        const std::string actual = mask_free_space(result.output);
+        const std::string want = expected(name);
+        if (actual == want) return;
+        write_file(work_ / ("actual-" + name), actual);
+        size_t at = 0;
+        while (at < actual.size() && at < want.size() && actual[at] == want[at]) ++at;
+        const size_t from = at > 120 ? at - 120 : 0;
+        ADD_FAILURE() << name << ": streams differ at byte " << at << " (output " << actual.size()
+                      << " bytes, expected " << want.size() << ")\n--- expected from byte " << from << ":\n"
+                      << visible(want.substr(from, 400)) << "\n--- output from byte " << from << ":\n"
+                      << visible(actual.substr(from, 400));
+    }
+
+    fs::path work_;
+};
+
+// ---------------------------------------------------------------------
+// The layer alone, through the probe program.
+
+const std::vector<fixture_entry> PROBE_FIXTURE = {
+    {"SUB", nullptr, "2021-03-04 05:06:08"},
+    {"A.TXT", "hello\r\n", "2020-01-02 03:04:06"},
+    {"B.DAT", "12345", "2020-01-02 03:04:06"},
+};
+
+TEST_F(DosBox, ProbeRunsTheLayerServicesAndAChild) {
+    make_fixture(PROBE_FIXTURE);
+    const run_result r = run(PROBE_COM_PATH, {});
+    expect_stream("probe_all.out", r);
+    EXPECT_EQ(r.exit_status, 3);
+}
+
+TEST_F(DosBox, ProbeSplitsArgumentsAtBlanksAndTabsKeepingQuotedStretches) {
+    make_fixture(PROBE_FIXTURE);
+    run_options options;
+    options.args = {"args", "C", "\">1h\"", "x\"y z\"w", "\"\"", "\ttab", " "};
+    const run_result r = run(PROBE_COM_PATH, options);
+    expect_stream("probe_args.out", r);
+    EXPECT_EQ(r.exit_status, 3);
+}
+
+TEST_F(DosBox, ProbeReadsRedirectedKeysAndLinesToTheEndOfInput) {
+    make_fixture(PROBE_FIXTURE);
+    run_options options;
+    options.args = {"input"};
+    options.keys = std::string("ab\0\xFF.x\r\nline one\r\nlonger than seven\nlf\rcr only\r\r\nlast", 53);
+    const run_result r = run(PROBE_COM_PATH, options);
+    expect_stream("probe_input.out", r);
+    EXPECT_EQ(r.exit_status, 3);
+}
+
+TEST_F(DosBox, ProbeReportsTheInterpreterMissing) {
+    make_fixture(PROBE_FIXTURE);
+    struct missing_case {
+        const char* setting;
+        const char* expected;
+    };
+    const missing_case cases[] = {
+        {"set COMSPEC=", "probe_comspec_unset.out"},
+        {"set COMSPEC=Z:\\NOPE.COM", "probe_comspec_no_file.out"},
+        {"set COMSPEC=C:\\NODIR\\COMMAND.COM", "probe_comspec_no_path.out"},
+    };
+    for (const missing_case& c : cases) {
+        run_options options;
+        options.args = {"exec"};
+        options.before = {c.setting};
+        const run_result r = run(PROBE_COM_PATH, options);
+        expect_stream(c.expected, r);
+        EXPECT_EQ(r.exit_status, 3) << c.setting;
+    }
+}
+
+}  // namespace
