@@ -4,6 +4,7 @@
 // so that both resolve DOS names and drives the same way.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,19 @@ std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root)
 // entry that matches the DOS pattern (last component only) until it returns
 // false. Memory stays flat whatever the directory's size.
 // (Used by Find First/Next; see find.cpp.)
+void scan_directory(const std::string& host_dir, bool is_root, const std::string& pattern,
+                    const std::function<bool(const dos_entry&)>& visit);
+
+// The same as a pull: scan_open gives 0 when the directory cannot be read;
+// scan_next fills the next matching entry, false at the end.
+struct name_scan;
+name_scan* scan_open(const std::string& host_dir, bool is_root, const std::string& pattern);
+bool scan_next(name_scan* scan, dos_entry* entry);
+void scan_close(name_scan* scan);
+
+// The DOS name of one host entry of host_dir, "" when it has none (it does
+// not exist, or its family has run out of hash values).
+std::string dos_name_of(const std::string& host_dir, const std::string& host_name);
 
 // The host entry whose DOS name is dos_name (case-insensitive), or "".
 std::string lookup(const std::string& host_dir, const std::string& dos_name);
@@ -91,6 +105,9 @@ bool set_attributes(const std::string& host_path, uint8_t attr);
 
 // Free bytes the host grants the user on the drive's file system.
 uint64_t free_bytes(int drive);
+// The same as the file system counts it: units free to the user and the
+// size of one unit. False when the drive is not mapped or cannot be asked.
+bool free_units(int drive, uint64_t* units, uint64_t* unit_size);
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

@@ -1,0 +1,78 @@
+// The DOS drive, directory, free-space and attribute services on the host,
+// over the host file system as host_fs shows it.
+#include <cstring>
+
+#include "dos/dos.h"
+#include "dos/posix/host_fs.h"
+
+namespace {
+
+// DOS error codes as int 21h reports them.
+constexpr int FILE_NOT_FOUND = 2;
+constexpr int PATH_NOT_FOUND = 3;
+constexpr int ACCESS_DENIED = 5;
+constexpr int INVALID_DRIVE = 15;
+
+constexpr size_t CURRENT_DIR_SIZE = 64;
+
+// 0 = the default drive, 1 = A:, as functions 47h and 36h count.
+int drive_from_dl(uint8_t drive) {
+    return drive == 0 ? host_fs::default_drive() : drive - 1;
+}
+
+std::string host_name_of(const std::string& host_path) {
+    return host_path.substr(host_path.rfind('/') + 1);
+}
+
+}  // namespace
+
+uint8_t dos_get_default_drive() {
+    return static_cast<uint8_t>(host_fs::default_drive());
+}
+
+void dos_set_default_drive(uint8_t drive) {
+    host_fs::set_default_drive(drive);
+}
+
+int dos_get_current_dir(uint8_t drive, char* path64) {
+    int number = drive_from_dl(drive);
+    if (!host_fs::drive_mapped(number)) return INVALID_DRIVE;
+    std::string shown = host_fs::current_dir_shown(number);
+    size_t length = shown.size() < CURRENT_DIR_SIZE ? shown.size() : CURRENT_DIR_SIZE - 1;
+    std::memcpy(path64, shown.data(), length);
+    path64[length] = '\0';
+    return 0;
+}
+
+int dos_change_dir(const char* path) {
+    return host_fs::change_dir(path) ? 0 : PATH_NOT_FOUND;
+}
+
+int dos_get_free_space(uint8_t drive, dos_disk_space* space) {
+    uint64_t units = 0;
+    uint64_t unit_size = 0;
+    if (!host_fs::free_units(drive_from_dl(drive), &units, &unit_size)) return INVALID_DRIVE;
+    space->sectors_per_cluster = 1;
+    space->bytes_per_sector = static_cast<uint32_t>(unit_size);
+    space->free_clusters = units;
+    return 0;
+}
+
+int dos_get_attributes(const char* name, uint16_t* attr) {
+    host_fs::resolved r = host_fs::resolve(name);
+    if (!r.ok) return PATH_NOT_FOUND;
+    if (!r.exists) return FILE_NOT_FOUND;
+    host_fs::entry_info info;
+    if (!host_fs::stat_entry(r.host_path, host_name_of(r.host_path), &info)) return FILE_NOT_FOUND;
+    *attr = info.attr;
+    return 0;
+}
+
+int dos_set_attributes(const char* name, uint16_t attr) {
+    host_fs::resolved r = host_fs::resolve(name);
+    if (!r.ok) return PATH_NOT_FOUND;
+    if (!r.exists) return FILE_NOT_FOUND;
+    // As DOS: the volume-label and directory bits cannot be given.
+    if (attr & (ATTR_VOLUME | ATTR_DIRECTORY)) return ACCESS_DENIED;
+    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0 : ACCESS_DENIED;
+}

@@ -1,0 +1,120 @@
+// Find First / Find Next on the host. The search itself lives here (an open
+// host_fs scan); the find buffer's state bytes only carry the search's
+// number, so a buffer from an older search finds nothing more.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "dos/dos.h"
+#include "dos/posix/host_fs.h"
+
+namespace {
+
+constexpr int NO_MORE_FILES = 18;
+constexpr int PATH_NOT_FOUND = 3;
+constexpr size_t LABEL_BASE = 8;
+constexpr uint8_t SHOWN_ONLY_ON_REQUEST = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+
+struct search_state {
+    uint32_t number = 0;
+    host_fs::name_scan* scan = nullptr;
+    std::string dir_host;
+    uint8_t mask = 0;
+    std::string label;  // the volume label entry still to give, in its 8.3 form
+};
+
+dos_find_buffer* dta = nullptr;
+search_state search;
+uint32_t last_number = 0;
+
+void end_search() {
+    if (search.scan) host_fs::scan_close(search.scan);
+    search = search_state();
+}
+
+std::string label_as_name(const std::string& label) {
+    if (label.size() <= LABEL_BASE) return label;
+    return label.substr(0, LABEL_BASE) + "." + label.substr(LABEL_BASE);
+}
+
+void fill(const std::string& name, uint8_t attr, const host_fs::entry_info& info) {
+    std::memcpy(dta->state, &search.number, sizeof search.number);
+    dta->attr = attr;
+    dta->time = info.time;
+    dta->date = info.date;
+    dta->size = static_cast<uint32_t>(info.size);
+    dta->size_high = static_cast<uint32_t>(info.size >> 32);
+    std::memset(dta->name, 0, sizeof dta->name);
+    std::memcpy(dta->name, name.data(), name.size() < sizeof dta->name ? name.size() : sizeof dta->name - 1);
+}
+
+std::string entry_path(const std::string& dir_host, const std::string& host_name) {
+    if (host_name == ".") return dir_host;
+    return (dir_host == "/" ? std::string() : dir_host) + "/" + host_name;
+}
+
+int next_entry() {
+    if (!search.label.empty()) {
+        host_fs::entry_info info;
+        struct stat st;
+        if (stat(search.dir_host.c_str(), &st) == 0) {
+            host_fs::stamp_from_time(st.st_mtime, &info.date, &info.time);
+        }
+        fill(search.label, ATTR_VOLUME, info);
+        search.label.clear();
+        return 0;
+    }
+    host_fs::dos_entry entry;
+    while (search.scan && host_fs::scan_next(search.scan, &entry)) {
+        host_fs::entry_info info;
+        if (!host_fs::stat_entry(entry_path(search.dir_host, entry.host_name), entry.host_name, &info)) {
+            continue;  // gone since the directory was read
+        }
+        if (entry.host_name == "." || entry.host_name == "..") info.attr = ATTR_DIRECTORY;
+        if (info.attr & SHOWN_ONLY_ON_REQUEST & ~search.mask) continue;
+        fill(entry.dos_name, info.attr, info);
+        return 0;
+    }
+    end_search();
+    return NO_MORE_FILES;
+}
+
+}  // namespace
+
+void dos_set_dta(dos_find_buffer* buffer) {
+    dta = buffer;
+}
+
+int dos_find_first(const char* pattern, uint8_t attr_mask) {
+    end_search();
+    if (!dta) return NO_MORE_FILES;
+    host_fs::resolved r = host_fs::resolve(pattern);
+    if (!r.ok) return PATH_NOT_FOUND;
+    if (r.last.empty()) return NO_MORE_FILES;
+    search.number = ++last_number;
+    search.dir_host = r.dir_host;
+    search.mask = attr_mask;
+    bool is_root = r.dir_dos.empty();
+    std::string label = host_fs::drive_label(r.drive);
+    if ((attr_mask & ATTR_VOLUME) && is_root && !label.empty() &&
+        host_fs::pattern_matches(r.last, label_as_name(label))) {
+        search.label = label_as_name(label);
+    }
+    // As DOS: the volume-label bit alone asks for the label and nothing else.
+    if (attr_mask != ATTR_VOLUME) {
+        search.scan = host_fs::scan_open(r.dir_host, is_root, r.last);
+        if (!search.scan && search.label.empty()) {
+            end_search();
+            return PATH_NOT_FOUND;
+        }
+    }
+    return next_entry();
+}
+
+int dos_find_next() {
+    if (!dta || search.number == 0) return NO_MORE_FILES;
+    uint32_t number;
+    std::memcpy(&number, dta->state, sizeof number);
+    if (number != search.number) return NO_MORE_FILES;
+    return next_entry();
+}
