@@ -40,7 +40,8 @@ exec_block block;
 
 // DOS 2 returns from EXEC with every register destroyed, SS:SP included;
 // the stack pointer is kept here, in the code segment, across the call.
-uint32_t exec_esp;
+// Named for the assembly text, which reaches it through CS alone.
+__attribute__((used)) uint32_t exec_esp asm("tova_exec_esp");
 
 uint16_t environment_segment() {
     uint16_t segment = 0;
@@ -95,12 +96,12 @@ uint16_t exec(const char* name, exec_block* parameters) {
         "pushw %%es\n\t"
         "pushw %%fs\n\t"
         "pushw %%gs\n\t"
-        "movl %%esp, %%cs:%c[saved]\n\t"
+        "movl %%esp, %%cs:tova_exec_esp\n\t"
         "int $0x21\n\t"
         // Flags and AX are DOS's answer; the moves below keep them.
         "movw %%cs, %%bx\n\t"
         "movw %%bx, %%ss\n\t"
-        "movl %%cs:%c[saved], %%esp\n\t"
+        "movl %%cs:tova_exec_esp, %%esp\n\t"
         "movw %%bx, %%ds\n\t"
         "popw %%gs\n\t"
         "popw %%fs\n\t"
@@ -110,7 +111,7 @@ uint16_t exec(const char* name, exec_block* parameters) {
         "sbbl %%edx, %%edx\n\t"
         "cld"
         : "+a"(ax), "+b"(bx), "+d"(dx)
-        : [saved] "i"(&exec_esp)
+        :
         : "ecx", "esi", "edi", "memory", "cc");
     return dx != 0 ? static_cast<uint16_t>(ax) : 0;  // dx: the carry spread
 }
