@@ -1,0 +1,297 @@
+// COPY: files to a file, a directory or a drive, wild cards and "+"
+// concatenation, each target written whole or not at all.
+#include "dos/dos.h"
+#include "tovacmd/command_line.h"
+#include "tovacmd/dos_device.h"
+#include "tovacmd/dos_files.h"
+#include "tovacmd/dos_text.h"
+#include "tovacmd/file_replace.h"
+#include "tovacmd/internal_commands.h"
+#include "tovacmd/messages.h"
+#include "tovacmd/output.h"
+#include "tovacmd/params.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+struct source_file {
+    std::string shown;      // as COPY lists it: the typed path, then the DOS name
+    std::string dos_name;
+    std::string host_path;
+};
+
+struct copy_params {
+    std::vector<std::string> sources;  // the parts joined by "+"
+    std::string target;                // "" when none is given
+};
+
+enum class target_kind { directory, name_template, file };
+
+struct copy_target {
+    target_kind kind = target_kind::file;
+    std::string dir_host;   // directory and name_template
+    std::string pattern;    // name_template
+    std::string host_path;  // file
+};
+
+void add_parts(const std::string& word, std::vector<std::string>* parts) {
+    size_t start = 0;
+    while (start <= word.size()) {
+        const size_t plus = word.find('+', start);
+        const size_t end = plus == std::string::npos ? word.size() : plus;
+        if (end > start) {
+            parts->push_back(word.substr(start, end - start));
+        }
+        if (plus == std::string::npos) {
+            break;
+        }
+        start = plus + 1;
+    }
+}
+
+// "A+B C", "A + B C" and "A +B C" all name the sources A and B and the target C.
+const char* parse_params(const command_args& args, copy_params* params) {
+    std::vector<std::vector<std::string>> groups;
+    bool joining = false;
+    for (const std::string& word : args.words) {
+        if (word.empty()) {
+            continue;
+        }
+        std::vector<std::string> parts;
+        add_parts(word, &parts);
+        if (!groups.empty() && (joining || word.front() == '+')) {
+            groups.back().insert(groups.back().end(), parts.begin(), parts.end());
+        } else if (!parts.empty()) {
+            groups.push_back(parts);
+        }
+        joining = word.back() == '+';
+    }
+    if (groups.empty()) {
+        return MSG_PARAMETER_MISSING;
+    }
+    if (groups.size() > 2 || (groups.size() == 2 && groups[1].size() != 1)) {
+        return MSG_TOO_MANY_PARAMETERS;
+    }
+    params->sources = groups[0];
+    if (groups.size() == 2) {
+        params->target = groups[1][0];
+    }
+    return "";
+}
+
+std::string shown_prefix(const std::string& search) {
+    const size_t cut = search.find_last_of(":\\");
+    return cut == std::string::npos ? std::string() : upper_ascii(search.substr(0, cut + 1));
+}
+
+// The files one source part names; the message when its drive or
+// directory does not exist, else "".
+const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
+    const std::string device = device_host_path(text);
+    if (!device.empty()) {
+        files->push_back({upper_ascii(text), upper_ascii(text), device});
+        return "";
+    }
+    dos_path path = resolve_path(text);
+    if (path.status != path_status::ok) {
+        return path_status_message(path.status);
+    }
+    const std::string search = all_files_if_directory(text, path.where);
+    if (search != text) {
+        path = resolve_path(search);
+    }
+    *wild = *wild || has_wildcards(path.where.last);
+    const std::string prefix = shown_prefix(search);
+    for (found_file& file : find_files(path.where)) {
+        files->push_back({prefix + file.dos_name, file.dos_name, std::move(file.host_path)});
+    }
+    return "";
+}
+
+const char* find_target(const std::string& text, copy_target* target) {
+    const std::string device = device_host_path(text);
+    if (!device.empty()) {
+        target->host_path = device;
+        return "";
+    }
+    const dos_path path = resolve_path(text);
+    if (path.status != path_status::ok) {
+        return path_status_message(path.status);
+    }
+    const host_fs::resolved& where = path.where;
+    if (where.last.empty()) {
+        target->kind = target_kind::directory;
+        target->dir_host = where.dir_host;
+    } else if (is_directory_entry(where)) {
+        target->kind = target_kind::directory;
+        target->dir_host = where.host_path;
+    } else if (has_wildcards(where.last)) {
+        target->kind = target_kind::name_template;
+        target->dir_host = where.dir_host;
+        target->pattern = where.last;
+    } else if (where.exists) {
+        target->host_path = where.host_path;
+    } else {
+        const std::string name = name_for_new_entry(where.last);
+        if (name.empty()) {
+            return MSG_CREATION_ERROR;
+        }
+        target->host_path = host_path_for(where.dir_host, name);
+    }
+    return "";
+}
+
+// The host path the target gives to one source; "" when a template makes
+// no valid name of it.
+std::string target_path_for(const copy_target& target, const source_file& file) {
+    switch (target.kind) {
+    case target_kind::directory:
+        return host_path_for(target.dir_host, file.dos_name);
+    case target_kind::name_template: {
+        const std::string name = name_from_template(file.dos_name, target.pattern);
+        return name.empty() ? std::string() : host_path_for(target.dir_host, name);
+    }
+    case target_kind::file:
+        break;
+    }
+    return target.host_path;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// What stands in the way of writing the target, "" for nothing.
+const char* target_refusal(const std::string& target_path) {
+    if (target_path.empty()) {
+        return MSG_CREATION_ERROR;
+    }
+    struct stat info;
+    if (stat(target_path.c_str(), &info) != 0) {
+        return "";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return MSG_CREATION_ERROR;
+    }
+    host_fs::entry_info entry;
+    if (S_ISREG(info.st_mode) && entry_info_of(target_path, &entry) &&
+        (entry.attr & ATTR_READ_ONLY) != 0) {
+        return MSG_ACCESS_DENIED;
+    }
+    return "";
+}
+
+const char* replace_message(replace_result result) {
+    switch (result) {
+    case replace_result::ok:
+        return "";
+    case replace_result::source_missing:
+        return MSG_FILE_NOT_FOUND;
+    case replace_result::source_denied:
+    case replace_result::target_denied:
+        return MSG_ACCESS_DENIED;
+    case replace_result::target_failed:
+        return MSG_CREATION_ERROR;
+    case replace_result::disk_full:
+        return MSG_DISK_FULL;
+    }
+    return MSG_CREATION_ERROR;
+}
+
+// Ends COPY as DOS does, with the count of files written even after a
+// failure; a message names the failure.
+int finish(size_t copied, const char* message) {
+    const bool failed = *message != '\0';
+    if (failed) {
+        out_line(message);
+    }
+    const std::string count = std::to_string(copied);
+    out_line(std::string(count.size() < 9 ? 9 - count.size() : 0, ' ') + count + MSG_FILES_COPIED);
+    return failed ? 1 : 0;
+}
+
+// One target from one or more sources; a copy of a single file keeps its stamp.
+const char* copy_one(const std::vector<const source_file*>& sources, const std::string& target_path,
+                     bool show_names) {
+    if (sources.size() == 1 && same_file(sources[0]->host_path, target_path)) {
+        return MSG_ONTO_ITSELF;
+    }
+    const char* refusal = target_refusal(target_path);
+    if (*refusal != '\0') {
+        return refusal;
+    }
+    replace_request request;
+    request.target = target_path;
+    request.keep_stamp = sources.size() == 1;
+    for (const source_file* source : sources) {
+        if (show_names) {
+            out_line(source->shown);
+        }
+        request.sources.push_back(source->host_path);
+    }
+    return replace_message(replace_file(request));
+}
+
+}  // namespace
+
+int cmd_copy(const std::string& tail) {
+    const command_args args = split_args(tail);
+    if (!params_fit(args, 1, ANY_NUMBER, {"/A", "/B", "/V"})) {
+        return 1;
+    }
+    copy_params params;
+    const char* problem = parse_params(args, &params);
+    if (*problem != '\0') {
+        out_line(problem);
+        return 1;
+    }
+
+    std::vector<source_file> files;
+    bool wild = false;
+    for (const std::string& source : params.sources) {
+        problem = expand_source(source, &files, &wild);
+        if (*problem != '\0') {
+            return finish(0, problem);
+        }
+    }
+    if (files.empty()) {
+        return finish(0, MSG_FILE_NOT_FOUND);
+    }
+    const bool joined = params.sources.size() > 1;
+
+    copy_target target;
+    if (!params.target.empty()) {
+        problem = find_target(params.target, &target);
+        if (*problem != '\0') {
+            return finish(0, problem);
+        }
+    } else if (joined) {
+        target.host_path = files.front().host_path;  // "COPY A+B" appends to A
+    } else {
+        target.kind = target_kind::directory;
+        target.dir_host = host_fs::current_host_dir(host_fs::default_drive());
+    }
+
+    const bool show_names = wild || joined;
+    if (joined || (wild && target.kind == target_kind::file)) {
+        std::vector<const source_file*> all;
+        for (const source_file& file : files) {
+            all.push_back(&file);
+        }
+        problem = copy_one(all, target_path_for(target, files.front()), show_names);
+        return finish(*problem == '\0' ? 1 : 0, problem);
+    }
+    size_t copied = 0;
+    for (const source_file& file : files) {
+        problem = copy_one({&file}, target_path_for(target, file), show_names);
+        if (*problem != '\0') {
+            return finish(copied, problem);
+        }
+        ++copied;
+    }
+    return finish(copied, "");
+}

@@ -1,0 +1,163 @@
+// DIR: the entries of a directory in DOS's layout, by their DOS names only,
+// so that no host name ever reaches the terminal as it stands.
+#include "dos/dos.h"
+#include "tovacmd/console_input.h"
+#include "tovacmd/dos_files.h"
+#include "tovacmd/dos_text.h"
+#include "tovacmd/internal_commands.h"
+#include "tovacmd/messages.h"
+#include "tovacmd/output.h"
+#include "tovacmd/params.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int LINES_PER_PAGE = 23;
+constexpr int WIDE_COLUMNS = 5;
+constexpr const char* WIDE_GAP = "    ";
+
+struct listing_options {
+    bool wide = false;
+    bool paged = false;
+};
+
+// Output that stops for a key after every page when /P asks for it.
+struct pager {
+    bool paged = false;
+    int lines = 0;
+
+    void line(const std::string& text) {
+        if (paged && lines == LINES_PER_PAGE) {
+            out_text(MSG_STRIKE_A_KEY);
+            read_one_key();
+            out_line();
+            lines = 0;
+        }
+        out_line(text);
+        ++lines;
+    }
+};
+
+std::string right_aligned(const std::string& text, size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// "README   TXT": the base in 8 columns, a blank, the extension in 3.
+std::string name_columns(const std::string& dos_name) {
+    const size_t dot = dos_name == "." || dos_name == ".." ? std::string::npos : dos_name.find('.');
+    std::string base = dos_name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : dos_name.substr(dot + 1);
+    base.resize(8, ' ');
+    ext.resize(3, ' ');
+    return base + " " + ext;
+}
+
+// "12-20-24   3:50p", from DOS date and time words.
+std::string stamp_text(uint16_t date, uint16_t time) {
+    const unsigned year = 1980 + (date >> 9);
+    const unsigned month = (date >> 5) & 15;
+    const unsigned day = date & 31;
+    const unsigned hour = time >> 11;
+    const unsigned minute = (time >> 5) & 63;
+    const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    char text[32];
+    std::snprintf(text, sizeof text, "%2u-%02u-%02u  %2u:%02u%c", month, day, year % 100, hour12,
+                  minute, hour < 12 ? 'a' : 'p');
+    return text;
+}
+
+std::string entry_line(const std::string& dos_name, const host_fs::entry_info& info) {
+    const std::string size = (info.attr & ATTR_DIRECTORY) != 0
+                                 ? std::string(" <DIR>    ")
+                                 : right_aligned(std::to_string(info.size), 10);
+    return name_columns(dos_name) + size + "  " + stamp_text(info.date, info.time);
+}
+
+// DIR's own reading of a name: a directory stands for all its files, a
+// name without extension for all extensions, ".TXT" for "*.TXT".
+std::string listing_search(const std::string& text, const host_fs::resolved& where) {
+    const std::string search = all_files_if_directory(text, where);
+    if (search != text) {
+        return search;
+    }
+    if (where.last.find('.') == std::string::npos) {
+        return text + ".*";
+    }
+    if (where.last.front() == '.') {
+        return text.substr(0, text.size() - where.last.size()) + "*" + where.last;
+    }
+    return text;
+}
+
+void write_header(pager* out, const host_fs::resolved& where) {
+    const std::string letter(1, static_cast<char>('A' + where.drive));
+    const std::string label = host_fs::drive_label(where.drive);
+    out->line("");
+    out->line(label.empty() ? " Volume in drive " + letter + " has no label"
+                            : " Volume in drive " + letter + " is " + label);
+    out->line(" Directory of " + letter + ":\\" + upper_ascii(where.dir_dos));
+    out->line("");
+}
+
+}  // namespace
+
+int cmd_dir(const std::string& tail) {
+    const command_args args = split_args(tail);
+    if (!params_fit(args, 0, 1, {"/W", "/P"})) {
+        return 1;
+    }
+    listing_options options;
+    for (const std::string& option : args.switches) {
+        options.wide = options.wide || option == "/W";
+        options.paged = options.paged || option == "/P";
+    }
+    const std::string given = args.words.empty() ? std::string("*.*") : args.words[0];
+    dos_path path = resolve_path(given);
+    if (path.status != path_status::ok) {
+        out_line(path_status_message(path.status));
+        return 1;
+    }
+    const std::string search = listing_search(given, path.where);
+    if (search != given) {
+        path = resolve_path(search);
+    }
+    const host_fs::resolved& where = path.where;
+
+    pager out;
+    out.paged = options.paged;
+    write_header(&out, where);
+    size_t count = 0;
+    std::string row;
+    int column = 0;
+    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last,
+                            [&](const host_fs::dos_entry& entry) {
+        host_fs::entry_info info;
+        if (!host_fs::stat_entry(host_child(where.dir_host, entry.host_name), entry.host_name, &info) ||
+            (info.attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME)) != 0) {
+            return true;
+        }
+        ++count;
+        if (!options.wide) {
+            out.line(entry_line(entry.dos_name, info));
+            return true;
+        }
+        row += (column == 0 ? "" : WIDE_GAP) + name_columns(entry.dos_name);
+        if (++column == WIDE_COLUMNS) {
+            out.line(row.substr(0, row.find_last_not_of(' ') + 1));
+            row.clear();
+            column = 0;
+        }
+        return true;
+    });
+    if (column != 0) {
+        out.line(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    if (count == 0) {
+        out.line(MSG_FILE_NOT_FOUND);
+        return 1;
+    }
+    out.line(right_aligned(std::to_string(count), 9) + " file(s) " +
+             right_aligned(std::to_string(host_fs::free_bytes(where.drive)), 10) + " bytes free");
+    return 0;
+}

@@ -1,0 +1,62 @@
+// TYPE: one file's bytes to standard output, as they are.
+#include "tovacmd/command_line.h"
+#include "tovacmd/dos_device.h"
+#include "tovacmd/dos_files.h"
+#include "tovacmd/dos_text.h"
+#include "tovacmd/fd_io.h"
+#include "tovacmd/internal_commands.h"
+#include "tovacmd/messages.h"
+#include "tovacmd/output.h"
+#include "tovacmd/params.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int type_host_file(const std::string& host_path) {
+    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        out_line(errno == EACCES || errno == EPERM ? MSG_ACCESS_DENIED : MSG_FILE_NOT_FOUND);
+        return 1;
+    }
+    if (!out_flush()) {
+        close(fd);
+        return 1;
+    }
+    bool read_failed = false;
+    const bool whole = pour(fd, STDOUT_FILENO, &read_failed);
+    close(fd);
+    if (read_failed) {
+        out_line(MSG_ACCESS_DENIED);
+    }
+    return whole ? 0 : 1;
+}
+
+}  // namespace
+
+int cmd_type(const std::string& tail) {
+    const command_args args = split_args(tail);
+    if (!params_fit(args, 1, 1)) {
+        return 1;
+    }
+    const std::string device = device_host_path(args.words[0]);
+    if (!device.empty()) {
+        return type_host_file(device);
+    }
+    const dos_path path = resolve_path(args.words[0]);
+    if (path.status != path_status::ok) {
+        out_line(path_status_message(path.status));
+        return 1;
+    }
+    if (!path.where.exists || has_wildcards(path.where.last)) {
+        out_line(MSG_FILE_NOT_FOUND);
+        return 1;
+    }
+    if (is_directory_entry(path.where)) {
+        out_line(MSG_ACCESS_DENIED);
+        return 1;
+    }
+    return type_host_file(path.where.host_path);
+}

@@ -1,0 +1,138 @@
+#include "tovacmd/command_runner.h"
+
+#include "dos/posix/host_fs.h"
+#include "tovacmd/command_line.h"
+#include "tovacmd/exit_status.h"
+#include "tovacmd/internal_commands.h"
+#include "tovacmd/messages.h"
+#include "tovacmd/output.h"
+#include "tovacmd/program_runner.h"
+#include "tovacmd/redirection.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// "B:" alone makes B: the default drive, as DOS does.
+bool is_drive_change(const std::string& word, const std::string& tail) {
+    return word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])) &&
+           tail.find_first_not_of(" \t") == std::string::npos;
+}
+
+int run_stage_command(const std::string& text) {
+    const command_word command = split_command(text, is_internal_name);
+    if (command.word.empty()) {
+        return 0;
+    }
+    if (is_drive_change(command.word, command.tail)) {
+        const int drive = std::toupper(static_cast<unsigned char>(command.word[0])) - 'A';
+        if (!host_fs::set_default_drive(drive)) {
+            out_line(MSG_INVALID_DRIVE);
+            return 1;
+        }
+        return 0;
+    }
+    if (const internal_command run = find_internal(command.word)) {
+        return run(command.tail);
+    }
+    const std::string program = find_program(command.word);
+    if (program.empty()) {
+        out_line(MSG_BAD_COMMAND);
+        return 1;
+    }
+    return run_program(program, host_arguments(command.tail));
+}
+
+int run_stage(const stage& one) {
+    if (!apply_redirections(one)) {
+        return 1;
+    }
+    return run_stage_command(one.text);
+}
+
+// Every stage in a child of its own, joined by pipes; a stage's own
+// redirection wins over its pipe, as in DOS.
+int run_pipeline(const std::vector<stage>& stages) {
+    std::vector<pid_t> children;
+    int previous_read = -1;
+    out_flush();
+    for (size_t i = 0; i < stages.size(); ++i) {
+        int next[2] = {-1, -1};
+        const bool last = i + 1 == stages.size();
+        if (!last && pipe2(next, O_CLOEXEC) != 0) {
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            if (previous_read >= 0) {
+                dup2(previous_read, STDIN_FILENO);
+            }
+            if (!last) {
+                dup2(next[1], STDOUT_FILENO);
+            }
+            exit_with(run_stage(stages[i]));
+        }
+        if (previous_read >= 0) {
+            close(previous_read);
+        }
+        if (!last) {
+            close(next[1]);
+            previous_read = next[0];
+        }
+        if (child < 0) {
+            break;
+        }
+        children.push_back(child);
+    }
+    if (previous_read >= 0) {
+        close(previous_read);
+    }
+
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_int;
+    sigaction(SIGINT, &ignore, &old_int);
+    int status = 1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        int wait_status = 0;
+        while (waitpid(children[i], &wait_status, 0) < 0 && errno == EINTR) {
+        }
+        if (i + 1 == stages.size()) {
+            status = status_from_wait(wait_status);
+        }
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    return status;
+}
+
+}  // namespace
+
+int run_command_line(const std::string& text) {
+    std::vector<stage> stages;
+    switch (split_pipeline(text, &stages)) {
+    case line_error::none:
+        break;
+    case line_error::missing_input_name:
+        out_line(MSG_FILE_NOT_FOUND);
+        return 1;
+    case line_error::missing_output_name:
+        out_line(MSG_CREATION_ERROR);
+        return 1;
+    case line_error::empty_stage:
+        out_line(MSG_BAD_COMMAND);
+        return 1;
+    }
+    if (stages.empty()) {
+        return 0;
+    }
+    if (stages.size() == 1) {
+        return run_stage(stages[0]);
+    }
+    return run_pipeline(stages);
+}

@@ -1,0 +1,96 @@
+#include "tovacmd/dos_files.h"
+
+#include "dos/dos.h"
+#include "tovacmd/dos_text.h"
+#include "tovacmd/messages.h"
+
+#include <cctype>
+
+namespace {
+
+std::string base_name(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+bool names_bad_drive_letter(const std::string& text) {
+    return text.size() >= 2 && text[1] == ':' && !std::isalpha(static_cast<unsigned char>(text[0]));
+}
+
+}  // namespace
+
+dos_path resolve_path(const std::string& text) {
+    dos_path path;
+    if (names_bad_drive_letter(text)) {
+        path.status = path_status::invalid_drive;
+        return path;
+    }
+    path.where = host_fs::resolve(text);
+    if (!host_fs::drive_mapped(path.where.drive)) {
+        path.status = path_status::invalid_drive;
+    } else if (!path.where.ok) {
+        path.status = path_status::path_not_found;
+    }
+    return path;
+}
+
+const char* path_status_message(path_status status) {
+    switch (status) {
+    case path_status::ok:
+        break;
+    case path_status::invalid_drive:
+        return MSG_INVALID_DRIVE;
+    case path_status::path_not_found:
+        return MSG_PATH_NOT_FOUND;
+    }
+    return "";
+}
+
+std::string host_child(const std::string& dir_host, const std::string& host_name) {
+    return (dir_host == "/" ? std::string() : dir_host) + "/" + host_name;
+}
+
+std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
+    const std::string existing = host_fs::lookup(dir_host, dos_name);
+    return host_child(dir_host, existing.empty() ? lower_ascii(dos_name) : existing);
+}
+
+bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {
+    return host_fs::stat_entry(host_path, base_name(host_path), info);
+}
+
+bool is_directory_entry(const host_fs::resolved& where) {
+    host_fs::entry_info info;
+    return where.exists && entry_info_of(where.host_path, &info) &&
+           (info.attr & ATTR_DIRECTORY) != 0;
+}
+
+std::string all_files_if_directory(const std::string& text, const host_fs::resolved& where) {
+    if (!where.last.empty() && !is_directory_entry(where)) {
+        return text;
+    }
+    const bool ends_open = text.empty() || text.back() == ':' || text.back() == '\\';
+    return text + (ends_open ? "*.*" : "\\*.*");
+}
+
+std::vector<found_file> find_files(const host_fs::resolved& where) {
+    constexpr uint8_t SKIPPED_BY_WILDCARDS = ATTR_HIDDEN | ATTR_SYSTEM;
+    std::vector<found_file> found;
+    if (!where.ok || where.last.empty()) {
+        return found;
+    }
+    const bool wild = has_wildcards(where.last);
+    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last,
+                            [&](const host_fs::dos_entry& entry) {
+        found_file file;
+        file.dos_name = entry.dos_name;
+        file.host_path = host_child(where.dir_host, entry.host_name);
+        if (host_fs::stat_entry(file.host_path, entry.host_name, &file.info) &&
+            (file.info.attr & ATTR_DIRECTORY) == 0 &&
+            !(wild && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
+            found.push_back(std::move(file));
+        }
+        return true;
+    });
+    return found;
+}

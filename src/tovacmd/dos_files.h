@@ -1,0 +1,41 @@
+// What a typed DOS path names on the host, found through host_fs, and the
+// messages for what it cannot name.
+#pragma once
+#include "dos/posix/host_fs.h"
+
+#include <string>
+#include <vector>
+
+enum class path_status { ok, invalid_drive, path_not_found };
+
+struct dos_path {
+    host_fs::resolved where;
+    path_status status = path_status::ok;
+};
+dos_path resolve_path(const std::string& text);
+// The message for a path that names no drive or no directory ("" for ok).
+const char* path_status_message(path_status status);
+
+// The host path of an entry of a host directory ("/" is a directory too).
+std::string host_child(const std::string& dir_host, const std::string& host_name);
+// The host path of dos_name in dir_host: the existing entry with that DOS
+// name, or the new entry it stands for, in lower case.
+std::string host_path_for(const std::string& dir_host, const std::string& dos_name);
+
+bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);
+bool is_directory_entry(const host_fs::resolved& where);
+
+// A path that stands for a whole directory (a drive, a path ending in "\",
+// an existing directory) as the search of all its files, "*.*"; any other
+// path unchanged.
+std::string all_files_if_directory(const std::string& text, const host_fs::resolved& where);
+
+struct found_file {
+    std::string dos_name;
+    std::string host_path;
+    host_fs::entry_info info;
+};
+// The files the last component matches in its directory, in directory
+// order: with wild cards only ordinary files, as DOS searches; an explicit
+// name finds hidden and system files too. Directories never.
+std::vector<found_file> find_files(const host_fs::resolved& where);

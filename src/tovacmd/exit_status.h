@@ -1,0 +1,11 @@
+// The status a command hands back, and how the interpreter ends with it: a
+// program's own exit code, 0 or 1 from an internal command, or the signal
+// that killed a program, passed on by dying of the same signal, so that
+// the caller sees what it would have seen running the program itself.
+#pragma once
+
+constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
+
+int status_from_wait(int wait_status);
+// Writes pending output and ends the process with the status.
+[[noreturn]] void exit_with(int status);

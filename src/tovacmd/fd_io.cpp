@@ -1,0 +1,43 @@
+#include "tovacmd/fd_io.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+bool write_all(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool pour(int from, int to, bool* read_failed) {
+    static char buffer[1 << 16];
+    *read_failed = false;
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            *read_failed = true;
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (!write_all(to, buffer, static_cast<size_t>(n))) {
+            return false;
+        }
+    }
+}

@@ -1,0 +1,223 @@
+#include "tovacmd/file_replace.h"
+
+#include "tovacmd/fd_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int NAME_ATTEMPTS = 100;
+
+mode_t current_umask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+std::string parent_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A link to an existing file is written through: the file it points to
+// is replaced and the link stays.
+std::string real_target(const std::string& target) {
+    struct stat link_info;
+    if (lstat(target.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+        char real[PATH_MAX];
+        if (realpath(target.c_str(), real) != nullptr) {
+            return real;
+        }
+    }
+    return target;
+}
+
+bool is_space_error(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+replace_result target_error(int error) {
+    if (is_space_error(error)) {
+        return replace_result::disk_full;
+    }
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        return replace_result::target_denied;
+    }
+    return replace_result::target_failed;
+}
+
+replace_result source_error(int error) {
+    return (error == EACCES || error == EPERM) ? replace_result::source_denied
+                                               : replace_result::source_missing;
+}
+
+int open_source(const std::string& path) {
+    for (;;) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
+}
+
+// A temporary file beside the target. Where the system offers it, the file
+// has no name until it is complete, so a killed copy leaves nothing behind.
+struct temp_file {
+    int fd = -1;
+    std::string name;     // "" while it is unnamed
+    std::string dir;
+};
+
+std::string temp_name(const std::string& dir, int attempt) {
+    return dir + "/.tovacmd-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+bool open_temp(const std::string& dir, mode_t mode, temp_file* temp) {
+    temp->dir = dir;
+#ifdef O_TMPFILE
+    if (access("/proc/self/fd", X_OK) == 0) {
+        temp->fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (temp->fd >= 0) {
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return false;
+        }
+    }
+#endif
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string name = temp_name(dir, attempt);
+        temp->fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (temp->fd >= 0) {
+            temp->name = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Gives an unnamed temporary file its hidden name, ready for the rename.
+bool name_temp(temp_file* temp) {
+    if (!temp->name.empty()) {
+        return true;
+    }
+    const std::string handle = "/proc/self/fd/" + std::to_string(temp->fd);
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string name = temp_name(temp->dir, attempt);
+        if (linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp->name = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void discard_temp(temp_file* temp) {
+    const int error = errno;
+    if (temp->fd >= 0) {
+        close(temp->fd);
+    }
+    if (!temp->name.empty()) {
+        unlink(temp->name.c_str());
+    }
+    errno = error;
+}
+
+// Devices and pipes as targets are written straight through; there is no
+// file to replace.
+bool is_stream_target(const std::string& target) {
+    struct stat info;
+    return stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// Appends every source to out, in order; the first may be open already.
+replace_result pour_sources(const std::vector<std::string>& sources, int first_fd, int out) {
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const int in = (i == 0 && first_fd >= 0) ? first_fd : open_source(sources[i]);
+        if (in < 0) {
+            return source_error(errno);
+        }
+        bool read_failed = false;
+        const bool whole = pour(in, out, &read_failed);
+        const int error = errno;
+        close(in);
+        if (!whole) {
+            return read_failed ? source_error(error) : target_error(error);
+        }
+    }
+    return replace_result::ok;
+}
+
+replace_result write_through(const replace_request& request) {
+    const int out = open(request.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        return target_error(errno);
+    }
+    const replace_result result = pour_sources(request.sources, -1, out);
+    close(out);
+    return result;
+}
+
+}  // namespace
+
+replace_result replace_file(const replace_request& request) {
+    if (request.sources.empty()) {
+        return replace_result::source_missing;
+    }
+    if (is_stream_target(request.target)) {
+        return write_through(request);
+    }
+    const std::string target = real_target(request.target);
+    const int first = open_source(request.sources.front());
+    struct stat source_info;
+    if (first < 0 || fstat(first, &source_info) != 0) {
+        const int error = errno;
+        if (first >= 0) {
+            close(first);
+        }
+        return source_error(error);
+    }
+    struct stat target_info;
+    const mode_t mode = stat(target.c_str(), &target_info) == 0
+                            ? (target_info.st_mode & 07777)
+                            : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
+
+    temp_file temp;
+    if (!open_temp(parent_of(target), mode, &temp)) {
+        const int error = errno;
+        close(first);
+        return target_error(error);
+    }
+    replace_result result = pour_sources(request.sources, first, temp.fd);
+    if (result == replace_result::ok) {
+        fchmod(temp.fd, mode);
+        if (request.keep_stamp) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, source_info.st_mtim};
+            futimens(temp.fd, times);
+        }
+        if (fsync(temp.fd) != 0 && errno != EINVAL) {
+            result = target_error(errno);
+        } else if (!name_temp(&temp) || rename(temp.name.c_str(), target.c_str()) != 0) {
+            result = target_error(errno);
+        } else {
+            temp.name.clear();  // it is the target now
+        }
+    }
+    discard_temp(&temp);
+    return result;
+}

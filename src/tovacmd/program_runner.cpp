@@ -1,0 +1,210 @@
+#include "tovacmd/program_runner.h"
+
+#include "dos/posix/host_fs.h"
+#include "tovacmd/command_line.h"
+#include "tovacmd/dos_files.h"
+#include "tovacmd/dos_text.h"
+#include "tovacmd/exit_status.h"
+#include "tovacmd/messages.h"
+#include "tovacmd/output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* CURDIRS_VARIABLE = "TOVA_CURDIRS";
+const int CHILD_DEFAULT_SIGNALS[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+bool is_executable_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> candidate_names(const std::string& name) {
+    std::vector<std::string> names = {upper_ascii(name)};
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        for (const char* ext : {".COM", ".EXE", ".BAT"}) {
+            names.push_back(names[0] + ext);
+        }
+        return names;
+    }
+    const std::string ext = names[0].substr(dot);
+    if (ext == ".COM" || ext == ".EXE" || ext == ".BAT") {
+        names.push_back(names[0].substr(0, dot));
+    }
+    return names;
+}
+
+std::string find_in(const std::string& dir_host, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string host_name = host_fs::lookup(dir_host, name);
+        if (!host_name.empty() && host_name != "." && host_name != "..") {
+            const std::string path = host_child(dir_host, host_name);
+            if (is_executable_file(path)) {
+                return path;
+            }
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> search_dirs() {
+    std::vector<std::string> dirs = {host_fs::current_host_dir(host_fs::default_drive())};
+    const char* path = std::getenv("PATH");
+    std::string rest = path == nullptr ? std::string() : std::string(path);
+    size_t start = 0;
+    while (start <= rest.size()) {
+        const size_t colon = rest.find(':', start);
+        const size_t end = colon == std::string::npos ? rest.size() : colon;
+        if (end > start) {
+            std::string dir = rest.substr(start, end - start);
+            while (dir.size() > 1 && dir.back() == '/') {
+                dir.pop_back();
+            }
+            dirs.push_back(dir);
+        }
+        if (colon == std::string::npos) {
+            break;
+        }
+        start = colon + 1;
+    }
+    return dirs;
+}
+
+std::vector<std::string> child_environment() {
+    std::vector<std::string> env;
+    const std::string prefix = std::string(CURDIRS_VARIABLE) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) {
+            env.emplace_back(*entry);
+        }
+    }
+    env.push_back(prefix + host_fs::curdirs_for_child());
+    return env;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Waits for the child with the interpreter deaf to the break keys, as a
+// shell waits: the program alone decides what Ctrl-C does to it.
+int wait_ignoring_breaks(pid_t child) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_int;
+    struct sigaction old_quit;
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return status_from_wait(wait_status);
+}
+
+}  // namespace
+
+std::string find_program(const std::string& word) {
+    if (word.find_first_of(":\\") != std::string::npos) {
+        const dos_path path = resolve_path(word);
+        if (path.status != path_status::ok || path.where.last.empty() || has_wildcards(path.where.last)) {
+            return {};
+        }
+        return find_in(path.where.dir_host, candidate_names(path.where.last));
+    }
+    if (has_wildcards(word)) {
+        return {};
+    }
+    const std::vector<std::string> names = candidate_names(word);
+    for (const std::string& dir : search_dirs()) {
+        std::string found = find_in(dir, names);
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> host_arguments(const std::string& tail) {
+    std::vector<std::string> args = split_program_args(tail);
+    for (std::string& arg : args) {
+        if (arg.empty() || has_wildcards(arg)) {
+            continue;
+        }
+        const dos_path path = resolve_path(arg);
+        if (path.status != path_status::ok) {
+            continue;
+        }
+        if (path.where.exists) {
+            arg = path.where.host_path;
+        } else if (path.where.last.empty()) {
+            arg = path.where.dir_host;
+        }
+    }
+    return args;
+}
+
+int run_program(const std::string& host_path, const std::vector<std::string>& args) {
+    std::vector<std::string> argv_texts = {host_path};
+    argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+    std::vector<std::string> env_texts = child_environment();
+    std::vector<char*> child_argv = pointers_to(argv_texts);
+    std::vector<char*> child_env = pointers_to(env_texts);
+
+    // The child tells through this pipe why execve failed; a pipe closed
+    // unwritten means the program runs.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        out_line(MSG_BAD_COMMAND);
+        return 1;
+    }
+    out_flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        for (int sig : CHILD_DEFAULT_SIGNALS) {
+            signal(sig, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(host_path.c_str(), child_argv.data(), child_env.data());
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        out_line(MSG_BAD_COMMAND);
+        return 1;
+    }
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    const int status = wait_ignoring_breaks(child);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        out_line(error == EACCES ? MSG_ACCESS_DENIED : MSG_BAD_COMMAND);
+        return 1;
+    }
+    return status;
+}
