@@ -15,6 +15,20 @@
 
 #include "dos/posix/host_fs.h"
 
+inline std::string ascii_upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+inline std::string ascii_lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 class host_fs_dir : public ::testing::Test {
 protected:
     static constexpr int DRIVE_D = 3;

@@ -1,0 +1,252 @@
+// DOS names in real directories: unique, stable, and the same whether a
+// directory is read in one batch or streamed in several.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "host/host_fs_fixture.h"
+
+namespace {
+
+using entries = std::vector<host_fs::dos_entry>;
+
+std::map<std::string, std::string> by_host(const entries& list) {
+    std::map<std::string, std::string> names;
+    for (const auto& e : list) names[e.host_name] = e.dos_name;
+    return names;
+}
+
+entries streamed(const std::string& dir, const std::string& pattern) {
+    entries out;
+    host_fs::scan_directory(dir, true, pattern, [&](const host_fs::dos_entry& e) {
+        out.push_back(e);
+        return true;
+    });
+    return out;
+}
+
+void expect_unique_and_valid(const entries& list) {
+    std::set<std::string> seen;
+    for (const auto& e : list) {
+        if (e.host_name == "." || e.host_name == "..") continue;
+        EXPECT_TRUE(host_fs::valid_83(e.dos_name)) << e.host_name << " -> " << e.dos_name;
+        EXPECT_EQ(e.dos_name, ascii_upper(e.dos_name));
+        EXPECT_TRUE(seen.insert(e.dos_name).second) << "twice: " << e.dos_name;
+    }
+}
+
+// Two long names of one family whose first alias is the same.
+std::pair<std::string, std::string> same_first_alias(const std::string& stem) {
+    std::map<std::string, std::string> first;
+    for (int i = 0;; ++i) {
+        std::string name = stem + " " + std::to_string(i) + ".txt";
+        auto [it, fresh] = first.emplace(host_fs::alias_for(name, 0), name);
+        if (!fresh) return {it->second, name};
+    }
+}
+
+class names_in_dir : public host_fs_dir {};
+
+TEST_F(names_in_dir, natural_names_are_kept_and_case_variants_get_aliases) {
+    touch("README.TXT");
+    touch("readme.txt");
+    touch("ReadMe.txt");
+    touch("Makefile");
+    auto names = by_host(host_fs::list_directory(root, true));
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names["README.TXT"], "README.TXT");  // sorts first bytewise
+    EXPECT_EQ(names["Makefile"], "MAKEFILE");
+    EXPECT_EQ(names["readme.txt"].substr(0, 6), "READM~");
+    EXPECT_EQ(names["ReadMe.txt"].substr(0, 6), "READM~");
+    expect_unique_and_valid(host_fs::list_directory(root, true));
+}
+
+TEST_F(names_in_dir, equal_aliases_go_to_the_name_that_sorts_first) {
+    auto [a, b] = same_first_alias("Collide me");
+    touch(b);
+    touch(a);
+    std::string first = std::min(a, b);
+    std::string second = std::max(a, b);
+    auto names = by_host(host_fs::list_directory(root, true));
+    EXPECT_EQ(names[first], host_fs::alias_for(first, 0));
+    EXPECT_EQ(names[second], host_fs::alias_for(second, 1));
+}
+
+TEST_F(names_in_dir, a_natural_name_is_never_displaced_by_an_alias) {
+    // The host name needing the alias sorts first ("L" < "l"), yet the
+    // file whose own name spells that alias keeps it.
+    std::string long_name = "LONG NAME FILE.TXT";
+    std::string alias = host_fs::alias_for(long_name, 0);
+    std::string natural = ascii_lower(alias);
+    touch(long_name);
+    touch(natural);
+    auto names = by_host(host_fs::list_directory(root, true));
+    EXPECT_EQ(names[natural], alias);
+    EXPECT_EQ(names[long_name], host_fs::alias_for(long_name, 1));
+}
+
+TEST_F(names_in_dir, a_full_family_names_the_1296_that_sort_first) {
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 1400; ++i) {
+        hosts.push_back("Member " + std::to_string(i * 7919 % 100000) + ".dat");
+        touch(hosts.back());
+    }
+    // One natural name holds one of the family's values.
+    touch("MEMBE~00.DAT");
+    entries list = host_fs::list_directory(root, true);
+    expect_unique_and_valid(list);
+    auto names = by_host(list);
+    EXPECT_EQ(names["MEMBE~00.DAT"], "MEMBE~00.DAT");
+    std::sort(hosts.begin(), hosts.end());
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        EXPECT_EQ(names.count(hosts[i]), i < 1295 ? 1u : 0u) << i << " " << hosts[i];
+    }
+}
+
+TEST_F(names_in_dir, aliases_stay_when_other_files_come_and_go) {
+    const std::vector<std::string> watched = {"Quarterly report.doc", "CMakeLists.txt", ".profile",
+                                              "photo 2024-05-01.jpeg", "x y z"};
+    for (const auto& w : watched) touch(w);
+    auto before = by_host(host_fs::list_directory(root, true));
+    for (int i = 0; i < 200; ++i) touch("other file " + std::to_string(i) + ".bin");
+    touch("Quarterly report 2.doc");  // same family, sorts later
+    touch("readme");
+    auto during = by_host(host_fs::list_directory(root, true));
+    for (int i = 0; i < 200; i += 2) unlink(path("other file " + std::to_string(i) + ".bin").c_str());
+    unlink(path("readme").c_str());
+    auto after = by_host(host_fs::list_directory(root, true));
+    for (const auto& w : watched) {
+        EXPECT_EQ(during[w], before[w]) << w;
+        EXPECT_EQ(after[w], before[w]) << w;
+    }
+}
+
+TEST_F(names_in_dir, unusual_host_names_get_names_of_valid_characters) {
+    const std::vector<std::string> odd = {
+        "with blank.txt", " leading", "trailing ", "tab\tname", "new\nline", "\x1b[31mred\x1b[0m",
+        "bell\a", "\xc3\xa9t\xc3\xa9.txt", "\xe2\x82\xac.csv", "\xff\xfe", "a;b", "a+b=c", "semi;colon.x",
+        "back\\slash", "....", "..x",
+    };
+    for (const auto& name : odd) touch(name);
+    entries list = host_fs::list_directory(root, true);
+    EXPECT_EQ(list.size(), odd.size());
+    expect_unique_and_valid(list);
+}
+
+TEST_F(names_in_dir, lookup_finds_every_entry_by_its_dos_name_in_any_case) {
+    for (const char* name : {"README.TXT", "readme.txt", "Makefile", "CMakeLists.txt", ".bashrc", "a.c"}) {
+        touch(name);
+    }
+    make_dir("Sub Dir");
+    for (const auto& e : host_fs::list_directory(root, true)) {
+        EXPECT_EQ(host_fs::lookup(root, e.dos_name), e.host_name);
+        EXPECT_EQ(host_fs::lookup(root, ascii_lower(e.dos_name)), e.host_name);
+        EXPECT_EQ(host_fs::dos_name_of(root, e.host_name), e.dos_name);
+    }
+    EXPECT_EQ(host_fs::lookup(root, "NOSUCH.TXT"), "");
+    EXPECT_EQ(host_fs::lookup(root, "*.TXT"), "");
+    EXPECT_EQ(host_fs::lookup(root, "bad name"), "");
+    EXPECT_EQ(host_fs::dos_name_of(root, "missing"), "");
+}
+
+TEST_F(names_in_dir, a_subdirectory_lists_dot_entries_first_and_a_root_none) {
+    make_dir("sub");
+    touch("sub/one");
+    entries sub = host_fs::list_directory(path("sub"), false);
+    ASSERT_EQ(sub.size(), 3u);
+    EXPECT_EQ(sub[0].dos_name, ".");
+    EXPECT_EQ(sub[1].dos_name, "..");
+    EXPECT_EQ(sub[2].dos_name, "ONE");
+    entries top = host_fs::list_directory(root, true);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].dos_name, "SUB");
+}
+
+// Streaming keeps only small batches; it must name and order everything
+// exactly as reading the whole directory at once does.
+TEST_F(names_in_dir, streaming_agrees_with_the_whole_listing) {
+    for (int i = 0; i < 1400; ++i) touch("Crowd " + std::to_string(i) + ".txt");  // one full family
+    for (int i = 0; i < 400; ++i) touch("n" + std::to_string(i) + ".c");          // natural names
+    for (int i = 0; i < 300; ++i) touch(std::to_string(10000 + i) + " own family.txt");
+    for (int i = 0; i < 30; ++i) {
+        touch("CASE" + std::to_string(i) + ".TXT");
+        touch("case" + std::to_string(i) + ".txt");
+    }
+    for (int i = 0; i < 20; ++i) touch(ascii_lower(host_fs::alias_for("Crowd " + std::to_string(i) + ".txt", 0)));
+    touch("CROWD~00.TXT");
+
+    entries whole = host_fs::list_directory(root, true);
+    expect_unique_and_valid(whole);
+    for (const char* pattern : {"*.*", "*.TXT", "CROWD~??.*", "C*.T?T", "N1*.C", "CASE1.TXT", "*"}) {
+        entries expected;
+        for (const auto& e : whole) {
+            if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
+        }
+        entries got = streamed(root, pattern);
+        ASSERT_EQ(got.size(), expected.size()) << pattern;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].host_name, expected[i].host_name) << pattern << " #" << i;
+            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
+        }
+    }
+}
+
+class dos_paths : public host_fs_dir {};
+
+TEST_F(dos_paths, resolve_walks_dos_names_from_the_drive) {
+    make_dir("Source Files");
+    touch("Source Files/main.c");
+    std::string sub = host_fs::dos_name_of(root, "Source Files");
+    host_fs::resolved r = host_fs::resolve("d:\\" + sub + "\\Main.C");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.drive, DRIVE_D);
+    EXPECT_EQ(r.dir_host, path("Source Files"));
+    EXPECT_EQ(r.dir_dos, sub);
+    EXPECT_EQ(r.last, "Main.C");
+    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(r.host_path, path("Source Files/main.c"));
+
+    r = host_fs::resolve("D:\\" + sub + "\\..\\" + sub + "\\.\\NEW.TXT");
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(r.host_path, path("Source Files/new.txt"));
+
+    r = host_fs::resolve("D:\\" + sub + "\\*.C");
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(r.last, "*.C");
+    EXPECT_EQ(r.host_path, "");
+}
+
+TEST_F(dos_paths, refuses_what_dos_cannot_name) {
+    make_dir("sub");
+    touch("sub/x.c");
+    EXPECT_FALSE(host_fs::resolve("D:\\NOPE\\X.C").ok);
+    EXPECT_FALSE(host_fs::resolve("Q:\\X.C").ok);
+    EXPECT_FALSE(host_fs::resolve("D:\\..\\X.C").ok);
+    EXPECT_FALSE(host_fs::resolve("D:\\SUB\\X.C\\Y").ok);  // a file is no directory
+    // "/" is no separator: these name nothing, and stand for no new entry.
+    host_fs::resolved r = host_fs::resolve("D:\\sub/x.c");
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(r.host_path, "");
+    r = host_fs::resolve("D:\\SUB\\../../etc");
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(r.host_path, "");
+    EXPECT_FALSE(host_fs::resolve("D:\\SUB\\X.C/..\\X.C").ok);
+}
+
+TEST_F(dos_paths, a_path_ending_in_a_directory_step_names_that_directory) {
+    make_dir("sub");
+    host_fs::resolved r = host_fs::resolve("D:\\SUB\\..");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.dir_host, root);
+    EXPECT_EQ(r.last, "");
+    r = host_fs::resolve("D:\\SUB\\");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.dir_host, path("sub"));
+    EXPECT_EQ(r.dir_dos, "SUB");
+    EXPECT_EQ(r.last, "");
+}
+
+}  // namespace
