@@ -1,0 +1,200 @@
+// Find First / Find Next on real directories, as tova's scan uses them.
+#include <fcntl.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "dos/dos.h"
+#include "host/host_fs_fixture.h"
+
+namespace {
+
+constexpr uint8_t TOVA_MASK = 0x1E;
+
+struct found {
+    std::string name;
+    uint8_t attr = 0xFF;
+    uint64_t size = 0;
+};
+
+class find_files : public host_fs_dir {
+protected:
+    std::vector<found> find_all(const std::string& pattern, uint8_t mask = TOVA_MASK) {
+        std::vector<found> out;
+        dos_set_dta(&buffer);
+        int r = dos_find_first(pattern.c_str(), mask);
+        while (r == 0) {
+            EXPECT_LT(std::strlen(buffer.name), sizeof buffer.name);
+            out.push_back(found{buffer.name, buffer.attr,
+                                (static_cast<uint64_t>(buffer.size_high) << 32) | buffer.size});
+            r = dos_find_next();
+        }
+        return out;
+    }
+
+    std::set<std::string> names(const std::string& pattern, uint8_t mask = TOVA_MASK) {
+        std::set<std::string> out;
+        for (const found& f : find_all(pattern, mask)) EXPECT_TRUE(out.insert(f.name).second) << f.name;
+        return out;
+    }
+
+    void make_sample() {
+        touch("ABC.TXT", "abc");
+        touch("AXC.C");
+        touch("main.c");
+        touch("Makefile");
+        touch("readme.txt");
+        touch(".hidden");
+        make_dir("sub");
+        touch("sub/inner.c");
+        touch("sub/notes.doc");
+    }
+
+    dos_find_buffer buffer{};
+};
+
+TEST_F(find_files, patterns_select_as_on_dos) {
+    make_sample();
+    std::string hidden = host_fs::dos_name_of(root, ".hidden");
+    using set = std::set<std::string>;
+    struct row {
+        std::string pattern;
+        set expected;
+    };
+    const row rows[] = {
+        {"D:\\*.*", {"ABC.TXT", "AXC.C", "MAIN.C", "MAKEFILE", "README.TXT", hidden, "SUB"}},
+        {"D:*", {"MAKEFILE", hidden, "SUB"}},
+        {"D:*.C", {"AXC.C", "MAIN.C"}},
+        {"D:A?C.*", {"ABC.TXT", "AXC.C"}},
+        {"d:*.c", {"AXC.C", "MAIN.C"}},
+        {"D:*.C   ", {"AXC.C", "MAIN.C"}},
+        {"D:readme.TXT", {"README.TXT"}},
+        {"D:\\SUB\\*.C", {"INNER.C"}},
+        {"D:SUB\\*.*", {".", "..", "INNER.C", "NOTES.DOC"}},
+        {"D:\\SUB\\..\\M*.*", {"MAIN.C", "MAKEFILE"}},
+        {"D:\\*.XYZ", {}},
+        {"D:\\NOPE\\*.*", {}},
+        {"D:\\SUB\\INNER.C\\*.*", {}},
+        {"Q:\\*.*", {}},
+        {"D:\\SUB\\", {}},
+    };
+    for (const row& r : rows) EXPECT_EQ(names(r.pattern), r.expected) << r.pattern;
+}
+
+TEST_F(find_files, hidden_system_and_directories_only_when_asked) {
+    make_sample();
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    std::string hidden = host_fs::dos_name_of(root, ".hidden");
+    using set = std::set<std::string>;
+    EXPECT_EQ(names("D:\\*.*", 0), (set{"ABC.TXT", "AXC.C", "MAIN.C", "MAKEFILE", "README.TXT"}));
+    EXPECT_EQ(names("D:\\*.*", ATTR_DIRECTORY),
+              (set{"ABC.TXT", "AXC.C", "MAIN.C", "MAKEFILE", "README.TXT", "SUB"}));
+    EXPECT_EQ(names("D:\\*", ATTR_HIDDEN), (set{"MAKEFILE", hidden}));
+    EXPECT_EQ(names("D:\\*", ATTR_SYSTEM), (set{"MAKEFILE", "PIPE"}));
+    std::map<std::string, found> all;
+    for (const found& f : find_all("D:\\*.*")) all[f.name] = f;
+    EXPECT_EQ(all["SUB"].attr, ATTR_DIRECTORY);
+    EXPECT_EQ(all[hidden].attr, ATTR_HIDDEN | ATTR_ARCHIVE);
+    EXPECT_EQ(all["PIPE"].attr, ATTR_SYSTEM | ATTR_ARCHIVE);
+    EXPECT_EQ(all["ABC.TXT"].attr, ATTR_ARCHIVE);
+    EXPECT_EQ(all["ABC.TXT"].size, 3u);
+}
+
+TEST_F(find_files, a_subdirectory_gives_dot_entries_first_a_root_none) {
+    make_sample();
+    std::vector<found> sub = find_all("D:\\SUB\\*.*");
+    ASSERT_EQ(sub.size(), 4u);
+    EXPECT_EQ(sub[0].name, ".");
+    EXPECT_EQ(sub[0].attr, ATTR_DIRECTORY);
+    EXPECT_EQ(sub[1].name, "..");
+    EXPECT_EQ(sub[1].attr, ATTR_DIRECTORY);
+    for (const found& f : find_all("D:\\*.*")) {
+        EXPECT_NE(f.name, ".");
+        EXPECT_NE(f.name, "..");
+    }
+}
+
+TEST_F(find_files, entries_come_in_host_order) {
+    for (int i = 0; i < 300; ++i) touch("file " + std::to_string(i) + ".txt");
+    for (int i = 0; i < 50; ++i) touch("f" + std::to_string(i));
+    std::vector<std::string> expected;
+    for (const auto& e : host_fs::list_directory(root, true)) expected.push_back(e.dos_name);
+    std::vector<std::string> got;
+    for (const found& f : find_all("D:\\*.*")) got.push_back(f.name);
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(find_files, sizes_beyond_4_gib_are_carried_whole) {
+    const uint64_t size = (5ULL << 30) + 12345;
+    int fd = open(path("big.img").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    close(fd);
+    std::vector<found> all = find_all("D:\\BIG.IMG");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].size, size);
+    EXPECT_EQ(buffer.size, static_cast<uint32_t>(size));
+    EXPECT_EQ(buffer.size_high, 1u);
+}
+
+TEST_F(find_files, the_volume_label_comes_first_in_the_root) {
+    touch("a.txt");
+    make_dir("sub");
+    struct row {
+        std::string label;
+        std::string entry;
+    };
+    for (const row& r : {row{"BACKUP", "BACKUP"}, row{"MyLongLabel", "MYLONGLA.BEL"}, row{"DISK 2", "DISK 2"}}) {
+        map_drives("D=" + root + "=" + r.label);
+        std::vector<found> all = find_all("D:\\*.*");
+        ASSERT_EQ(all.size(), 3u) << r.label;
+        EXPECT_EQ(all[0].name, r.entry);
+        EXPECT_EQ(all[0].attr, ATTR_VOLUME);
+        EXPECT_EQ(all[1].name == "A.TXT" || all[2].name == "A.TXT", true);
+    }
+    // Not without the bit, not where the pattern misses it, not below the root.
+    map_drives("D=" + root + "=BACKUP");
+    EXPECT_EQ(names("D:\\*.*", ATTR_DIRECTORY), (std::set<std::string>{"A.TXT", "SUB"}));
+    EXPECT_EQ(names("D:\\*.TXT"), (std::set<std::string>{"A.TXT"}));
+    EXPECT_EQ(names("D:\\SUB\\*.*").count("BACKUP"), 0u);
+    // The bit alone asks for the label only.
+    EXPECT_EQ(names("D:\\*.*", ATTR_VOLUME), (std::set<std::string>{"BACKUP"}));
+    // A drive without a label gives no label entry.
+    map_drives("D=" + root);
+    EXPECT_EQ(names("D:\\*.*"), (std::set<std::string>{"A.TXT", "SUB"}));
+}
+
+TEST_F(find_files, find_next_ends_and_stays_ended) {
+    touch("only.txt");
+    dos_set_dta(&buffer);
+    ASSERT_EQ(dos_find_first("D:\\*.*", TOVA_MASK), 0);
+    EXPECT_STREQ(buffer.name, "ONLY.TXT");
+    EXPECT_NE(dos_find_next(), 0);
+    EXPECT_NE(dos_find_next(), 0);
+    EXPECT_NE(dos_find_first("D:\\NONE.*", TOVA_MASK), 0);
+    EXPECT_NE(dos_find_next(), 0);
+}
+
+TEST_F(find_files, a_buffer_of_an_older_search_finds_no_more) {
+    touch("one.txt");
+    touch("two.txt");
+    dos_find_buffer older{};
+    dos_set_dta(&older);
+    ASSERT_EQ(dos_find_first("D:\\*.TXT", TOVA_MASK), 0);
+    dos_set_dta(&buffer);
+    ASSERT_EQ(dos_find_first("D:\\ONE.TXT", TOVA_MASK), 0);
+    dos_set_dta(&older);
+    EXPECT_NE(dos_find_next(), 0);
+}
+
+TEST_F(find_files, relative_patterns_use_the_drives_current_directory) {
+    make_sample();
+    ASSERT_TRUE(host_fs::set_default_drive(DRIVE_D));
+    ASSERT_EQ(dos_change_dir("\\SUB"), 0);
+    EXPECT_EQ(names("*.C"), (std::set<std::string>{"INNER.C"}));
+    EXPECT_EQ(names("..\\*.C"), (std::set<std::string>{"AXC.C", "MAIN.C"}));
+    EXPECT_EQ(names("D:*.DOC"), (std::set<std::string>{"NOTES.DOC"}));
+}
+
+}  // namespace
