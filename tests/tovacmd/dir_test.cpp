@@ -1,0 +1,165 @@
+// DIR: DOS's layout, patterns as DIR reads them, wide and paged listings.
+#include "tovacmd_fixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr long JAN_2_2003_04_05_06 = 1041480306;   // UTC; the child runs with TZ=UTC
+constexpr long JUL_9_2021_15_30_00 = 1625844600;
+
+// The names of the entry lines: those between the header and the summary.
+std::set<std::string> listed_names(const std::string& out) {
+    const std::vector<std::string> lines = output_lines(out);
+    std::set<std::string> names;
+    for (size_t i = 4; i + 1 < lines.size(); ++i) {
+        std::string base = lines[i].substr(0, 8);
+        std::string ext = lines[i].substr(9, 3);
+        base.erase(base.find_last_not_of(' ') + 1);
+        ext.erase(ext.find_last_not_of(' ') + 1);
+        names.insert(ext.empty() ? base : base + "." + ext);
+    }
+    return names;
+}
+
+class dir_command : public tovacmd_test {};
+
+TEST_F(dir_command, lists_in_dos_layout) {
+    write_file("readme.txt", "hello\n");
+    write_file("big.dat", std::string(1234567, 'x'));
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    set_mtime("readme.txt", JAN_2_2003_04_05_06);
+    set_mtime("big.dat", JUL_9_2021_15_30_00);
+    set_mtime("sub", JUL_9_2021_15_30_00);
+
+    const run_result result = run("dir");
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string> lines = output_lines(result.out);
+    ASSERT_EQ(lines.size(), 8u) << result.out;
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], " Volume in drive C has no label");
+    EXPECT_EQ(lines[2], " Directory of C:\\");
+    EXPECT_EQ(lines[3], "");
+    const std::set<std::string> entry_lines(lines.begin() + 4, lines.begin() + 7);
+    EXPECT_EQ(entry_lines, (std::set<std::string>{
+                               "README   TXT         6   1-02-03   4:05a",
+                               "BIG      DAT   1234567   7-09-21   3:30p",
+                               "SUB          <DIR>       7-09-21   3:30p",
+                           }));
+    EXPECT_EQ(lines[7].rfind("        3 file(s) ", 0), 0u) << lines[7];
+    EXPECT_TRUE(lines[7].size() > 29 && lines[7].substr(lines[7].size() - 11) == " bytes free") << lines[7];
+    EXPECT_TRUE(contains(result.out, "\r\n") && result.out.size() >= 2 &&
+                result.out.substr(result.out.size() - 2) == "\r\n");
+}
+
+TEST_F(dir_command, names_the_drive_label_and_the_directory) {
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    write_file("sub/inner.txt", "x");
+    const run_result in_sub = run("dir sub");
+    EXPECT_EQ(in_sub.status, 0);
+    const std::vector<std::string> lines = output_lines(in_sub.out);
+    ASSERT_GE(lines.size(), 8u) << in_sub.out;
+    EXPECT_EQ(lines[2], " Directory of C:\\SUB");
+    EXPECT_EQ(lines[4].substr(0, 18), ".            <DIR>");
+    EXPECT_EQ(lines[5].substr(0, 18), "..           <DIR>");
+    EXPECT_EQ(listed_names(in_sub.out), (std::set<std::string>{".", "..", "INNER.TXT"}));
+
+    const run_result on_d = run("dir d:");
+    EXPECT_EQ(output_lines(on_d.out)[1], " Volume in drive D is BACKUP");
+    EXPECT_EQ(output_lines(on_d.out)[2], " Directory of D:\\");
+}
+
+TEST_F(dir_command, reads_patterns_as_dir_does) {
+    for (const char* name : {"a.txt", "b.txt", "c.doc", "readme", "readme.md"}) {
+        write_file(name, "x");
+    }
+    struct pattern_case {
+        const char* line;
+        std::set<std::string> names;
+    };
+    const pattern_case cases[] = {
+        {"dir *.txt", {"A.TXT", "B.TXT"}},
+        {"dir readme", {"README", "README.MD"}},
+        {"dir .txt", {"A.TXT", "B.TXT"}},
+        {"dir c.doc", {"C.DOC"}},
+        {"dir", {"A.TXT", "B.TXT", "C.DOC", "README", "README.MD"}},
+        {"dir C:\\?.*", {"A.TXT", "B.TXT", "C.DOC"}},
+    };
+    for (const pattern_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 0) << c.line;
+        EXPECT_EQ(listed_names(result.out), c.names) << c.line << "\n" << result.out;
+    }
+}
+
+TEST_F(dir_command, leaves_out_hidden_and_system_entries) {
+    write_file("shown.txt", "x");
+    write_file(".secret", "x");
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    const run_result result = run("dir");
+    EXPECT_EQ(listed_names(result.out), (std::set<std::string>{"SHOWN.TXT"}));
+}
+
+TEST_F(dir_command, reports_what_it_cannot_list) {
+    write_file("a.txt", "x");
+    struct error_case {
+        const char* line;
+        const char* last_line;
+    };
+    const error_case cases[] = {
+        {"dir *.doc", "File not found"},
+        {"dir q:", "Invalid drive specification"},
+        {"dir nope\\*.*", "Path not found"},
+        {"dir /x", "Invalid switch - /X"},
+    };
+    for (const error_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        ASSERT_FALSE(output_lines(result.out).empty()) << c.line;
+        EXPECT_EQ(output_lines(result.out).back(), c.last_line) << c.line;
+    }
+}
+
+TEST_F(dir_command, wide_listing_puts_five_names_on_a_line) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g"}) {
+        write_file(name, "x");
+    }
+    const run_result result = run("dir /w");
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string> lines = output_lines(result.out);
+    ASSERT_EQ(lines.size(), 7u) << result.out;
+    std::string all = lines[4] + "|" + lines[5];
+    EXPECT_EQ(lines[4].size(), 5 * 12 + 4 * 4u) << lines[4];
+    EXPECT_EQ(lines[4].substr(12, 4), "    ");
+    for (const char* shown : {"A        TXT", "F        TXT", "G"}) {
+        EXPECT_TRUE(contains(all, shown)) << shown << " in " << all;
+    }
+    EXPECT_EQ(lines[6].rfind("        7 file(s) ", 0), 0u);
+}
+
+TEST_F(dir_command, paged_listing_waits_for_a_key_after_each_page) {
+    for (int i = 0; i < 50; ++i) {
+        write_file("f" + std::to_string(i) + ".txt", "x");
+    }
+    auto prompts = [](const std::string& out) {
+        size_t count = 0;
+        for (size_t at = out.find("Strike a key when ready . . . "); at != std::string::npos;
+             at = out.find("Strike a key when ready . . . ", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // 4 header lines, 50 entries and the summary: pauses after lines 23 and 46.
+    const run_result paged = run("dir /p", "ab");
+    EXPECT_EQ(paged.status, 0);
+    EXPECT_EQ(prompts(paged.out), 2u);
+    EXPECT_TRUE(contains(output_lines(paged.out).back(), "       50 file(s) "));
+
+    const run_result without_keys = run("dir /p");
+    EXPECT_EQ(without_keys.status, 0);
+    EXPECT_TRUE(contains(output_lines(without_keys.out).back(), "       50 file(s) "));
+
+    EXPECT_EQ(prompts(run("dir").out), 0u);
+}
+
+}  // namespace

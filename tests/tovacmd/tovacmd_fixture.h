@@ -1,0 +1,61 @@
+// Runs the built tovacmd as a child process on real temporary directories:
+// drive C: is a fresh folder (the child's working directory), D: another
+// with the label BACKUP, and PATH starts with a folder of test programs.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct run_result {
+    int status = -1;     // exit code, -1 when killed
+    int signal = 0;      // the signal that killed it
+    std::string out;     // everything written to standard output
+};
+
+struct run_options {
+    std::string input;                   // fed to standard input, then closed
+    std::string cwd;                     // relative to C:'s folder, "" for its root
+    std::vector<std::string> extra_env;  // NAME=VALUE, added or replacing
+};
+
+struct running_child {
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+};
+
+class tovacmd_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // tovacmd /c TEXT
+    run_result run(const std::string& text, const std::string& input = "");
+    run_result run_args(const std::vector<std::string>& args, const run_options& options = {});
+    running_child start(const std::vector<std::string>& args, const run_options& options = {});
+    run_result finish(running_child* child, const std::string& input = "");
+
+    std::string path(const std::string& relative) const;  // under C:'s folder
+    void write_file(const std::string& relative, const std::string& content);
+    std::string read_file(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // The host names in a folder under C:, "." and ".." left out.
+    std::set<std::string> entries(const std::string& relative_dir = "") const;
+    // The DOS name host_fs gives a host entry of a folder under C:.
+    std::string dos_name_of(const std::string& host_name, const std::string& relative_dir = "") const;
+    void set_mtime(const std::string& relative, long seconds, long nanoseconds = 0) const;
+    // An executable "#!/bin/sh" script at a host path.
+    void write_script(const std::string& host_path, const std::string& body) const;
+
+    std::string base;
+    std::string root;      // C:
+    std::string drive_d;   // D:
+    std::string bin;       // first on PATH
+};
+
+// The output's lines, each without its CR LF.
+std::vector<std::string> output_lines(const std::string& out);
+bool contains(const std::string& text, const std::string& part);
