@@ -54,10 +54,16 @@ inline std::string key_text(int code) { return code == DOS_END_OF_INPUT ? "EOF" 
 
 // Reads up to count lines within the time allowed; fewer when the child
 // fell silent or went away.
+// What arrived after the last whole line read, by descriptor; forgotten
+// when the descriptor is closed through close_fd.
+inline std::string& unread_part(int fd) {
+    static std::string rest_by_fd[1024];
+    return rest_by_fd[fd];
+}
+
 inline std::vector<std::string> read_lines(int fd, size_t count, int timeout_ms = WAIT_MS) {
     std::vector<std::string> lines;
-    static std::string rest_by_fd[1024];
-    std::string& rest = rest_by_fd[fd];
+    std::string& rest = unread_part(fd);
     long long deadline = now_ms() + timeout_ms;
     while (lines.size() < count) {
         size_t nl = rest.find('\n');
@@ -174,7 +180,10 @@ inline pipe_pair make_pipe() {
 }
 
 inline void close_fd(int& fd) {
-    if (fd >= 0) close(fd);
+    if (fd >= 0) {
+        unread_part(fd).clear();
+        close(fd);
+    }
     fd = -1;
 }
 

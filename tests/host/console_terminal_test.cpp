@@ -96,7 +96,7 @@ TEST(console_terminal, a_stop_hands_the_terminal_back_and_a_continue_takes_it_ag
     EXPECT_EQ(read_lines(results.read_end, 2), (std::vector<std::string>{"0", "72"}));
     kill(program, SIGKILL);
     EXPECT_EQ(leader.wait(), "exit 0");
-    for (int fd : {results.read_end, shell.read_end, go.read_end, go.write_end}) close(fd);
+    for (int* fd : {&results.read_end, &shell.read_end, &go.read_end, &go.write_end}) close_fd(*fd);
 }
 
 TEST(console_terminal, a_signal_the_invoker_ignores_stays_ignored) {
