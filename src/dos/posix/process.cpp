@@ -9,6 +9,7 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "dos/posix/host_fs.h"
+#include "screen_size.h"
 #include "terminal.h"
 
 namespace {
@@ -66,6 +67,11 @@ void set_default_comspec(const char* argv0) {
 }  // namespace
 
 void dos_start(int argc, char** argv) {
+    char message[160];
+    if (screen_too_small(message, sizeof message)) {
+        dos_write_error(message, strlen(message));
+        _exit(2);
+    }
     host_fs::init_from_environment();
     set_default_comspec(argc > 0 ? argv[0] : nullptr);
     terminal::start();
