@@ -39,7 +39,6 @@ struct fixture_entry {
     std::string path;
     const char* content;  // nullptr: a directory
     std::string stamp;    // "YYYY-MM-DD HH:MM:SS"
-    bool read_only = false;
 };
 
 const char* const ROOT_STAMP = "2019-05-06 07:08:10";
@@ -172,9 +171,6 @@ protected:
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
             const fs::path path = drive_c() / it->path;
             set_stamp(path, it->stamp);
-            if (it->read_only) fs::permissions(path, fs::perms::owner_write | fs::perms::group_write |
-                                                         fs::perms::others_write,
-                                               fs::perm_options::remove);
         }
         set_stamp(drive_c(), ROOT_STAMP);
         set_stamp(work_ / "top", ROOT_STAMP);
@@ -235,6 +231,15 @@ protected:
     fs::path work_;
 };
 
+// The programs under test: the build's, or those named by TOVA_COM and
+// PROBE_COM in the environment (to run these tests against another build).
+const char* program(const char* variable, const char* built) {
+    const char* named = std::getenv(variable);
+    return named != nullptr && named[0] != 0 ? named : built;
+}
+const char* tova_com() { return program("TOVA_COM", TOVA_COM_PATH); }
+const char* probe_com() { return program("PROBE_COM", PROBE_COM_PATH); }
+
 // ---------------------------------------------------------------------
 // The layer alone, through the probe program.
 
@@ -246,7 +251,7 @@ const std::vector<fixture_entry> PROBE_FIXTURE = {
 
 TEST_F(DosBox, ProbeRunsTheLayerServicesAndAChild) {
     make_fixture(PROBE_FIXTURE);
-    const run_result r = run(PROBE_COM_PATH, {});
+    const run_result r = run(probe_com(), {});
     expect_stream("probe_all.out", r);
     EXPECT_EQ(r.exit_status, 3);
 }
@@ -255,7 +260,7 @@ TEST_F(DosBox, ProbeSplitsArgumentsAtBlanksAndTabsKeepingQuotedStretches) {
     make_fixture(PROBE_FIXTURE);
     run_options options;
     options.args = {"args", "C", "\">1h\"", "x\"y z\"w", "\"\"", "\ttab", " "};
-    const run_result r = run(PROBE_COM_PATH, options);
+    const run_result r = run(probe_com(), options);
     expect_stream("probe_args.out", r);
     EXPECT_EQ(r.exit_status, 3);
 }
@@ -265,7 +270,7 @@ TEST_F(DosBox, ProbeReadsRedirectedKeysAndLinesToTheEndOfInput) {
     run_options options;
     options.args = {"input"};
     options.keys = std::string("ab\0\xFF.x\r\nline one\r\nlonger than seven\nlf\rcr only\r\r\nlast", 53);
-    const run_result r = run(PROBE_COM_PATH, options);
+    const run_result r = run(probe_com(), options);
     expect_stream("probe_input.out", r);
     EXPECT_EQ(r.exit_status, 3);
 }
@@ -285,10 +290,127 @@ TEST_F(DosBox, ProbeReportsTheInterpreterMissing) {
         run_options options;
         options.args = {"exec"};
         options.before = {c.setting};
-        const run_result r = run(PROBE_COM_PATH, options);
+        const run_result r = run(probe_com(), options);
         expect_stream(c.expected, r);
         EXPECT_EQ(r.exit_status, 3) << c.setting;
     }
+}
+
+// ---------------------------------------------------------------------
+// TOVA.COM.
+
+// Twelve entries in the root: ".", ".." (DOSBox lists both in a drive's
+// root), SUB and nine files, so that the grid has a second and a third row.
+std::vector<fixture_entry> tova_fixture() {
+    return {
+        {"SUB", nullptr, "2021-03-04 05:06:08"},
+        {"A.TXT", "hello\r\n", "2020-01-02 03:04:06"},
+        {"B.DAT", "12345", "2020-01-02 03:04:06"},
+        {"C.BAT", "@echo off\r\n", "1999-12-31 23:59:58"},
+        {"D.EXE", "MZ", "1989-03-15 14:05:32"},
+        {"E.COM", "\xC3", "2000-02-29 12:00:00"},
+        {"F", "", "2100-03-01 00:00:00"},
+        {"G.TXT", "g\r\n", "2020-01-02 03:04:06"},
+        {"H.TXT", "h\r\n", "2020-01-02 03:04:06"},
+        {"I.TXT", "i\r\n", "2020-01-02 03:04:06"},
+    };
+}
+
+struct tova_case {
+    const char* expected;
+    std::vector<std::string> args;
+    std::string keys;
+    const char* label;
+    int status;
+};
+
+void PrintTo(const tova_case& c, std::ostream* out) { *out << c.expected; }
+
+class TovaScreens : public DosBox, public ::testing::WithParamInterface<tova_case> {};
+
+TEST_P(TovaScreens, WritesTheExpectedStream) {
+    make_fixture(tova_fixture());
+    const tova_case& c = GetParam();
+    run_options options;
+    options.args = c.args;
+    options.keys = c.keys;
+    options.label = c.label;
+    const run_result r = run(tova_com(), options);
+    expect_stream(c.expected, r);
+    EXPECT_EQ(r.exit_status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DosBox, TovaScreens,
+    ::testing::Values(
+        tova_case{"usage.out", {"x"}, "", "", 1},
+        tova_case{"quit_color.out", {}, "q", "", 1},
+        tova_case{"quit_mono.out", {"M"}, "q", "", 1},
+        tova_case{"init_quoted.out", {"C", "\">1h\""}, "q", "", 1},
+        tova_case{"cursor_keys.out", {"C", "m", "-110081211"}, "\x0C\x0A\x08\x0Bq", "", 1},
+        tova_case{"moves.out", {}, "666664288q", "", 1},
+        tova_case{"selection.out", {}, "666\r\r4\rq", "", 1},
+        tova_case{"wild.out", {}, "w*.TXT\rq", "", 1},
+        tova_case{"label.out", {}, "q", "DATA", 1},
+        tova_case{"end_of_input.out", {}, "6", "", 1},
+        tova_case{"dot_dir.out", {}, "..dir\r q", "", 1}),
+    [](const ::testing::TestParamInfo<tova_case>& info) {
+        std::string name = info.param.expected;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
+
+// A batch's own work, checked on the host disk afterwards.
+
+TEST_F(DosBox, CopyBatchCopiesTheSelectionThroughTheInterpreter) {
+    make_fixture(tova_fixture());
+    run_options options;
+    // A.TXT selected, "c", the parameter SUB, confirmed; the closing key; quit.
+    options.keys = "666\rcSUB\ry q";
+    const run_result r = run(tova_com(), options);
+    expect_stream("copy.out", r);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(read_file(drive_c() / "SUB" / "A.TXT"), "hello\r\n");
+    EXPECT_FALSE(fs::exists(drive_c() / "SUB" / "B.DAT"));
+}
+
+TEST_F(DosBox, CopyBatchSkipsAnEntryAnsweredWithEscape) {
+    make_fixture(tova_fixture());
+    run_options options;
+    // A.TXT and B.DAT selected; A.TXT refused with ESC, B.DAT confirmed.
+    options.keys = "666\r\rcSUB\r\x1By q";
+    const run_result r = run(tova_com(), options);
+    expect_stream("copy_escape.out", r);
+    EXPECT_FALSE(fs::exists(drive_c() / "SUB" / "A.TXT"));
+    EXPECT_EQ(read_file(drive_c() / "SUB" / "B.DAT"), "12345");
+}
+
+TEST_F(DosBox, AttributeBatchAsksForBothBitsAndConfirms) {
+    make_fixture(tova_fixture());
+    run_options options;
+    options.keys = "666\ra11y q";
+    const run_result r = run(tova_com(), options);
+    // DOSBox 0.74 accepts a change of attributes on a mounted folder but
+    // keeps none, so only the dialogue can be checked here.
+    expect_stream("atrb.out", r);
+    EXPECT_EQ(r.exit_status, 1);
+}
+
+TEST_F(DosBox, UpdateBatchCopiesWhatIsAbsentOrOlderAndKeepsWhatIsNewer) {
+    std::vector<fixture_entry> fixture = tova_fixture();
+    fixture.push_back({"SUB/B.DAT", "newer", "2022-06-07 08:09:10"});
+    fixture.push_back({"SUB/C.BAT", "older", "1999-12-31 23:59:56"});
+    make_fixture(fixture);
+    run_options options;
+    // A.TXT, B.DAT and C.BAT selected, "u", the target SUB, "g" for no
+    // more questions.
+    options.keys = "666\r\r\ruSUB\rg q";
+    const run_result r = run(tova_com(), options);
+    expect_stream("update.out", r);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(read_file(drive_c() / "SUB" / "A.TXT"), "hello\r\n");
+    EXPECT_EQ(read_file(drive_c() / "SUB" / "B.DAT"), "newer");
+    EXPECT_EQ(read_file(drive_c() / "SUB" / "C.BAT"), "@echo off\r\n");
 }
 
 }  // namespace
