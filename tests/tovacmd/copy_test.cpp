@@ -1,0 +1,196 @@
+// COPY: targets of every kind, wild cards, concatenation, the stamp, its
+// failures, and a target that is never left half written.
+#include "tovacmd_fixture.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class copy_command : public tovacmd_test {
+protected:
+    std::string read_d(const std::string& name) const { return read_file("../d/" + name); }
+    struct stat stat_of(const std::string& relative) const {
+        struct stat info = {};
+        EXPECT_EQ(stat(path(relative).c_str(), &info), 0) << relative;
+        return info;
+    }
+};
+
+TEST_F(copy_command, copies_to_a_drive_keeping_the_stamp) {
+    write_file("readme.txt", "hello\n");
+    set_mtime("readme.txt", 1041480306, 123456789);
+    const run_result result = run("copy   READ" "ME.TXT  D:");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "        1 file(s) copied\r\n");
+    EXPECT_EQ(read_d("readme.txt"), "hello\n");
+    const struct stat copied = stat_of("../d/readme.txt");
+    EXPECT_EQ(copied.st_mtim.tv_sec, 1041480306);
+    EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789);
+}
+
+TEST_F(copy_command, names_a_file_a_directory_or_a_new_name) {
+    write_file("readme.txt", "hello");
+    ASSERT_EQ(mkdir(path("save").c_str(), 0755), 0);
+    EXPECT_EQ(run("copy readme.txt save").status, 0);
+    EXPECT_EQ(read_file("save/readme.txt"), "hello");
+    EXPECT_EQ(run("copy readme.txt C:\\SAVE\\COPY.TXT").status, 0);
+    EXPECT_EQ(read_file("save/copy.txt"), "hello");
+    EXPECT_EQ(run("copy readme.txt D:\\").status, 0);
+    EXPECT_EQ(read_d("readme.txt"), "hello");
+    // No target: the current directory, here from another drive.
+    ASSERT_EQ(run("copy D:README.TXT save\\again.txt").status, 0);
+    std::remove(path("readme.txt").c_str());
+    EXPECT_EQ(run("copy D:README.TXT").status, 0);
+    EXPECT_EQ(read_file("readme.txt"), "hello");
+}
+
+TEST_F(copy_command, overwrites_an_existing_target_keeping_its_mode) {
+    write_file("new.txt", "new content");
+    write_file("old.txt", "old");
+    ASSERT_EQ(chmod(path("old.txt").c_str(), 0640), 0);
+    EXPECT_EQ(run("copy new.txt old.txt").status, 0);
+    EXPECT_EQ(read_file("old.txt"), "new content");
+    EXPECT_EQ(stat_of("old.txt").st_mode & 07777, 0640u);
+}
+
+TEST_F(copy_command, wild_cards_copy_only_matching_files_and_list_them) {
+    write_file("a.txt", "A");
+    write_file("b.txt", "B");
+    write_file("c.doc", "C");
+    write_file(".hidden.txt", "H");
+    const run_result result = run("copy *.txt d:");
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string> lines = output_lines(result.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end() - 1), (std::set<std::string>{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(lines.back(), "        2 file(s) copied");
+    EXPECT_EQ(entries("../d"), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(read_d("b.txt"), "B");
+}
+
+TEST_F(copy_command, a_wild_card_target_forms_each_name) {
+    write_file("a.txt", "A");
+    write_file("b.txt", "B");
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    write_file("sub/c.txt", "C");
+    EXPECT_EQ(run("copy *.txt *.bak").status, 0);
+    EXPECT_EQ(read_file("a.bak"), "A");
+    EXPECT_EQ(read_file("b.bak"), "B");
+    const run_result from_sub = run("copy sub\\*.* d:x*.*");
+    EXPECT_EQ(from_sub.status, 0);
+    EXPECT_TRUE(contains(from_sub.out, "SUB\\C.TXT\r\n")) << from_sub.out;
+    EXPECT_EQ(read_d("x.txt"), "C");
+}
+
+TEST_F(copy_command, plus_and_wild_cards_onto_one_file_concatenate) {
+    write_file("a.txt", "one ");
+    write_file("b.txt", "two ");
+    write_file("c.log", "three");
+    const run_result joined = run("copy a.txt+b.txt + c.log all.dat");
+    EXPECT_EQ(joined.status, 0);
+    EXPECT_EQ(read_file("all.dat"), "one two three");
+    EXPECT_TRUE(contains(joined.out, "        1 file(s) copied"));
+
+    EXPECT_EQ(run("copy *.txt both.dat").status, 0);
+    const std::string both = read_file("both.dat");
+    EXPECT_TRUE(both == "one two " || both == "two one ") << both;
+
+    // "COPY A+B" appends B to A.
+    EXPECT_EQ(run("copy a.txt+c.log").status, 0);
+    EXPECT_EQ(read_file("a.txt"), "one three");
+}
+
+TEST_F(copy_command, refuses_to_copy_a_file_onto_itself) {
+    write_file("readme.txt", "keep me");
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    for (const char* line : {"copy readme.txt readme.txt", "copy readme.txt", "copy readme.txt C:\\",
+                             "copy sub\\..\\readme.txt ."}) {
+        const run_result result = run(line);
+        EXPECT_EQ(result.status, 1) << line;
+        EXPECT_EQ(result.out, "File cannot be copied onto itself\r\n        0 file(s) copied\r\n") << line;
+        EXPECT_EQ(read_file("readme.txt"), "keep me");
+    }
+}
+
+TEST_F(copy_command, reports_each_failure_in_dos_words) {
+    write_file("readme.txt", "x");
+    write_file("locked.txt", "locked");
+    ASSERT_EQ(chmod(path("locked.txt").c_str(), 0444), 0);
+    struct failure_case {
+        const char* line;
+        const char* out;
+    };
+    const failure_case cases[] = {
+        {"copy nothere.txt d:", "File not found\r\n        0 file(s) copied\r\n"},
+        {"copy *.doc d:", "File not found\r\n        0 file(s) copied\r\n"},
+        {"copy readme.txt q:", "Invalid drive specification\r\n        0 file(s) copied\r\n"},
+        {"copy q:readme.txt", "Invalid drive specification\r\n        0 file(s) copied\r\n"},
+        {"copy readme.txt d:\\nope\\readme.txt", "Path not found\r\n        0 file(s) copied\r\n"},
+        {"copy readme.txt locked.txt", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy", "Required parameter missing\r\n"},
+        {"copy a b c", "Too many parameters\r\n"},
+        {"copy readme.txt d: /z", "Invalid switch - /Z\r\n"},
+    };
+    for (const failure_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+    }
+    EXPECT_EQ(read_file("locked.txt"), "locked");
+    EXPECT_TRUE(entries("../d").empty());
+}
+
+// The source is a FIFO fed by the test, so the copy is surely half way
+// when it is killed.
+class interrupted_copy : public copy_command {
+protected:
+    const std::string old_content = std::string(100000, 'O');
+    const std::string new_content = std::string(1 << 20, 'N');
+
+    running_child start_copy() {
+        write_file("target.dat", old_content);
+        EXPECT_EQ(mkfifo(path("source.dat").c_str(), 0644), 0);
+        return start({"/c", "copy source.dat target.dat"});
+    }
+
+    int open_feed() const { return open(path("source.dat").c_str(), O_WRONLY); }
+
+    static void feed(int fd, const std::string& data) {
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = write(fd, data.data() + done, data.size() - done);
+            ASSERT_GT(n, 0);
+            done += static_cast<size_t>(n);
+        }
+    }
+};
+
+TEST_F(interrupted_copy, killed_half_way_leaves_the_old_target_whole) {
+    running_child child = start_copy();
+    const int fd = open_feed();
+    ASSERT_GE(fd, 0);
+    feed(fd, new_content);  // most of it is in the temporary file by now
+    ASSERT_EQ(kill(child.pid, SIGKILL), 0);
+    const run_result result = finish(&child);
+    close(fd);
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_EQ(read_file("target.dat"), old_content);
+    EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));
+}
+
+TEST_F(interrupted_copy, finished_leaves_the_new_target_whole) {
+    running_child child = start_copy();
+    const int fd = open_feed();
+    ASSERT_GE(fd, 0);
+    feed(fd, new_content);
+    close(fd);
+    const run_result result = finish(&child);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file("target.dat"), new_content);
+    EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// DEL, TYPE and REN on real files.
+#include "tovacmd_fixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class file_commands : public tovacmd_test {
+protected:
+    void make_files(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            write_file(name, name);
+        }
+    }
+};
+
+TEST_F(file_commands, del_removes_only_what_matches) {
+    make_files({"a.txt", "b.txt", "c.doc", "keep.txt"});
+    EXPECT_EQ(run("del    C.DOC  ").status, 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "b.txt", "keep.txt"}));
+    EXPECT_EQ(run("erase ?.txt").status, 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt"}));
+}
+
+TEST_F(file_commands, del_of_everything_asks_first) {
+    make_files({"a.txt", "b", ".hidden"});
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    make_files({"sub/inner.txt"});
+
+    const run_result declined = run("del *.*", "n\r\n");
+    EXPECT_EQ(declined.status, 0);
+    EXPECT_TRUE(contains(declined.out, "Are you sure (Y/N)?"));
+    EXPECT_EQ(entries().size(), 4u);
+
+    const run_result unanswered = run("del *.*");
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_EQ(entries().size(), 4u);
+
+    // An answer that is neither Y nor N asks again.
+    const run_result accepted = run("del *.*", "maybe\ny\n");
+    EXPECT_EQ(accepted.status, 0);
+    EXPECT_EQ(accepted.out, "Are you sure (Y/N)?\r\nAre you sure (Y/N)?\r\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{".hidden", "sub"}));
+
+    // A directory named alone stands for all its files.
+    const run_result whole_dir = run("del sub", "Y\n");
+    EXPECT_TRUE(contains(whole_dir.out, "Are you sure (Y/N)?"));
+    EXPECT_TRUE(entries("sub").empty());
+    EXPECT_TRUE(exists("sub"));
+}
+
+TEST_F(file_commands, del_refuses_read_only_files) {
+    make_files({"locked.txt", "free.txt"});
+    ASSERT_EQ(chmod(path("locked.txt").c_str(), 0444), 0);
+    const run_result result = run("del *.txt");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Access denied\r\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{"locked.txt"}));
+}
+
+TEST_F(file_commands, del_reports_missing_files_and_parameters) {
+    make_files({"a.txt"});
+    struct failure_case {
+        const char* line;
+        const char* out;
+    };
+    const failure_case cases[] = {
+        {"del nothere.txt", "File not found\r\n"},
+        {"del *.doc", "File not found\r\n"},
+        {"del", "Required parameter missing\r\n"},
+        {"del q:a.txt", "Invalid drive specification\r\n"},
+        {"del nope\\a.txt", "Path not found\r\n"},
+    };
+    for (const failure_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+    }
+    EXPECT_TRUE(exists("a.txt"));
+}
+
+TEST_F(file_commands, type_writes_the_file_as_it_is) {
+    const std::string content = std::string("line one\nline two\r\n\x1a\0tail", 24);
+    write_file("notes.txt", content);
+    const run_result result = run("type  NOTES.TXT");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, content);
+}
+
+TEST_F(file_commands, type_reports_what_it_cannot_show) {
+    make_files({"a.txt"});
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    struct failure_case {
+        const char* line;
+        const char* out;
+    };
+    const failure_case cases[] = {
+        {"type nothere.txt", "File not found\r\n"},
+        {"type *.txt", "File not found\r\n"},
+        {"type sub", "Access denied\r\n"},
+        {"type", "Required parameter missing\r\n"},
+        {"type a.txt a.txt", "Too many parameters\r\n"},
+    };
+    for (const failure_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+    }
+}
+
+TEST_F(file_commands, ren_renames_in_place_with_or_without_wild_cards) {
+    make_files({"read.me", "a.txt", "b.txt", "c.doc"});
+    EXPECT_EQ(run("ren  READ.ME  X.BAK").status, 0);
+    EXPECT_EQ(read_file("x.bak"), "read.me");
+    EXPECT_EQ(run("rename *.txt *.old").status, 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"x.bak", "a.old", "b.old", "c.doc"}));
+    EXPECT_EQ(read_file("a.old"), "a.txt");
+}
+
+TEST_F(file_commands, ren_never_overwrites) {
+    make_files({"a.txt", "b.txt"});
+    struct failure_case {
+        const char* line;
+        const char* out;
+    };
+    const failure_case cases[] = {
+        {"ren a.txt b.txt", "Duplicate file name or file not found\r\n"},
+        {"ren a.txt A.TXT", "Duplicate file name or file not found\r\n"},
+        {"ren nothere.txt c.txt", "Duplicate file name or file not found\r\n"},
+        {"ren a.txt", "Required parameter missing\r\n"},
+        {"ren a.txt d:b.txt", "Invalid parameter\r\n"},
+    };
+    for (const failure_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+    }
+    EXPECT_EQ(read_file("a.txt"), "a.txt");
+    EXPECT_EQ(read_file("b.txt"), "b.txt");
+}
+
+}  // namespace
