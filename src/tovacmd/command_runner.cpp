@@ -28,7 +28,13 @@ bool is_drive_change(const std::string& word, const std::string& tail) {
 int run_stage_command(const std::string& text) {
     const command_word command = split_command(text, is_internal_name);
     if (command.word.empty()) {
-        return 0;
+        // Nothing but delimiters is no command; a switch or a quote in
+        // front names none that can be run.
+        if (command.tail.find_first_not_of(" \t,;=") == std::string::npos) {
+            return 0;
+        }
+        out_line(MSG_BAD_COMMAND);
+        return 1;
     }
     if (is_drive_change(command.word, command.tail)) {
         const int drive = std::toupper(static_cast<unsigned char>(command.word[0])) - 'A';

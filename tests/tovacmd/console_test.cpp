@@ -48,7 +48,7 @@ TEST_F(console_commands, takes_the_text_as_one_or_several_arguments) {
 
 TEST_F(console_commands, an_unknown_word_is_a_bad_command) {
     write_file("notes.txt", "x");  // exists but cannot run
-    for (const char* line : {"frobnicate", "notes.txt", "nope\\x", "q:prog", "dir | "}) {
+    for (const char* line : {"frobnicate", "notes.txt", "nope\\x", "q:prog", "dir | ", "/x", "\"echo\" hi"}) {
         const run_result result = run(line);
         EXPECT_EQ(result.status, 1) << line;
         EXPECT_EQ(result.out, "Bad command or file name\r\n") << line;

@@ -69,6 +69,19 @@ TEST_F(copy_command, wild_cards_copy_only_matching_files_and_list_them) {
     EXPECT_EQ(lines.back(), "        2 file(s) copied");
     EXPECT_EQ(entries("../d"), (std::set<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(read_d("b.txt"), "B");
+
+    // Named on its own, a hidden file is found: it is the one asked for.
+    const std::string hidden = dos_name_of(".hidden.txt");
+    EXPECT_EQ(run("copy " + hidden + " d:").status, 0);
+    EXPECT_EQ(entries("../d").size(), 3u);
+}
+
+TEST_F(copy_command, the_nul_device_takes_a_copy_and_keeps_nothing) {
+    write_file("readme.txt", "x");
+    const run_result result = run("copy readme.txt nul");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "        1 file(s) copied\r\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"readme.txt"});
 }
 
 TEST_F(copy_command, a_wild_card_target_forms_each_name) {
