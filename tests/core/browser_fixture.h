@@ -107,6 +107,9 @@ public:
     void SetUp() override {
         scripted::reset();
         volume_label[0] = 0;
+        last_index = -1;
+        exited = false;
+        status = 0;
         for (int i = 0; i < TABLE_SLOTS; ++i) table[i] = &records[i];
     }
 

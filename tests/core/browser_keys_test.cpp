@@ -181,6 +181,32 @@ TEST_F(browse_keys, pair_0_80_leaves_the_information_line_off) {
     EXPECT_EQ(show_info, 0);
 }
 
+// Argument 3 as the usage text gives it, through the whole program.
+TEST_F(browse_keys, argument_3_definitions_reach_the_key_loop) {
+    const struct {
+        const char* defs;
+        std::string keys;
+    } cases[] = {{"2795606294", codes({27, 95, 'q'})}, {"-110081211", codes({10, 'q'})}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defs);
+        SetUp();
+        std::vector<scripted::file> files;
+        for (int i = 0; i < 10; ++i) files.push_back(scripted::file{"F" + std::to_string(i) + ".TXT"});
+        scripted::state().directories["C:\\"] = files;
+        scripted::state().input = c.keys;
+        EXPECT_EQ(scripted::run_program({"tova", "c", "m", c.defs}), 1);
+        const std::string& out = scripted::state().output;
+        const size_t end = out.find(HEADER_END);
+        ASSERT_NE(end, std::string::npos);
+        auto file_cell = [](int i, int16_t mode) {
+            return cell_bytes("F" + std::to_string(i) + "      .TXT", 0, mode, false, true);
+        };
+        const std::string expected = file_cell(0, CELL_CURSOR) + file_cell(0, CELL_PLAIN) + DOWN +
+                                     file_cell(5, CELL_CURSOR) + sgr(7, 0) + ESC + "[m" + CLEAR;
+        EXPECT_SAME_BYTES(expected, out.substr(end + HEADER_END.size()));
+    }
+}
+
 // The go command's word is one blank.
 TEST_F(browse_keys, pair_0_71_starts_the_go_command) {
     add_files(3);
