@@ -61,6 +61,8 @@ static int decimal_text(uint64_t magnitude, bool negative, char unit, char* out)
 }
 
 void format_size(int64_t value, char* out) {
+    // Every figure from zero up fits by T; P and E serve only negative
+    // figures near the 64-bit limit, so the text never passes eight columns.
     static const char UNITS[] = "KMGTPE";
     const bool negative = value < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
