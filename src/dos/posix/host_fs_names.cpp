@@ -1,6 +1,7 @@
 // DOS names of host entries: the natural 8.3 name where the host name has
 // one, otherwise a stable alias made from the host name alone.
 #include <cstring>
+#include <string_view>
 
 #include "dos/posix/host_fs.h"
 #include "dos/posix/host_fs_internal.h"
@@ -19,7 +20,7 @@ bool valid_char(char c) {
 }
 
 // Fixed for all time: a DOS name must not change between runs or builds.
-uint32_t fnv1a(const std::string& text) {
+uint32_t fnv1a(std::string_view text) {
     uint32_t hash = 2166136261u;
     for (unsigned char c : text) {
         hash ^= c;
@@ -35,7 +36,7 @@ int hash_digit_value(char c) {
 }
 
 // The first `limit` valid characters of text, upper-cased.
-std::string valid_part(const std::string& text, size_t limit) {
+std::string valid_part(std::string_view text, size_t limit) {
     std::string out;
     for (char c : text) {
         if (out.size() == limit) break;
@@ -96,14 +97,16 @@ std::string alias_from_family(const std::string& family, unsigned slot) {
 void classify_name(const std::string& host_name, name_info* info) {
     info->natural = valid_83(host_name) ? upper_text(host_name) : std::string();
 
-    size_t start = host_name.find_first_not_of('.');
-    std::string rest = start == std::string::npos ? std::string() : host_name.substr(start);
+    std::string_view rest = host_name;
+    size_t start = rest.find_first_not_of('.');
+    rest.remove_prefix(start == std::string_view::npos ? rest.size() : start);
     size_t last_dot = rest.rfind('.');
-    std::string base = rest.substr(0, last_dot);
-    std::string ext = last_dot == std::string::npos ? std::string() : rest.substr(last_dot + 1);
-    std::string prefix = valid_part(base, ALIAS_PREFIX_MAX);
-    if (prefix.empty()) prefix = "X";
-    info->family = prefix + "." + valid_part(ext, EXTENSION_MAX);
+    std::string_view base = rest.substr(0, last_dot);
+    std::string_view ext = last_dot == std::string_view::npos ? std::string_view() : rest.substr(last_dot + 1);
+    info->family = valid_part(base, ALIAS_PREFIX_MAX);
+    if (info->family.empty()) info->family = "X";
+    info->family += '.';
+    info->family += valid_part(ext, EXTENSION_MAX);
     info->first_slot = fnv1a(host_name) % HASH_VALUES;
 
     // A natural name of the form P~HH.E occupies hash value HH of family P.E.

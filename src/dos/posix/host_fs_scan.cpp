@@ -96,7 +96,15 @@ struct pass_result {
     std::unordered_set<std::string> late_families;  // needed aliases too late: repeat the pass
 };
 
+bool matches_everything(const fcb_name& pattern) {
+    for (char c : pattern.chars) {
+        if (c != '?') return false;
+    }
+    return true;
+}
+
 bool may_match(const fcb_name& pattern, const name_info& info) {
+    if (matches_everything(pattern)) return true;
     if (!info.natural.empty()) {
         fcb_name name;
         name_to_fcb(info.natural, &name);
@@ -270,6 +278,11 @@ struct pass {
         }
         std::sort(result.found.begin(), result.found.end(),
                   [](const found_entry& a, const found_entry& b) { return a.index < b.index; });
+        // Hand on at most one batch; the next pass starts at the first left over.
+        if (result.found.size() > request.batch_limit) {
+            result.cut = result.found[request.batch_limit].index;
+            result.found.resize(request.batch_limit);
+        }
     }
 };
 
@@ -367,6 +380,7 @@ bool scan_next(name_scan* scan, dos_entry* entry) {
         request.host_dir = scan->host_dir;
         request.pattern = scan->pattern;
         request.start = scan->resume;
+        request.batch_limit = scan->batch_limit;
         request.preformed = &batch;
         pass_result result = run_pass(request);
         if (!result.opened || batch.empty()) {
