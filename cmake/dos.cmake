@@ -70,6 +70,9 @@ function(tova_dos_link target output)
     COMMENT "DOS: linking ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${output}")
+  if(TARGET tova_dos_runtime)
+    add_dependencies(${target} tova_dos_runtime)
+  endif()
 endfunction()
 
 file(GLOB TOVA_DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
@@ -82,6 +85,9 @@ list(SORT TOVA_DOS_RUNTIME_SOURCES)
 list(SORT TOVA_DOS_CORE_SOURCES)
 
 tova_dos_compile(TOVA_DOS_RUNTIME_OBJECTS ${TOVA_DOS_RUNTIME_SOURCES})
+# The layer's objects are shared with the test programs of other
+# directories, which must not build them a second time.
+add_custom_target(tova_dos_runtime DEPENDS ${TOVA_DOS_RUNTIME_OBJECTS})
 tova_dos_compile(TOVA_DOS_CORE_OBJECTS ${TOVA_DOS_CORE_SOURCES})
 set(TOVA_COM "${CMAKE_BINARY_DIR}/TOVA.COM")
 tova_dos_link(tova_com "${TOVA_COM}" ${TOVA_DOS_RUNTIME_OBJECTS} ${TOVA_DOS_CORE_OBJECTS})

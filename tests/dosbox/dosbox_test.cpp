@@ -120,6 +120,15 @@ std::string visible(const std::string& bytes) {
     return out;
 }
 
+// The programs under test: the build's, or those named by TOVA_COM and
+// PROBE_COM in the environment (to run these tests against another build).
+const char* program(const char* variable, const char* built) {
+    const char* named = std::getenv(variable);
+    return named != nullptr && named[0] != 0 ? named : built;
+}
+const char* tova_com() { return program("TOVA_COM", TOVA_COM_PATH); }
+const char* probe_com() { return program("PROBE_COM", PROBE_COM_PATH); }
+
 struct run_result {
     int dosbox_status = -1;
     int exit_status = -1;
@@ -131,6 +140,10 @@ struct run_options {
     std::string keys;
     std::string label;
     std::vector<std::string> before;  // DOS commands run on C: first
+    // Keys typed on the keyboard instead of redirected input: the probe
+    // puts them into the BIOS buffer first ("~" for Enter, no double
+    // quote, 15 at most).
+    std::string typed;
 };
 
 class DosBox : public ::testing::Test {
@@ -179,8 +192,15 @@ protected:
     run_result run(const char* program, const run_options& options) {
         std::string command = std::string("'") + RUN_DOSBOX + "'";
         if (!options.label.empty()) command += " -l " + options.label;
-        write_file(work_ / "keys", options.keys);
-        command += " -k '" + (work_ / "keys").string() + "'";
+        if (options.typed.empty()) {
+            write_file(work_ / "keys", options.keys);
+            command += " -k '" + (work_ / "keys").string() + "'";
+        } else {
+            // The probe must be on D: beside the program.
+            const fs::path probe = fs::path(program).parent_path() / "PROBE.COM";
+            if (!fs::exists(probe)) fs::copy_file(probe_com(), probe);
+            command += " -c -b 'D:\\PROBE.COM stuff \"" + options.typed + "\"'";
+        }
         for (const std::string& b : options.before) command += " -b '" + b + "'";
         command += " '" + drive_c().string() + "' '" + (work_ / "run").string() + "' '" + program + "'";
         for (const std::string& a : options.args) command += " '" + a + "'";
@@ -230,15 +250,6 @@ protected:
 
     fs::path work_;
 };
-
-// The programs under test: the build's, or those named by TOVA_COM and
-// PROBE_COM in the environment (to run these tests against another build).
-const char* program(const char* variable, const char* built) {
-    const char* named = std::getenv(variable);
-    return named != nullptr && named[0] != 0 ? named : built;
-}
-const char* tova_com() { return program("TOVA_COM", TOVA_COM_PATH); }
-const char* probe_com() { return program("PROBE_COM", PROBE_COM_PATH); }
 
 // ---------------------------------------------------------------------
 // The layer alone, through the probe program.
@@ -411,6 +422,21 @@ TEST_F(DosBox, UpdateBatchCopiesWhatIsAbsentOrOlderAndKeepsWhatIsNewer) {
     EXPECT_EQ(read_file(drive_c() / "SUB" / "A.TXT"), "hello\r\n");
     EXPECT_EQ(read_file(drive_c() / "SUB" / "B.DAT"), "newer");
     EXPECT_EQ(read_file(drive_c() / "SUB" / "C.BAT"), "@echo off\r\n");
+}
+
+// Keys from the keyboard itself (functions 08h, 01h and 0Ah) rather than
+// from redirected input. DOS echoes the typed line to standard output, and
+// the layer ends it with a line feed; DOSBox echoes the answers of 01h on
+// the screen only, so they are not in the stream.
+TEST_F(DosBox, KeyboardInputGoesThroughTheKeyboardFunctions) {
+    make_fixture(tova_fixture());
+    run_options options;
+    // A pattern typed at "Wild card=", A.TXT selected, an attribute batch
+    // answered 1 and 0 and confirmed, the closing key, quit.
+    options.typed = "w*.TXT~~a10y q";
+    const run_result r = run(tova_com(), options);
+    expect_stream("keyboard.out", r);
+    EXPECT_EQ(r.exit_status, 1);
 }
 
 }  // namespace

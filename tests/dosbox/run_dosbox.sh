@@ -1,13 +1,14 @@
 #!/bin/sh
 # Runs one DOS program under DOSBox, headless, and leaves what it wrote.
 #
-#   run_dosbox.sh [-l LABEL] [-k KEYS] [-b COMMAND]... DRIVE_C RUN PROGRAM [ARGS...]
+#   run_dosbox.sh [-l LABEL] [-k KEYS | -c] [-b COMMAND]... DRIVE_C RUN PROGRAM [ARGS...]
 #
 # DRIVE_C is mounted as C: (with the volume label LABEL when given) and is
 # the current drive; PROGRAM's folder is D:, RUN/e is E:. After the -b
 # commands the program runs as
 #     D:\PROGRAM ARGS <E:\KEYS.TXT >E:\OUT.TXT
-# with KEYS (a file) as its input, empty without -k. Nothing is written
+# with KEYS (a file) as its input, empty without -k; with -c its input is
+# the keyboard (DOSBox's console) instead. Nothing is written
 # into DRIVE_C's parent, so that its stamp, which DOSBox shows for "..",
 # stays as it was. Afterwards RUN/e/OUT.TXT holds the output and
 # RUN/e/STATUS.TXT the exit status (0 to 9, 9 standing for 9 or more).
@@ -16,11 +17,13 @@ set -eu
 
 label=
 keys=
+input='<E:\\KEYS.TXT '
 before=
-while getopts l:k:b: opt; do
+while getopts l:k:cb: opt; do
   case $opt in
     l) label=$OPTARG ;;
     k) keys=$OPTARG ;;
+    c) input= ;;
     b) before="$before$OPTARG
 " ;;
     *) exit 2 ;;
@@ -103,7 +106,7 @@ mount d "$program_dir"
 mount e "$run/e"
 c:
 $before
-d:\\$program_name $* <E:\\KEYS.TXT >E:\\OUT.TXT
+d:\\$program_name $* $input>E:\\OUT.TXT
 $status_lines
 exit
 CONF

@@ -267,6 +267,19 @@ void check_input() {
     line(buffer[0] == 'z' ? "untouched" : "changed");
 }
 
+// Puts keys into the BIOS keyboard buffer (int 16h, function 05h), so
+// that the next program reads them from the keyboard itself; "~" stands
+// for Enter. The buffer holds 15 keys.
+void stuff_keys(const char* keys) {
+    for (const char* k = keys; *k != 0; ++k) {
+        const uint16_t key = *k == '~' ? 0x1C0D : static_cast<uint8_t>(*k);
+        uint32_t ax = 0x0500;
+        uint32_t cx = key;
+        asm volatile("pushl %%ebp\n\tint $0x16\n\tpopl %%ebp" : "+a"(ax), "+c"(cx) : : "memory", "cc");
+        if ((ax & 0xFF) != 0) line("keyboard buffer full");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,6 +288,9 @@ int main(int argc, char** argv) {
         show_args(argc, argv);
     } else if (argc > 1 && equal(argv[1], "input")) {
         check_input();
+    } else if (argc > 2 && equal(argv[1], "stuff")) {
+        stuff_keys(argv[2]);
+        dos_exit(0);
     } else if (argc > 1 && equal(argv[1], "exec")) {
         check_exec();
     } else {
