@@ -174,10 +174,26 @@ TEST_F(names_in_dir, streaming_agrees_with_the_whole_listing) {
     }
     for (int i = 0; i < 20; ++i) touch(ascii_lower(host_fs::alias_for("Crowd " + std::to_string(i) + ".txt", 0)));
     touch("CROWD~00.TXT");
+    // A family of natural names that needs aliases only here and there:
+    // case variants and a few long names, met anywhere in host order.
+    for (int i = 0; i < 300; ++i) touch("MIXED" + std::to_string(i) + ".TXT");
+    for (int i = 0; i < 300; i += 10) touch("mixed" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 5; ++i) touch("mixed long name " + std::to_string(i) + ".txt");
+    // Long names sorting after the case variants and wanting their aliases.
+    for (int i = 0; i < 300; i += 30) {
+        std::string wanted = host_fs::alias_for("mixed" + std::to_string(i) + ".txt", 0);
+        for (int k = 0;; ++k) {
+            std::string name = "mixedz " + std::to_string(k) + ".txt";
+            if (host_fs::alias_for(name, 0) == wanted) {
+                touch(name);
+                break;
+            }
+        }
+    }
 
     entries whole = host_fs::list_directory(root, true);
     expect_unique_and_valid(whole);
-    for (const char* pattern : {"*.*", "*.TXT", "CROWD~??.*", "C*.T?T", "N1*.C", "CASE1.TXT", "*"}) {
+    for (const char* pattern : {"*.*", "*.TXT", "CROWD~??.*", "C*.T?T", "N1*.C", "CASE1.TXT", "*", "MIXED~*.*"}) {
         entries expected;
         for (const auto& e : whole) {
             if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);

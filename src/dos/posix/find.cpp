@@ -7,6 +7,7 @@
 
 #include "dos/dos.h"
 #include "dos/posix/host_fs.h"
+#include "dos/posix/host_fs_internal.h"
 
 namespace {
 
@@ -88,21 +89,25 @@ void dos_set_dta(dos_find_buffer* buffer) {
 int dos_find_first(const char* pattern, uint8_t attr_mask) {
     end_search();
     if (!dta) return NO_MORE_FILES;
-    host_fs::resolved r = host_fs::resolve(pattern);
-    if (!r.ok) return PATH_NOT_FOUND;
-    if (r.last.empty()) return NO_MORE_FILES;
+    // Only the directories are walked here: the scan itself finds the last
+    // component, so a name without wild cards costs one pass, not two.
+    int drive;
+    host_fs::dir_steps steps;
+    std::string last;
+    if (!host_fs::walk_path(pattern, &drive, &steps, &last)) return PATH_NOT_FOUND;
+    if (last.empty()) return NO_MORE_FILES;
     search.number = ++last_number;
-    search.dir_host = r.dir_host;
+    search.dir_host = host_fs::host_dir_of(drive, steps);
     search.mask = attr_mask;
-    bool is_root = r.dir_dos.empty();
-    std::string label = host_fs::drive_label(r.drive);
+    bool is_root = steps.empty();
+    std::string label = host_fs::drive_label(drive);
     if ((attr_mask & ATTR_VOLUME) && is_root && !label.empty() &&
-        host_fs::pattern_matches(r.last, label_as_name(label))) {
+        host_fs::pattern_matches(last, label_as_name(label))) {
         search.label = label_as_name(label);
     }
     // As DOS: the volume-label bit alone asks for the label and nothing else.
     if (attr_mask != ATTR_VOLUME) {
-        search.scan = host_fs::scan_open(r.dir_host, is_root, r.last);
+        search.scan = host_fs::scan_open(search.dir_host, is_root, last);
         if (!search.scan && search.label.empty()) {
             end_search();
             return PATH_NOT_FOUND;
