@@ -45,8 +45,11 @@ struct resolved {
     int drive = 0;
     std::string dir_host;      // host path of the directory that holds the last component
     std::string dir_dos;       // DOS path of that directory from the root, "" for the root
-    std::string last;          // the last component as given (may hold wild cards), "" for none
-    std::string host_path;     // dir_host + "/" + host name when the last component names an existing entry
+    std::string last;          // the last component as given (may hold wild cards), "" for none:
+                               // a path ending in "\", "." or ".." names the directory dir_host
+    std::string host_path;     // dir_host + "/" + host name when the last component names an existing entry;
+                               // for a valid 8.3 name that matches nothing, the new entry in lower case;
+                               // "" otherwise (wild cards, or characters DOS refuses)
     bool exists = false;       // the last component names an existing entry (no wild cards)
 };
 resolved resolve(const std::string& dos_path);
