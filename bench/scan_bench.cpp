@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dos/dos.h"
@@ -45,8 +46,7 @@ void make_directory(bool long_names, long count) {
     struct stat st;
     if (stat(final_dir.c_str(), &st) == 0) return;
     std::string work = final_dir + ".partial";
-    std::string clear = "rm -rf '" + work + "'";
-    if (std::system(clear.c_str()) != 0) std::abort();
+    std::filesystem::remove_all(work);
     if (mkdir(work.c_str(), 0755) != 0) std::abort();
     for (long i = 0; i < count; ++i) {
         std::string path = work + "/" + entry_name(long_names, i);
