@@ -3,6 +3,7 @@
 #include "dos/posix/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/exit_status.h"
+#include "tovacmd/fd_io.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
@@ -12,7 +13,6 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -71,16 +71,21 @@ int run_pipeline(const std::vector<stage>& stages) {
     for (size_t i = 0; i < stages.size(); ++i) {
         int next[2] = {-1, -1};
         const bool last = i + 1 == stages.size();
-        if (!last && pipe2(next, O_CLOEXEC) != 0) {
+        if (!last && !make_pipe(next)) {
             break;
         }
         const pid_t child = fork();
         if (child == 0) {
+            // Only 0 and 1 stay: a stray read end kept here would never let
+            // this stage see that the next one has gone.
             if (previous_read >= 0) {
                 dup2(previous_read, STDIN_FILENO);
+                close(previous_read);
             }
             if (!last) {
                 dup2(next[1], STDOUT_FILENO);
+                close(next[0]);
+                close(next[1]);
             }
             exit_with(run_stage(stages[i]));
         }

@@ -1,7 +1,17 @@
 #include "tovacmd/fd_io.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
+
+bool make_pipe(int ends[2]) {
+    if (pipe(ends) != 0) {
+        return false;
+    }
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    return true;
+}
 
 bool write_all(int fd, const char* data, size_t length) {
     while (length > 0) {

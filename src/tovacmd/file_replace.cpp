@@ -41,6 +41,14 @@ std::string real_target(const std::string& target) {
     return target;
 }
 
+struct timespec modification_time(const struct stat& info) {
+#ifdef __APPLE__
+    return info.st_mtimespec;
+#else
+    return info.st_mtim;
+#endif
+}
+
 bool is_space_error(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
@@ -207,7 +215,7 @@ replace_result replace_file(const replace_request& request) {
     if (result == replace_result::ok) {
         fchmod(temp.fd, mode);
         if (request.keep_stamp) {
-            const struct timespec times[2] = {{0, UTIME_OMIT}, source_info.st_mtim};
+            const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(source_info)};
             futimens(temp.fd, times);
         }
         if (fsync(temp.fd) != 0 && errno != EINVAL) {

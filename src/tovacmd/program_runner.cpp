@@ -5,6 +5,7 @@
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/exit_status.h"
+#include "tovacmd/fd_io.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,7 +171,7 @@ int run_program(const std::string& host_path, const std::vector<std::string>& ar
     // The child tells through this pipe why execve failed; a pipe closed
     // unwritten means the program runs.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    if (!make_pipe(report)) {
         out_line(MSG_BAD_COMMAND);
         return 1;
     }

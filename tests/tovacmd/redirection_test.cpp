@@ -67,6 +67,13 @@ TEST_F(redirection, a_pipe_joins_internal_commands_and_programs) {
     EXPECT_EQ(run("echo to file | upcase > up.txt").out, "");
     EXPECT_EQ(read_file("up.txt"), "TO FILE \r\n");
 
+    // A stage that stops reading early does not hold up the one before it.
+    write_file("big.txt", std::string(4 << 20, 'b'));
+    write_script(bin + "/first", "exec head -c 3\n");
+    const run_result early = run("type big.txt | first");
+    EXPECT_EQ(early.status, 0);
+    EXPECT_EQ(early.out, "bbb");
+
     // The status is the last stage's.
     EXPECT_EQ(run("type nothere.txt | count").status, 0);
     EXPECT_EQ(run("echo x | type nothere.txt").status, 1);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,8 @@
 extern char** environ;
 
 namespace {
+
+constexpr int TIMEOUT_MS = 20000;
 
 void make_dir(const std::string& dir) {
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir << ": " << std::strerror(errno);
@@ -126,6 +129,12 @@ run_result tovacmd_test::finish(running_child* child, const std::string& input) 
     }
     char buffer[4096];
     for (;;) {
+        pollfd ready = {child->output, POLLIN, 0};
+        if (poll(&ready, 1, TIMEOUT_MS) == 0) {
+            ADD_FAILURE() << "tovacmd still runs after " << TIMEOUT_MS << " ms";
+            kill(child->pid, SIGKILL);
+            break;
+        }
         const ssize_t n = read(child->output, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
