@@ -52,7 +52,7 @@ uint16_t environment_segment() {
 // Copies the value of COMSPEC into program. False when it is unset,
 // empty or longer than the buffer.
 bool find_comspec() {
-    static const char NAME[] = "COMSPEC=";
+    const char NAME[] = "COMSPEC=";
     const uint16_t segment = environment_segment();
     if (segment == 0) return false;
     uint16_t at = 0;
