@@ -1,0 +1,54 @@
+// The common ground of the fault scenarios: a temporary tree with drive C:
+// (folder c) and drive D: (folder d), tova started on it with the real
+// tovacmd beside it, and the texts the checks look for.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reliability/screen_stream.h"
+#include "reliability/temp_tree.h"
+#include "reliability/tova_process.h"
+
+namespace rel {
+
+// What the quit key writes last: white, init_seq, the clear.
+constexpr char QUIT_TAIL[] = "\x1b[0;37m\x1b[0m\x1b[m\x1b[2J";
+constexpr char CLOSING_TEXT[] = "End above command......Enter Return,please";
+constexpr char CONFIRM_TEXT[] = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
+constexpr char FAILURE_TEXT[] = "command incomplete......";
+// The end of the title line: every listing's header ends so.
+constexpr char HEADER_END[] = "fre\r\n";
+
+class reliability_test : public ::testing::Test {
+protected:
+    reliability_test();
+
+    std::string drive_c() const { return tree.path("c"); }
+    std::string drive_d() const { return tree.path("d"); }
+
+    // tova on C: and D:, started in C:'s folder or a folder below it.
+    tova_options options(const std::string& cwd_below_c = "") const;
+    std::unique_ptr<tova_process> start(const tova_options& opts) const;
+
+    // Waits until the output holds `count` listings' headers: the scan of
+    // the last one is done and its keys are being read.
+    static bool wait_listings(const tova_process& p, size_t count, int timeout_ms = WAIT_MS);
+    static size_t count_of(const std::string& text, const std::string& part);
+
+    // Ends the program with the quit key and checks that it ended as the
+    // quit key ends it.
+    static void quit_and_expect_clean_end(tova_process& p);
+
+    temp_tree tree;
+};
+
+// The wait status is a normal exit with the quit key's status 1.
+::testing::AssertionResult ended_as_quit(const std::optional<int>& status, const std::string& output);
+
+// The DOS name host_fs gives a host entry.
+std::string dos_name(const std::string& host_dir, const std::string& host_name);
+
+}  // namespace rel
