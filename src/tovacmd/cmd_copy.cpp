@@ -12,6 +12,7 @@
 #include "tovacmd/params.h"
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -35,21 +36,6 @@ struct copy_target {
     std::string host_path;  // file
 };
 
-void add_parts(const std::string& word, std::vector<std::string>* parts) {
-    size_t start = 0;
-    while (start <= word.size()) {
-        const size_t plus = word.find('+', start);
-        const size_t end = plus == std::string::npos ? word.size() : plus;
-        if (end > start) {
-            parts->push_back(word.substr(start, end - start));
-        }
-        if (plus == std::string::npos) {
-            break;
-        }
-        start = plus + 1;
-    }
-}
-
 // "A+B C", "A + B C" and "A +B C" all name the sources A and B and the target C.
 const char* parse_params(const command_args& args, copy_params* params) {
     std::vector<std::vector<std::string>> groups;
@@ -58,8 +44,7 @@ const char* parse_params(const command_args& args, copy_params* params) {
         if (word.empty()) {
             continue;
         }
-        std::vector<std::string> parts;
-        add_parts(word, &parts);
+        const std::vector<std::string> parts = split_at(word, '+');
         if (!groups.empty() && (joining || word.front() == '+')) {
             groups.back().insert(groups.back().end(), parts.begin(), parts.end());
         } else if (!parts.empty()) {
@@ -93,13 +78,10 @@ const char* expand_source(const std::string& text, std::vector<source_file>* fil
         files->push_back({upper_ascii(text), upper_ascii(text), device});
         return "";
     }
-    dos_path path = resolve_path(text);
+    std::string search;
+    const dos_path path = resolve_search(text, &search);
     if (path.status != path_status::ok) {
         return path_status_message(path.status);
-    }
-    const std::string search = all_files_if_directory(text, path.where);
-    if (search != text) {
-        path = resolve_path(search);
     }
     *wild = *wild || has_wildcards(path.where.last);
     const std::string prefix = shown_prefix(search);
@@ -158,13 +140,6 @@ std::string target_path_for(const copy_target& target, const source_file& file) 
     return target.host_path;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat first;
-    struct stat second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // What stands in the way of writing the target, "" for nothing.
 const char* target_refusal(const std::string& target_path) {
     if (target_path.empty()) {
@@ -217,7 +192,7 @@ int finish(size_t copied, const char* message) {
 // One target from one or more sources; a copy of a single file keeps its stamp.
 const char* copy_one(const std::vector<const source_file*>& sources, const std::string& target_path,
                      bool show_names) {
-    if (sources.size() == 1 && same_file(sources[0]->host_path, target_path)) {
+    if (sources.size() == 1 && same_host_entry(sources[0]->host_path, target_path)) {
         return MSG_ONTO_ITSELF;
     }
     const char* refusal = target_refusal(target_path);

@@ -44,14 +44,11 @@ int cmd_del(const std::string& tail) {
     if (!params_fit(args, 1, 1)) {
         return 1;
     }
-    dos_path path = resolve_path(args.words[0]);
+    std::string search;
+    const dos_path path = resolve_search(args.words[0], &search);
     if (path.status != path_status::ok) {
         out_line(path_status_message(path.status));
         return 1;
-    }
-    const std::string search = all_files_if_directory(args.words[0], path.where);
-    if (search != args.words[0]) {
-        path = resolve_path(search);
     }
     if (matches_every_name(path.where.last)) {
         const answer reply = ask_are_you_sure();

@@ -74,18 +74,14 @@ std::string entry_line(const std::string& dos_name, const host_fs::entry_info& i
     return name_columns(dos_name) + size + "  " + stamp_text(info.date, info.time);
 }
 
-// DIR's own reading of a name: a directory stands for all its files, a
-// name without extension for all extensions, ".TXT" for "*.TXT".
-std::string listing_search(const std::string& text, const host_fs::resolved& where) {
-    const std::string search = all_files_if_directory(text, where);
-    if (search != text) {
-        return search;
-    }
-    if (where.last.find('.') == std::string::npos) {
+// DIR's own reading of a name that is not a directory: a name without
+// extension stands for all extensions, ".TXT" for "*.TXT".
+std::string listing_search(const std::string& text, const std::string& last) {
+    if (last.find('.') == std::string::npos) {
         return text + ".*";
     }
-    if (where.last.front() == '.') {
-        return text.substr(0, text.size() - where.last.size()) + "*" + where.last;
+    if (last.front() == '.') {
+        return text.substr(0, text.size() - last.size()) + "*" + last;
     }
     return text;
 }
@@ -113,14 +109,17 @@ int cmd_dir(const std::string& tail) {
         options.paged = options.paged || option == "/P";
     }
     const std::string given = args.words.empty() ? std::string("*.*") : args.words[0];
-    dos_path path = resolve_path(given);
+    std::string search;
+    dos_path path = resolve_search(given, &search);
     if (path.status != path_status::ok) {
         out_line(path_status_message(path.status));
         return 1;
     }
-    const std::string search = listing_search(given, path.where);
-    if (search != given) {
-        path = resolve_path(search);
+    if (search == given) {
+        const std::string narrowed = listing_search(given, path.where.last);
+        if (narrowed != given) {
+            path = resolve_path(narrowed);
+        }
     }
     const host_fs::resolved& where = path.where;
 

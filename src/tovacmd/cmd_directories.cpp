@@ -13,13 +13,6 @@
 
 namespace {
 
-bool same_entry(const std::string& a, const std::string& b) {
-    struct stat first;
-    struct stat second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool is_drive_only(const std::string& text) {
     return text.size() == 2 && text[1] == ':';
 }
@@ -67,7 +60,7 @@ int cmd_rd(const std::string& tail) {
                    !is_directory_entry(where);
     for (int drive = 0; !refused && drive < host_fs::DRIVE_COUNT; ++drive) {
         refused = host_fs::drive_mapped(drive) &&
-                  same_entry(where.host_path, host_fs::current_host_dir(drive));
+                  same_host_entry(where.host_path, host_fs::current_host_dir(drive));
     }
     if (refused || rmdir(where.host_path.c_str()) != 0) {
         out_line(MSG_CANNOT_REMOVE_DIR);

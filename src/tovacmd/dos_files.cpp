@@ -5,6 +5,7 @@
 #include "tovacmd/messages.h"
 
 #include <cctype>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,12 +66,22 @@ bool is_directory_entry(const host_fs::resolved& where) {
            (info.attr & ATTR_DIRECTORY) != 0;
 }
 
-std::string all_files_if_directory(const std::string& text, const host_fs::resolved& where) {
-    if (!where.last.empty() && !is_directory_entry(where)) {
-        return text;
+dos_path resolve_search(const std::string& text, std::string* search) {
+    dos_path path = resolve_path(text);
+    *search = text;
+    if (path.status != path_status::ok || (!path.where.last.empty() && !is_directory_entry(path.where))) {
+        return path;
     }
     const bool ends_open = text.empty() || text.back() == ':' || text.back() == '\\';
-    return text + (ends_open ? "*.*" : "\\*.*");
+    *search = text + (ends_open ? "*.*" : "\\*.*");
+    return resolve_path(*search);
+}
+
+bool same_host_entry(const std::string& a, const std::string& b) {
+    struct stat first;
+    struct stat second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::vector<found_file> find_files(const host_fs::resolved& where) {

@@ -25,10 +25,13 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);
 bool is_directory_entry(const host_fs::resolved& where);
 
-// A path that stands for a whole directory (a drive, a path ending in "\",
-// an existing directory) as the search of all its files, "*.*"; any other
-// path unchanged.
-std::string all_files_if_directory(const std::string& text, const host_fs::resolved& where);
+// resolve_path for a search: a path that stands for a whole directory (a
+// drive, a path ending in "\", an existing directory, "." or "..") is
+// resolved as the search of all its files, "*.*". *search gets the text
+// that was resolved.
+dos_path resolve_search(const std::string& text, std::string* search);
+
+bool same_host_entry(const std::string& a, const std::string& b);
 
 struct found_file {
     std::string dos_name;

@@ -2,6 +2,8 @@
 
 #include "dos/posix/host_fs.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t BASE_WIDTH = 8;
@@ -86,6 +88,21 @@ std::string lower_ascii(std::string_view text) {
 
 bool has_wildcards(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
+}
+
+std::vector<std::string> split_at(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) {
+            pieces.emplace_back(text.substr(start, end - start));
+        }
+        if (end == text.size()) {
+            return pieces;
+        }
+        start = end + 1;
+    }
 }
 
 std::string name_for_new_entry(std::string_view component) {

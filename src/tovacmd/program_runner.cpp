@@ -61,22 +61,11 @@ std::string find_in(const std::string& dir_host, const std::vector<std::string>&
 std::vector<std::string> search_dirs() {
     std::vector<std::string> dirs = {host_fs::current_host_dir(host_fs::default_drive())};
     const char* path = std::getenv("PATH");
-    std::string rest = path == nullptr ? std::string() : std::string(path);
-    size_t start = 0;
-    while (start <= rest.size()) {
-        const size_t colon = rest.find(':', start);
-        const size_t end = colon == std::string::npos ? rest.size() : colon;
-        if (end > start) {
-            std::string dir = rest.substr(start, end - start);
-            while (dir.size() > 1 && dir.back() == '/') {
-                dir.pop_back();
-            }
-            dirs.push_back(dir);
+    for (std::string dir : split_at(path == nullptr ? "" : path, ':')) {
+        while (dir.size() > 1 && dir.back() == '/') {
+            dir.pop_back();
         }
-        if (colon == std::string::npos) {
-            break;
-        }
-        start = colon + 1;
+        dirs.push_back(dir);
     }
     return dirs;
 }

@@ -86,6 +86,13 @@ TEST(split_program_args, blanks_split_and_quotes_hold_together) {
     EXPECT_TRUE(split_program_args(" \t ").empty());
 }
 
+TEST(split_at, pieces_between_separators_without_empty_ones) {
+    EXPECT_EQ(split_at("a.txt+b.txt++c", '+'), (std::vector<std::string>{"a.txt", "b.txt", "c"}));
+    EXPECT_EQ(split_at(":/usr/bin::/bin:", ':'), (std::vector<std::string>{"/usr/bin", "/bin"}));
+    EXPECT_TRUE(split_at("", ':').empty());
+    EXPECT_TRUE(split_at("+", '+').empty());
+}
+
 struct template_case {
     const char* source;
     const char* pattern;
