@@ -16,7 +16,10 @@ int status_from_wait(int wait_status) {
 }
 
 void exit_with(int status) {
-    out_flush();
+    // Output that could not be written is a command that did not succeed.
+    if (!out_flush() && status == 0) {
+        status = 1;
+    }
     if ((status & KILLED_BY_SIGNAL) != 0) {
         const int sig = status & 0xFF;
         const struct rlimit no_core = {0, 0};

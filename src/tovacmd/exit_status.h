@@ -7,5 +7,6 @@
 constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
 
 int status_from_wait(int wait_status);
-// Writes pending output and ends the process with the status.
+// Writes pending output and ends the process with the status; 1 instead
+// of 0 when some output could not be written.
 [[noreturn]] void exit_with(int status);

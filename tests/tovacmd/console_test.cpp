@@ -1,6 +1,10 @@
 // ECHO, CLS, VER, the invocation and the unknown word.
 #include "tovacmd_fixture.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class console_commands : public tovacmd_test {};
@@ -44,6 +48,22 @@ TEST_F(console_commands, takes_the_text_as_one_or_several_arguments) {
     const run_result usage = run_args({});
     EXPECT_EQ(usage.status, 1);
     EXPECT_EQ(usage.out, "Usage: tovacmd /c command\r\n");
+}
+
+TEST_F(console_commands, output_that_cannot_be_written_is_a_failure) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
+            _exit(99);
+        }
+        execl(TOVACMD_PATH, TOVACMD_PATH, "/c", "ver", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST_F(console_commands, an_unknown_word_is_a_bad_command) {
