@@ -1,7 +1,10 @@
 // DIR: DOS's layout, patterns as DIR reads them, wide and paged listings.
 #include "tovacmd_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +163,37 @@ TEST_F(dir_command, paged_listing_waits_for_a_key_after_each_page) {
     EXPECT_TRUE(contains(output_lines(without_keys.out).back(), "       50 file(s) "));
 
     EXPECT_EQ(prompts(run("dir").out), 0u);
+}
+
+TEST_F(dir_command, paged_listing_on_a_terminal_takes_one_key_and_restores_the_modes) {
+    for (int i = 0; i < 30; ++i) {
+        write_file("f" + std::to_string(i) + ".txt", "x");
+    }
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+
+    run_options options;
+    options.terminal = terminal;
+    running_child child = start({"/c", "dir /p"}, options);
+    std::string before_key;
+    ASSERT_TRUE(read_until(&child, "Strike a key when ready . . . ", &before_key)) << before_key;
+    // One key without Enter: in the terminal's own line mode it would wait.
+    ASSERT_EQ(write(master, "x", 1), 1);
+    const run_result result = finish(&child);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(contains(result.out, "       30 file(s) ")) << result.out;
+
+    termios modes;
+    ASSERT_EQ(tcgetattr(slave, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ICANON, 0u);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u);
+    close(slave);
+    close(master);
 }
 
 }  // namespace

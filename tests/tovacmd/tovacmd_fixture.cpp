@@ -91,9 +91,16 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
         ADD_FAILURE() << "pipe failed";
         return child;
     }
+    const std::string terminal = options.terminal;
     child.pid = fork();
     if (child.pid == 0) {
-        dup2(to_child[0], STDIN_FILENO);
+        if (!terminal.empty()) {
+            setsid();
+            const int tty = open(terminal.c_str(), O_RDWR);  // becomes the controlling terminal
+            dup2(tty, STDIN_FILENO);
+        } else {
+            dup2(to_child[0], STDIN_FILENO);
+        }
         dup2(from_child[1], STDOUT_FILENO);
         close(to_child[0]);
         close(to_child[1]);
@@ -110,6 +117,22 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
     child.input = to_child[1];
     child.output = from_child[0];
     return child;
+}
+
+bool tovacmd_test::read_until(running_child* child, const std::string& text, std::string* out) {
+    char buffer[4096];
+    while (out->find(text) == std::string::npos) {
+        pollfd ready = {child->output, POLLIN, 0};
+        if (poll(&ready, 1, TIMEOUT_MS) <= 0) {
+            return false;
+        }
+        const ssize_t n = read(child->output, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        out->append(buffer, static_cast<size_t>(n));
+    }
+    return true;
 }
 
 run_result tovacmd_test::finish(running_child* child, const std::string& input) {

@@ -19,6 +19,7 @@ struct run_options {
     std::string input;                   // fed to standard input, then closed
     std::string cwd;                     // relative to C:'s folder, "" for its root
     std::vector<std::string> extra_env;  // NAME=VALUE, added or replacing
+    std::string terminal;                // a terminal to read from, in a session of its own
 };
 
 struct running_child {
@@ -37,6 +38,8 @@ protected:
     run_result run_args(const std::vector<std::string>& args, const run_options& options = {});
     running_child start(const std::vector<std::string>& args, const run_options& options = {});
     run_result finish(running_child* child, const std::string& input = "");
+    // Reads the child's output until it holds the text; false on a time-out.
+    bool read_until(running_child* child, const std::string& text, std::string* out);
 
     std::string path(const std::string& relative) const;  // under C:'s folder
     void write_file(const std::string& relative, const std::string& content);
