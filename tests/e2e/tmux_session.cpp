@@ -1,0 +1,332 @@
+#include "e2e/tmux_session.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_LINES = 25;
+constexpr int POLL_MS = 15;
+constexpr int SETTLE_MS = 60;
+const char SESSION[] = "e2e";
+
+std::string shell_quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The test's own environment without what would tie tmux to an outer
+// tmux, plus the variables given.
+std::vector<std::string> client_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (strncmp(*e, "TMUX=", 5) == 0 || strncmp(*e, "TMUX_PANE=", 10) == 0 ||
+            strncmp(*e, "TMUX_TMPDIR=", 12) == 0)
+            continue;
+        env.emplace_back(*e);
+    }
+    for (const std::string& e : extra) env.push_back(e);
+    return env;
+}
+
+int run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env_text,
+                         std::string* out, const std::string& input) {
+    int out_pipe[2];
+    int in_pipe[2];
+    if (pipe(out_pipe) != 0) return -1;
+    if (pipe(in_pipe) != 0) {
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        return -1;
+    }
+    std::vector<std::string> args = argv;
+    std::vector<char*> arg_pointers;
+    for (std::string& a : args) arg_pointers.push_back(a.data());
+    arg_pointers.push_back(nullptr);
+    std::vector<std::string> env = env_text;
+    std::vector<char*> env_pointers;
+    for (std::string& e : env) env_pointers.push_back(e.data());
+    env_pointers.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) dup2(null_fd, 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+        execvpe(arg_pointers[0], arg_pointers.data(), env_pointers.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    // Input and output both go through pipes: feed and drain together, so
+    // that neither side can block the other.
+    size_t fed = 0;
+    int in_fd = in_pipe[1];
+    if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    } else {
+        fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    }
+    std::string collected;
+    bool out_open = true;
+    signal(SIGPIPE, SIG_IGN);
+    while (out_open || in_fd >= 0) {
+        pollfd p[2];
+        int count = 0;
+        if (out_open) p[count++] = {out_pipe[0], POLLIN, 0};
+        if (in_fd >= 0) p[count++] = {in_fd, POLLOUT, 0};
+        if (poll(p, static_cast<nfds_t>(count), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (p[k].fd == out_pipe[0] && (p[k].revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buf[65536];
+                ssize_t n = read(out_pipe[0], buf, sizeof buf);
+                if (n > 0) {
+                    collected.append(buf, static_cast<size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    out_open = false;
+                }
+            } else if (p[k].fd == in_fd && (p[k].revents & (POLLOUT | POLLHUP | POLLERR))) {
+                ssize_t n = write(in_fd, input.data() + fed, input.size() - fed);
+                if (n > 0) fed += static_cast<size_t>(n);
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+            }
+        }
+    }
+    close(out_pipe[0]);
+    if (in_fd >= 0) close(in_fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (out) *out = collected;
+    return status;
+}
+
+std::string unique_socket_name() {
+    static std::atomic<int> counter{0};
+    return "tova-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+long long now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void sleep_ms(int ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+int run_program(const std::vector<std::string>& argv, std::string* out, const std::string& input) {
+    return run_with_environment(argv, client_environment({}), out, input);
+}
+
+tmux_session::tmux_session(const session_options& options, const std::string& work_dir)
+    : socket_(unique_socket_name()), work_dir_(work_dir) {
+    // The pane runs this script through tmux's shell: tova in a controlled
+    // environment, then its status and the terminal modes it left, then a
+    // plain shell so that the terminal can be tried afterwards.
+    std::string env_line = "env -i PATH=/usr/bin:/bin HOME=" + shell_quote(work_dir) +
+                           " TERM=\"$TERM\" TZ=UTC0 LC_ALL=C";
+    for (const auto& [name, value] : options.env) env_line += " " + shell_quote(name + "=" + value);
+    env_line += " " + shell_quote(options.program);
+    for (const std::string& a : options.args) env_line += " " + shell_quote(a);
+    std::string exit_file = work_dir + "/exit.txt";
+    // The trap keeps the script alive through a Ctrl-C meant for tova; tova
+    // itself gets the default action back when it is started.
+    std::string script = "trap : INT\ncd " + shell_quote(options.cwd) + " || exit 99\n" + env_line + "\n" +
+                         "status=$?\n" + "stty -a > " + shell_quote(work_dir + "/stty.txt") + " 2>&1\n" +
+                         "echo \"EXIT=$status\" > " + shell_quote(exit_file + ".part") + "\n" + "mv " +
+                         shell_quote(exit_file + ".part") + " " + shell_quote(exit_file) + "\n" +
+                         "PS1='$ ' exec /bin/sh\n";
+    std::string script_path = work_dir + "/start.sh";
+    {
+        std::ofstream s(script_path);
+        s << script;
+    }
+
+    int status = 0;
+    run_tmux({"start-server", ";", "set-option", "-g", "history-limit", "5000", ";", "set-option", "-g",
+              "remain-on-exit", "on", ";", "set-option", "-g", "status", "off", ";", "new-session", "-d", "-s",
+              SESSION, "-x", std::to_string(SCREEN_COLUMNS), "-y", std::to_string(SCREEN_LINES), "-c",
+              options.cwd, "sh " + shell_quote(script_path)},
+             &status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "tmux did not start (status " << status << ")";
+        return;
+    }
+    std::string size = run_tmux({"display-message", "-p", "-t", SESSION, "#{pane_width}x#{pane_height}"});
+    if (size != "80x25\n") {
+        ADD_FAILURE() << "the pane is " << size << ", not 80x25";
+        return;
+    }
+    pane_tty_ = run_tmux({"display-message", "-p", "-t", SESSION, "#{pane_tty}"});
+    while (!pane_tty_.empty() && pane_tty_.back() == '\n') pane_tty_.pop_back();
+    started_ = true;
+}
+
+tmux_session::~tmux_session() { run_tmux({"kill-server"}); }
+
+std::string tmux_session::run_tmux(const std::vector<std::string>& args, int* status) const {
+    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    int s = run_with_environment(argv, client_environment({"TMUX_TMPDIR=" + work_dir_}), &out, "");
+    if (status) *status = s;
+    return out;
+}
+
+void tmux_session::type(const std::string& text) {
+    if (text.empty()) return;
+    std::vector<std::string> args = {"send-keys", "-t", SESSION, "-H"};
+    for (unsigned char c : text) {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%02x", c);
+        args.emplace_back(hex);
+    }
+    run_tmux(args);
+}
+
+void tmux_session::press(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", SESSION};
+    args.insert(args.end(), keys.begin(), keys.end());
+    run_tmux(args);
+}
+
+screen_grid tmux_session::capture() const {
+    return parse_capture(run_tmux({"capture-pane", "-t", SESSION, "-e", "-p", "-N"}), SCREEN_COLUMNS);
+}
+
+screen_grid tmux_session::capture_with_history() const {
+    return parse_capture(run_tmux({"capture-pane", "-t", SESSION, "-e", "-p", "-N", "-S", "-"}), SCREEN_COLUMNS);
+}
+
+std::pair<int, int> tmux_session::cursor() const {
+    std::string out = run_tmux({"display-message", "-p", "-t", SESSION, "#{cursor_y} #{cursor_x}"});
+    int y = -1;
+    int x = -1;
+    if (sscanf(out.c_str(), "%d %d", &y, &x) != 2) return {0, 0};
+    return {y + 1, x + 1};
+}
+
+screen_grid tmux_session::wait_until(const std::function<bool(const screen_grid&)>& ready,
+                                     const std::string& what, int timeout_ms) const {
+    long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        screen_grid s = capture();
+        if (ready(s)) return s;
+        if (now_ms() >= deadline) {
+            std::pair<int, int> at = cursor();
+            ADD_FAILURE() << "timed out waiting for " << what << "; the cursor at line " << at.first << " column "
+                          << at.second << "; the screen:\n"
+                          << s.dump() << "its looks:\n"
+                          << s.dump_looks();
+            return s;
+        }
+        sleep_ms(POLL_MS);
+    }
+}
+
+screen_grid tmux_session::wait_for_text(const std::string& text, int timeout_ms) const {
+    return wait_until([&](const screen_grid& s) { return s.contains(text); }, "\"" + text + "\"", timeout_ms);
+}
+
+screen_grid tmux_session::settle(int timeout_ms) const {
+    long long deadline = now_ms() + timeout_ms;
+    std::string last = run_tmux({"capture-pane", "-t", SESSION, "-e", "-p", "-N"});
+    for (;;) {
+        sleep_ms(SETTLE_MS);
+        std::string next = run_tmux({"capture-pane", "-t", SESSION, "-e", "-p", "-N"});
+        if (next == last || now_ms() >= deadline) return parse_capture(next, SCREEN_COLUMNS);
+        last = next;
+    }
+}
+
+bool tmux_session::wait_line_mode(bool canonical, int timeout_ms) const {
+    long long deadline = now_ms() + timeout_ms;
+    int fd = open(pane_tty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot open the pane's terminal " << pane_tty_ << ": " << strerror(errno);
+        return false;
+    }
+    bool reached = false;
+    for (;;) {
+        termios modes{};
+        if (tcgetattr(fd, &modes) == 0 && ((modes.c_lflag & ICANON) != 0) == canonical) {
+            reached = true;
+            break;
+        }
+        if (now_ms() >= deadline) break;
+        sleep_ms(5);
+    }
+    close(fd);
+    if (!reached) ADD_FAILURE() << "the terminal never went " << (canonical ? "into" : "out of") << " line mode";
+    return reached;
+}
+
+std::optional<int> tmux_session::exit_status() const {
+    std::string text = read_whole_file(work_dir_ + "/exit.txt");
+    int status = 0;
+    if (sscanf(text.c_str(), "EXIT=%d", &status) != 1) return std::nullopt;
+    return status;
+}
+
+std::optional<int> tmux_session::wait_exit(int timeout_ms) const {
+    long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        std::optional<int> status = exit_status();
+        if (status || now_ms() >= deadline) return status;
+        sleep_ms(POLL_MS);
+    }
+}
+
+std::string tmux_session::stty_after_exit() const { return read_whole_file(work_dir_ + "/stty.txt"); }
+
+}  // namespace e2e

@@ -1,0 +1,96 @@
+// The common ground of the end-to-end tests: a fresh directory tree with
+// drive C: and drive D: in it, tova started on it in tmux, and checks on
+// the screen it shows.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/fixture_dir.h"
+#include "e2e/screen_grid.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+
+const char COMMAND_BAR[] = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
+const char CLOSING_TEXT[] = "End above command......Enter Return,please";
+const char CONFIRM_TEXT[] = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
+
+// One entry of the standard listing, in listing order.
+struct listed {
+    std::string name;  // the 12-character display form
+    int color;
+    std::string info;  // the information line from column 43, 37 characters
+};
+
+// The standard drive C: root in listing order: the directory first, then
+// the files by name, one of each look.
+const std::vector<listed>& standard_listing();
+
+// Screen line and column of grid entry i.
+inline int cell_line(int i) { return i / 5 + 2; }
+inline int cell_column(int i) { return 15 * (i % 5) + 1; }
+
+// Every cell of the stretch has this colour and these attributes.
+::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg,
+                                    bool reverse, bool underline = false);
+// Entry i's name stands in its cell in the given look; the three blanks
+// behind it keep the plain look of the listing (blank_fg).
+::testing::AssertionResult cell_shows(const screen_grid& s, int i, const std::string& name, int fg, bool reverse,
+                                      int blank_fg);
+
+// How often the text stands on the lines of the grid.
+int count_in(const screen_grid& s, const std::string& text);
+
+// The bytes the user may still write on the file system of path.
+unsigned long long free_bytes(const std::string& path);
+// The free-space text on the title line (eight characters, right-aligned:
+// the figure, or, when it needs more than eight digits, the figure in
+// units of 1024 with K, M, G... behind it) stands for a count between the
+// two samples: the disk is shared and changes meanwhile.
+::testing::AssertionResult free_text_between(const std::string& text, unsigned long long before,
+                                             unsigned long long after);
+
+class tova_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    std::string drive_c() const { return dir.path("c"); }
+    std::string drive_d() const { return dir.path("d"); }
+    std::string drives_variable() const { return "C=" + drive_c() + ";D=" + drive_d() + "=DATA"; }
+
+    // Fills drive C: with the standard listing and D: with one file.
+    void make_standard_drives() const;
+
+    // Starts tova in cwd (drive C: root by default) with the drives mapped
+    // and returns once the first screen is up; further variables in env.
+    void start(const std::vector<std::string>& args = {},
+               const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& cwd = "");
+    screen_grid wait_first_screen();
+
+    // Keys typed once tova is reading keys (the terminal out of line
+    // mode), so that the terminal itself never echoes them.
+    void key(const std::string& keys);
+    void named_key(const std::string& name);
+    // Waits until entry i is the cursor cell (its name in reverse video in
+    // its colour).
+    screen_grid wait_cursor_on(int i, const std::string& name, int fg);
+
+    // Waits until the text has appeared count times on the screen and in
+    // the lines scrolled off it; the whole history then.
+    screen_grid wait_in_history(const std::string& text, int count = 1);
+    // Waits for the count-th confirmation question and answers it.
+    void confirm(int count, const std::string& answer);
+
+    // Waits for the prompt and types a line at it.
+    void answer_line(const std::string& prompt, const std::string& line);
+    // Waits for the closing text, presses Enter and waits for the listing.
+    screen_grid close_batch();
+
+    fixture_dir dir;
+    std::unique_ptr<tmux_session> tova;
+};
+
+}  // namespace e2e
