@@ -7,15 +7,10 @@
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
-#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool is_drive_only(const std::string& text) {
-    return text.size() == 2 && text[1] == ':';
-}
 
 void show_current_dir(int drive) {
     out_line(std::string(1, static_cast<char>('A' + drive)) + ":\\" +
@@ -80,8 +75,8 @@ int cmd_cd(const std::string& tail) {
     }
     const std::string& target = args.words[0];
     if (is_drive_only(target)) {
-        const int drive = std::toupper(static_cast<unsigned char>(target[0])) - 'A';
-        if (drive < 0 || drive >= host_fs::DRIVE_COUNT || !host_fs::drive_mapped(drive)) {
+        const int drive = drive_number(target[0]);
+        if (!host_fs::drive_mapped(drive)) {
             out_line(MSG_INVALID_DRIVE);
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include "dos/posix/host_fs.h"
 #include "tovacmd/command_line.h"
+#include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/internal_commands.h"
@@ -10,10 +11,6 @@
 #include "tovacmd/program_runner.h"
 #include "tovacmd/redirection.h"
 
-#include <cctype>
-#include <cerrno>
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,8 +18,7 @@ namespace {
 
 // "B:" alone makes B: the default drive, as DOS does.
 bool is_drive_change(const std::string& word, const std::string& tail) {
-    return word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])) &&
-           tail.find_first_not_of(" \t") == std::string::npos;
+    return is_drive_only(word) && tail.find_first_not_of(" \t") == std::string::npos;
 }
 
 int run_stage_command(const std::string& text) {
@@ -37,8 +33,7 @@ int run_stage_command(const std::string& text) {
         return 1;
     }
     if (is_drive_change(command.word, command.tail)) {
-        const int drive = std::toupper(static_cast<unsigned char>(command.word[0])) - 'A';
-        if (!host_fs::set_default_drive(drive)) {
+        if (!host_fs::set_default_drive(drive_number(command.word[0]))) {
             out_line(MSG_INVALID_DRIVE);
             return 1;
         }
@@ -105,21 +100,8 @@ int run_pipeline(const std::vector<stage>& stages) {
         close(previous_read);
     }
 
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old_int;
-    sigaction(SIGINT, &ignore, &old_int);
-    int status = 1;
-    for (size_t i = 0; i < children.size(); ++i) {
-        int wait_status = 0;
-        while (waitpid(children[i], &wait_status, 0) < 0 && errno == EINTR) {
-        }
-        if (i + 1 == stages.size()) {
-            status = status_from_wait(wait_status);
-        }
-    }
-    sigaction(SIGINT, &old_int, nullptr);
-    return status;
+    const int status = wait_ignoring_breaks(children);
+    return children.size() == stages.size() ? status : 1;  // the system refused a pipe or a process
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
-#include <cctype>
 #include <sys/stat.h>
 
 namespace {
@@ -15,10 +14,21 @@ std::string base_name(const std::string& host_path) {
 }
 
 bool names_bad_drive_letter(const std::string& text) {
-    return text.size() >= 2 && text[1] == ':' && !std::isalpha(static_cast<unsigned char>(text[0]));
+    return text.size() >= 2 && text[1] == ':' && drive_number(text[0]) < 0;
 }
 
 }  // namespace
+
+int drive_number(char letter) {
+    if (letter >= 'a' && letter <= 'z') {
+        return letter - 'a';
+    }
+    return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+}
+
+bool is_drive_only(const std::string& text) {
+    return text.size() == 2 && text[1] == ':' && drive_number(text[0]) >= 0;
+}
 
 dos_path resolve_path(const std::string& text) {
     dos_path path;

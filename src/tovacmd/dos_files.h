@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// The drive a letter names (0 = A:), -1 for a character that is no letter.
+int drive_number(char letter);
+// "X:" and nothing more, for any letter.
+bool is_drive_only(const std::string& text);
+
 enum class path_status { ok, invalid_drive, path_not_found };
 
 struct dos_path {

@@ -6,7 +6,12 @@
 
 constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
 
-int status_from_wait(int wait_status);
+#include <sys/types.h>
+#include <vector>
+
+// Waits for all the children, deaf to the break keys as a shell waits (the
+// programs alone decide what Ctrl-C does to them); the status of the last.
+int wait_ignoring_breaks(const std::vector<pid_t>& children);
 // Writes pending output and ends the process with the status; 1 instead
 // of 0 when some output could not be written.
 [[noreturn]] void exit_with(int status);

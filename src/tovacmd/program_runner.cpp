@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -89,23 +88,6 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     }
     pointers.push_back(nullptr);
     return pointers;
-}
-
-// Waits for the child with the interpreter deaf to the break keys, as a
-// shell waits: the program alone decides what Ctrl-C does to it.
-int wait_ignoring_breaks(pid_t child) {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old_int;
-    struct sigaction old_quit;
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    return status_from_wait(wait_status);
 }
 
 }  // namespace
@@ -190,7 +172,7 @@ int run_program(const std::string& host_path, const std::vector<std::string>& ar
         got = read(report[0], &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     close(report[0]);
-    const int status = wait_ignoring_breaks(child);
+    const int status = wait_ignoring_breaks({child});
     if (got == static_cast<ssize_t>(sizeof error)) {
         out_line(error == EACCES ? MSG_ACCESS_DENIED : MSG_BAD_COMMAND);
         return 1;
