@@ -66,11 +66,12 @@ TEST_F(e2e_output, one_write_per_key_over_a_thousand_cursor_moves) {
     for (std::string line; std::getline(lines, line);) {
         if (std::regex_search(line, to_stdout)) ++writes;
     }
-    // The first screen, written when the first key is awaited; one write
-    // for each move, when the key after it is awaited; the quit's own
-    // output at the exit.
-    EXPECT_EQ(writes, 1 + moves + 1) << trace.substr(0, 2000);
-    std::printf("[ figure   ] %d keys (%d moves and q): %d writes to standard output\n", moves + 1, moves, writes);
+    // The start-up screen, written when the first key is awaited; then one
+    // write per key: a move's output when the next key is awaited, the
+    // quit's at the exit.
+    const int key_count = moves + 1;
+    EXPECT_EQ(writes, 1 + key_count) << trace.substr(0, 2000);
+    std::printf("[ figure   ] %d keys (%d moves and q): %d writes to standard output\n", key_count, moves, writes);
 
     // The same run summarised by strace -c, all descriptors together.
     std::string summary = traced_run({"-f", "-c", "-e", "trace=write"}, keys, &status);
