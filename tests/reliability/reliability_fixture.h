@@ -19,8 +19,9 @@ constexpr char QUIT_TAIL[] = "\x1b[0;37m\x1b[0m\x1b[m\x1b[2J";
 constexpr char CLOSING_TEXT[] = "End above command......Enter Return,please";
 constexpr char CONFIRM_TEXT[] = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
 constexpr char FAILURE_TEXT[] = "command incomplete......";
-// The end of the title line: every listing's header ends so.
-constexpr char HEADER_END[] = "fre\r\n";
+// The end of the title line: every listing's header ends so (a terminal
+// may turn the line feed after it into CR LF).
+constexpr char HEADER_END[] = "fre\r";
 
 class reliability_test : public ::testing::Test {
 protected:

@@ -125,6 +125,10 @@ uint16_t dos_run_command(const char* text) {
         _exit(127);
     }
 
+    // From here on the child may change the terminal's modes, so a signal
+    // that ends the program meanwhile must set the start modes in full.
+    terminal::forget_modes();
+
     struct sigaction ignore {}, old_int {}, old_quit {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

@@ -1,0 +1,163 @@
+// Signals that end or interrupt the program leave the terminal as it was
+// found: during a key read, and while a child that changed the terminal's
+// modes runs. A reader that goes away ends the program quietly.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "reliability/reliability_fixture.h"
+
+namespace rel {
+namespace {
+
+// The modes of a fresh pseudo-terminal: what tova finds at start.
+termios fresh_terminal_modes() {
+    int master = -1, slave = -1;
+    termios modes{};
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        tcgetattr(master, &modes);
+        close(master);
+        close(slave);
+    }
+    return modes;
+}
+
+::testing::AssertionResult modes_restored(const tova_process& p) {
+    termios now{};
+    if (!p.terminal_modes(&now)) return ::testing::AssertionFailure() << "the terminal's modes cannot be read";
+    const termios fresh = fresh_terminal_modes();
+    if ((now.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) {
+        return ::testing::AssertionFailure() << "line editing or echo left off (c_lflag " << std::hex
+                                             << now.c_lflag << ")";
+    }
+    if (now.c_lflag != fresh.c_lflag || now.c_iflag != fresh.c_iflag || now.c_oflag != fresh.c_oflag) {
+        return ::testing::AssertionFailure() << std::hex << "modes differ from those found at start: lflag "
+                                             << now.c_lflag << " / " << fresh.c_lflag << ", iflag " << now.c_iflag
+                                             << " / " << fresh.c_iflag << ", oflag " << now.c_oflag << " / "
+                                             << fresh.c_oflag;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string signal_name(int sig) {
+    switch (sig) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+    }
+    return std::to_string(sig);
+}
+
+class signals : public reliability_test, public ::testing::WithParamInterface<int> {
+protected:
+    std::unique_ptr<tova_process> start_on_terminal() {
+        tree.write("c/a.txt", "alpha");
+        tova_options o = options();
+        o.io = wiring::terminal;
+        auto p = start(o);
+        EXPECT_TRUE(wait_listings(*p, 1)) << printable(p->output()) << printable(p->errors());
+        EXPECT_TRUE(p->wait_canonical(false)) << "the key read never began";
+        return p;
+    }
+
+    // A program that takes the terminal out of line mode and echo, says
+    // so, and then waits: the kind of child that leaves the terminal raw
+    // when it is cut short.
+    std::unique_ptr<tova_process> start_with_raw_child() {
+        write_script(tree.path("c/rawwait"), "stty raw -echo\necho CHILD-READY\nexec sleep 30\n");
+        auto p = start_on_terminal();
+        p->send(".");
+        EXPECT_TRUE(p->wait_canonical(true)) << "the command prompt's line read never began";
+        p->send(".rawwait\r");
+        EXPECT_TRUE(p->wait_for("CHILD-READY"));
+        EXPECT_TRUE(p->wait_canonical(false)) << "the child did not change the modes";
+        return p;
+    }
+};
+
+TEST_P(signals, during_a_key_read_restore_the_terminal_and_end_the_program) {
+    const int sig = GetParam();
+    auto p = start_on_terminal();
+    kill(p->pid(), sig);
+    const std::optional<int> status = p->wait_exit();
+    ASSERT_TRUE(status.has_value()) << signal_name(sig) << " did not end the program";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig)
+        << signal_name(sig) << ": the program " << describe_status(*status);
+    EXPECT_TRUE(modes_restored(*p)) << signal_name(sig);
+    EXPECT_EQ(p->errors(), "");
+}
+
+TEST_P(signals, while_a_child_runs_restore_the_terminal) {
+    const int sig = GetParam();
+    auto p = start_with_raw_child();
+    if (sig == SIGINT) {
+        // Ctrl-C reaches the whole foreground group: the child's to act on,
+        // as on DOS; the program reports the cut-short command and goes on.
+        kill(-p->pid(), SIGINT);
+        EXPECT_TRUE(p->wait_for(FAILURE_TEXT)) << printable(p->output());
+        EXPECT_TRUE(p->wait_for(CLOSING_TEXT));
+        p->send("x");
+        EXPECT_TRUE(wait_listings(*p, 2));
+        EXPECT_TRUE(p->wait_canonical(false));
+        quit_and_expect_clean_end(*p);
+    } else {
+        kill(p->pid(), sig);
+        const std::optional<int> status = p->wait_exit();
+        ASSERT_TRUE(status.has_value()) << signal_name(sig) << " did not end the program";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig)
+            << signal_name(sig) << ": the program " << describe_status(*status);
+    }
+    EXPECT_TRUE(modes_restored(*p)) << signal_name(sig);
+    EXPECT_EQ(p->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(each_signal, signals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) { return signal_name(info.param); });
+
+class closed_output : public reliability_test {};
+
+// The reader of the screen goes away while keys are read from a terminal:
+// the next write ends the program with no word on standard error, no
+// core, and the terminal's modes as they were.
+TEST_F(closed_output, during_browsing_ends_quietly_with_the_terminal_untouched) {
+    tree.write("c/a.txt", "alpha");
+    tova_options o = options();
+    o.io = wiring::terminal_output_to_pipe;
+    auto p = start(o);
+    ASSERT_TRUE(wait_listings(*p, 1));
+    ASSERT_TRUE(p->wait_canonical(false));
+    p->close_output();
+    p->send("p");
+    const std::optional<int> status = p->wait_exit();
+    ASSERT_TRUE(status.has_value()) << "a closed output did not end the program";
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGPIPE) || WIFEXITED(*status))
+        << "the program " << describe_status(*status);
+    EXPECT_FALSE(WCOREDUMP(*status));
+    EXPECT_EQ(p->errors(), "");
+    EXPECT_TRUE(modes_restored(*p));
+}
+
+// The same while the interpreter writes a long file to the closed pipe:
+// neither it nor the program says anything on standard error, and the
+// program ends rather than loop on the failing writes.
+TEST_F(closed_output, during_a_type_batch_ends_quietly) {
+    tree.write("c/big.txt", std::string(4 << 20, 'x'));
+    auto p = start(options());
+    ASSERT_TRUE(wait_listings(*p, 1));
+    p->send("\rt\n");
+    ASSERT_TRUE(p->wait_for(CONFIRM_TEXT));
+    p->close_output();
+    p->send("xxq");
+    const std::optional<int> status = p->wait_exit();
+    ASSERT_TRUE(status.has_value()) << "a closed output did not end the program";
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGPIPE) || WIFEXITED(*status))
+        << "the program " << describe_status(*status);
+    EXPECT_FALSE(WCOREDUMP(*status));
+    EXPECT_EQ(p->errors(), "");
+    EXPECT_EQ(tree.read("c/big.txt").size(), size_t{4} << 20);
+}
+
+}  // namespace
+}  // namespace rel
