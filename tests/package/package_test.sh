@@ -1,0 +1,84 @@
+#!/bin/sh
+# Builds the Debian package from a build tree, unpacks it into a scratch
+# root and runs the unpacked tova through one copy batch, so that the
+# package is known to hold a working pair of programs that find each other.
+#   package_test.sh CPACK BUILD_DIR
+set -eu
+cpack=$1
+build=$2
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tova-package.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Packaged into the scratch directory: the build tree stays as it is.
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+set -- "$scratch"/out/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one .deb, found: $*"
+deb=$1
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tova ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "Architecture is '$(field Architecture)'"
+[ -n "$(field Version)" ] || fail "no Version"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+description=$(field Description)
+summary=$(printf '%s\n' "$description" | head -n 1)
+[ -n "$summary" ] || fail "no Description summary"
+[ "$(printf '%s\n' "$description" | wc -l)" -gt 1 ] || fail "Description has no long text"
+# What dpkg-shlibdeps found the two programs linked against, each with a
+# version.
+depends=$(field Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+    printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//' |
+        awk -v want="$library" '$1 == want && $2 == "(>=" && $3 ~ /^[0-9][^)]*\)$/ { found = 1 } END { exit !found }' ||
+        fail "Depends '$depends' lacks a versioned $library"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in ./usr/bin/tova ./usr/bin/tovacmd \
+    ./usr/share/man/man1/tova.1 ./usr/share/man/man1/tovacmd.1; do
+    printf '%s\n' "$contents" | grep -qx "$path" || fail "$path is not in the package"
+done
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+for program in tova tovacmd; do
+    [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
+done
+if command -v man > /dev/null; then
+    for page in tova tovacmd; do
+        warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" 2>&1 > /dev/null)
+        [ -z "$warnings" ] || fail "$page.1: $warnings"
+    done
+fi
+
+# One batch in a directory that lists ., .., SUB and A.TXT: three moves to
+# A.TXT, Enter selects it, "c" with the parameter "sub", any key runs the
+# line, any key closes the batch, "q" quits. COMSPEC is unset, so only the
+# tovacmd beside the unpacked tova can make the copy.
+work=$scratch/work
+mkdir -p "$work/sub"
+printf 'packaged copy\r\n' > "$work/a.txt"
+touch -d '2021-03-04 05:06:08' "$work/a.txt"
+status=0
+(cd "$work" &&
+    printf '666\rcsub\ryxq' |
+    env -u COMSPEC -u TOVA_DRIVES -u TOVA_CURDIRS PATH=/usr/bin:/bin \
+        timeout 60 "$root/usr/bin/tova" > "$scratch/screen" 2> "$scratch/errors") || status=$?
+[ "$status" -eq 1 ] || { cat "$scratch/errors" >&2; fail "tova ended with status $status, not 1"; }
+[ -f "$work/sub/a.txt" ] || fail "nothing was copied; tova wrote: $(tr -d '\033' < "$scratch/screen" | tail -c 600)"
+cmp -s "$work/a.txt" "$work/sub/a.txt" || fail "the copy differs from its source"
+[ "$(stat -c %Y "$work/sub/a.txt")" = "$(stat -c %Y "$work/a.txt")" ] || fail "the copy lost its stamp"
+grep -aq 'copy   A.TXT  sub' "$scratch/screen" || fail "the composed line was not shown"
+grep -aq '1 file(s) copied' "$scratch/screen" || fail "tovacmd did not report the copy"
+if grep -aq "Can't find COMMAND.COM" "$scratch/screen"; then fail "tova did not find tovacmd"; fi
+[ ! -s "$scratch/errors" ] || fail "tova wrote errors: $(cat "$scratch/errors")"
+echo "ok: $(basename "$deb"), Depends: $depends"
