@@ -72,8 +72,9 @@ int dos_read_key_echo();  // 01h: with echo
 // included; a longer line is cut). At end of input nothing is stored and
 // DOS_END_OF_INPUT is returned; otherwise the stored length.
 int dos_read_line(char* buffer, size_t capacity);
-// Writes bytes unchanged; the layer may buffer them until the next read,
-// the next child or the exit.
+// Writes bytes to the console as DOS's would show them (a host console
+// homes the cursor after a screen clear, as DOS does); the layer may buffer
+// them until the next read, the next child or the exit.
 void dos_write(const char* data, size_t length);
 
 // Writes a message to standard error, unbuffered: for failures that end

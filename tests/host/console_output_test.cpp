@@ -86,11 +86,33 @@ TEST(console_output, a_screen_and_its_key_answer_go_out_in_one_write_each) {
     std::vector<std::string> records = sink.records();
     EXPECT_EQ(child.wait(), "exit 1");
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[0], screen);
+    // The clear is followed by a move home, as DOS's console homes the
+    // cursor; everything else passes unchanged.
+    std::string expected = screen;
+    expected.insert(expected.find("\x1b[2J") + 4, "\x1b[H");
+    EXPECT_EQ(records[0], expected);
     EXPECT_EQ(records[1], "\x1b[1B\x1b[0;30;47mNEXT\x1b[0m\r\n");
     // The echoed key goes out with what follows it, before the line read.
     EXPECT_EQ(records[2], "Yprompt: ");
     EXPECT_EQ(records[3], "bye\r\n");
+}
+
+TEST(console_output, every_screen_clear_homes_the_cursor_even_when_split) {
+    const std::string text = "ab\x1b[m\x1b[2Jcd\x1b[2K\x1b[2\x1b[2Jef\x1b[2j";
+    const std::string expected = "ab\x1b[m\x1b[2J\x1b[Hcd\x1b[2K\x1b[2\x1b[2J\x1b[Hef\x1b[2j";
+    for (size_t piece : {1u, 2u, 3u, 5u, 64u}) {
+        record_sink sink;
+        child_process child([&] {
+            dup2(sink.program_end(), 1);
+            start_machine();
+            write_in_pieces(text, piece);
+            dos_exit(0);
+        });
+        EXPECT_EQ(child.wait(), "exit 0");
+        std::vector<std::string> records = sink.records();
+        ASSERT_EQ(records.size(), 1u) << piece;
+        EXPECT_EQ(records[0], expected) << piece;
+    }
 }
 
 TEST(console_output, more_than_the_buffer_arrives_whole_and_in_order) {
