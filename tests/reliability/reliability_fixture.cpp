@@ -51,8 +51,11 @@ void reliability_test::quit_and_expect_clean_end(tova_process& p) {
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1) {
         return ::testing::AssertionFailure() << "the program " << describe_status(*status);
     }
+    // A host console may follow the clear with a move home.
+    std::string end = output;
+    if (end.size() >= 3 && end.compare(end.size() - 3, 3, "\x1b[H") == 0) end.resize(end.size() - 3);
     const std::string tail = QUIT_TAIL;
-    if (output.size() < tail.size() || output.compare(output.size() - tail.size(), tail.size(), tail) != 0) {
+    if (end.size() < tail.size() || end.compare(end.size() - tail.size(), tail.size(), tail) != 0) {
         const size_t from = output.size() > 60 ? output.size() - 60 : 0;
         return ::testing::AssertionFailure()
                << "the output does not end as the quit key ends it: ..." << printable(output.substr(from));

@@ -52,7 +52,26 @@ bool starts_with_at(const std::string& out, size_t at, const char* text) {
     return out.compare(at, std::char_traits<char>::length(text), text) == 0;
 }
 
+// The grid follows the screen clear, which a host console may follow with
+// a move home.
 const char GRID_START[] = "\x1b[m\x1b[2J\x1b[1B";
+const char GRID_START_HOMED[] = "\x1b[m\x1b[2J\x1b[H\x1b[1B";
+
+size_t grid_start_length(const std::string& out, size_t at) {
+    if (starts_with_at(out, at, GRID_START)) return sizeof GRID_START - 1;
+    if (starts_with_at(out, at, GRID_START_HOMED)) return sizeof GRID_START_HOMED - 1;
+    return 0;
+}
+
+size_t last_grid_start(const std::string& out) {
+    size_t at = out.rfind("\x1b[2J");
+    while (at != std::string::npos) {
+        if (at >= 3 && grid_start_length(out, at - 3) != 0) return at - 3;
+        if (at == 0) break;
+        at = out.rfind("\x1b[2J", at - 1);
+    }
+    return std::string::npos;
+}
 const char CLOSING_TEXT[] = "\nEnd above command......Enter Return,please";
 const char COMPOSED_BEFORE[] = "\x1b[0;37m";
 const char COMPOSED_AFTER[] = "\r\n\x1b[0;36m";
@@ -104,9 +123,9 @@ std::vector<stream_event> stream_events(const std::string& out) {
             ++i;
             continue;
         }
-        if (starts_with_at(out, i, GRID_START)) {
+        if (size_t n = grid_start_length(out, i)) {
             events.push_back({event_kind::listing, i, ""});
-            i += sizeof GRID_START - 1;
+            i += n;
             continue;
         }
         if (starts_with_at(out, i, CLOSING_TEXT)) {
@@ -159,7 +178,7 @@ std::string without_blanks(const std::string& cell) {
 }
 
 std::vector<std::string> last_grid_names(const std::string& out) {
-    const size_t start = out.rfind(GRID_START);
+    const size_t start = last_grid_start(out);
     if (start == std::string::npos) return {};
     // The grid ends where the command bar is drawn.
     const size_t end = out.find("\x1b[H\x1b[22B", start);
