@@ -35,3 +35,14 @@ target_compile_definitions(dosbox_tests PRIVATE
 target_link_libraries(dosbox_tests PRIVATE GTest::gtest_main)
 add_dependencies(dosbox_tests tova_com tova_probe_com)
 gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The host build and TOVA.COM on the same key scripts in twin fixtures.
+add_executable(dosbox_parity_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox/parity_test.cpp)
+target_compile_definitions(dosbox_parity_tests PRIVATE
+  DOSBOX_PATH="${TOVA_DOSBOX}"
+  RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
+  TOVA_COM_PATH="${TOVA_COM}"
+  TOVA_PATH="$<TARGET_FILE:tova>")
+target_link_libraries(dosbox_parity_tests PRIVATE GTest::gtest_main)
+add_dependencies(dosbox_parity_tests tova tovacmd tova_com)
+gtest_discover_tests(dosbox_parity_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
