@@ -2,7 +2,7 @@
 // machine, tovacmd as the interpreter) and TOVA.COM under DOSBox run in
 // twin copies of one fixture and must write the same bytes.
 //
-// Only what differs by nature is masked, on both sides alike:
+// Only what differs by nature is masked, on both sides unless said:
 //   {{free}}         the free-space figure of the title line;
 //   {{dir size}}     the size of a directory on the information line: DOS
 //                    gives 0, DOSBox passes on the host folder's size;
