@@ -31,7 +31,9 @@ protected:
             if (nobody == nullptr) return "running as root and there is no user \"nobody\" to drop to";
             o->run_as = std::make_pair(nobody->pw_uid, nobody->pw_gid);
         }
-        if (!permissions_hold(*o)) return "directory permissions are not enforced for this user";
+        if (!permissions_hold(*o)) {
+            return "directory permissions are not enforced for this user, or it cannot run the programs";
+        }
         return "";
     }
 
@@ -43,6 +45,8 @@ protected:
         pid_t pid = fork();
         if (pid == 0) {
             if (o.run_as && (setgid(o.run_as->second) != 0 || setuid(o.run_as->first) != 0)) _exit(2);
+            // The programs themselves must be reachable for that user.
+            if (access(TOVA_PATH, X_OK) != 0 || access(TOVACMD_PATH, X_OK) != 0) _exit(3);
             DIR* d = opendir(probe.c_str());
             _exit(d == nullptr ? 0 : 1);
         }
@@ -65,6 +69,8 @@ const locked_case LOCKED_CASES[] = {
     {"search_only", 0111, true},
     {"read_only", 0444, false},
 };
+
+void PrintTo(const locked_case& c, std::ostream* os) { *os << c.what; }
 
 class unreadable_directory : public directory_faults, public ::testing::WithParamInterface<locked_case> {};
 

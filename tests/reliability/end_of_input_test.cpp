@@ -31,6 +31,8 @@ const input_case CASES[] = {
     {"key after the about line", "@", 1},
 };
 
+void PrintTo(const input_case& c, std::ostream* os) { *os << "input ending at the " << c.read; }
+
 class end_of_input : public reliability_test, public ::testing::WithParamInterface<input_case> {};
 
 TEST_P(end_of_input, ends_the_program_as_the_quit_key) {

@@ -40,6 +40,11 @@ std::vector<stale_case> stale_cases() {
     return out;
 }
 
+void PrintTo(const batch_case& c, std::ostream* os) { *os << "key " << c.key; }
+void PrintTo(const stale_case& c, std::ostream* os) {
+    *os << "key " << c.batch.key << (c.how == vanishing::deleted ? ", file deleted" : ", file renamed");
+}
+
 class stale_entry : public reliability_test, public ::testing::WithParamInterface<stale_case> {
 protected:
     // Runs the batch on the selected entry once it has vanished; the
