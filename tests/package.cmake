@@ -1,4 +1,5 @@
-# The Debian package, built with CPack, unpacked and run. Left out where
+# A plain install and the Debian package built with CPack, each run
+# through a copy batch. Left out where
 # the Debian tools it needs are missing.
 find_program(TOVA_DPKG_DEB dpkg-deb)
 find_program(TOVA_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -9,7 +10,7 @@ endif()
 
 add_test(NAME package_deb
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package/package_test.sh
-    ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+    ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
 # CPack builds the tree before it packages it; nothing else may run
 # binaries that could be relinked under it.
 set_tests_properties(package_deb PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)

@@ -2,10 +2,12 @@
 # Builds the Debian package from a build tree, unpacks it into a scratch
 # root and runs the unpacked tova through one copy batch, so that the
 # package is known to hold a working pair of programs that find each other.
-#   package_test.sh CPACK BUILD_DIR
+# Checks first that a plain install puts the same files in the usual places.
+#   package_test.sh CMAKE CPACK BUILD_DIR
 set -eu
-cpack=$1
-build=$2
+cmake=$1
+cpack=$2
+build=$3
 
 fail() {
     echo "FAIL: $*" >&2
@@ -14,6 +16,12 @@ fail() {
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tova-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+"$cmake" --install "$build" --prefix "$scratch/prefix" > "$scratch/install.log" 2>&1 ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+for path in bin/tova bin/tovacmd share/man/man1/tova.1 share/man/man1/tovacmd.1; do
+    [ -f "$scratch/prefix/$path" ] || fail "cmake --install left out $path"
+done
 
 # Packaged into the scratch directory: the build tree stays as it is.
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
@@ -63,22 +71,31 @@ fi
 # One batch in a directory that lists ., .., SUB and A.TXT: three moves to
 # A.TXT, Enter selects it, "c" with the parameter "sub", any key runs the
 # line, any key closes the batch, "q" quits. COMSPEC is unset, so only the
-# tovacmd beside the unpacked tova can make the copy.
-work=$scratch/work
-mkdir -p "$work/sub"
-printf 'packaged copy\r\n' > "$work/a.txt"
-touch -d '2021-03-04 05:06:08' "$work/a.txt"
-status=0
-(cd "$work" &&
-    printf '666\rcsub\ryxq' |
-    env -u COMSPEC -u TOVA_DRIVES -u TOVA_CURDIRS PATH=/usr/bin:/bin \
-        timeout 60 "$root/usr/bin/tova" > "$scratch/screen" 2> "$scratch/errors") || status=$?
-[ "$status" -eq 1 ] || { cat "$scratch/errors" >&2; fail "tova ended with status $status, not 1"; }
-[ -f "$work/sub/a.txt" ] || fail "nothing was copied; tova wrote: $(tr -d '\033' < "$scratch/screen" | tail -c 600)"
-cmp -s "$work/a.txt" "$work/sub/a.txt" || fail "the copy differs from its source"
-[ "$(stat -c %Y "$work/sub/a.txt")" = "$(stat -c %Y "$work/a.txt")" ] || fail "the copy lost its stamp"
-grep -aq 'copy   A.TXT  sub' "$scratch/screen" || fail "the composed line was not shown"
-grep -aq '1 file(s) copied' "$scratch/screen" || fail "tovacmd did not report the copy"
-if grep -aq "Can't find COMMAND.COM" "$scratch/screen"; then fail "tova did not find tovacmd"; fi
-[ ! -s "$scratch/errors" ] || fail "tova wrote errors: $(cat "$scratch/errors")"
+# tovacmd beside the tova in BIN_DIR can make the copy.
+#   copy_batch NAME BIN_DIR
+copy_batch() {
+    name=$1
+    tova=$2/tova
+    work=$scratch/work-$name
+    mkdir -p "$work/sub"
+    printf 'packaged copy\r\n' > "$work/a.txt"
+    touch -d '2021-03-04 05:06:08' "$work/a.txt"
+    status=0
+    (cd "$work" &&
+        printf '666\rcsub\ryxq' |
+        env -u COMSPEC -u TOVA_DRIVES -u TOVA_CURDIRS PATH=/usr/bin:/bin \
+            timeout 60 "$tova" > "$scratch/screen-$name" 2> "$scratch/errors-$name") || status=$?
+    screen=$scratch/screen-$name
+    [ "$status" -eq 1 ] || { cat "$scratch/errors-$name" >&2; fail "$name: tova ended with status $status, not 1"; }
+    [ -f "$work/sub/a.txt" ] || fail "$name: nothing was copied; tova wrote: $(tr -d '\033' < "$screen" | tail -c 600)"
+    cmp -s "$work/a.txt" "$work/sub/a.txt" || fail "$name: the copy differs from its source"
+    [ "$(stat -c %Y "$work/sub/a.txt")" = "$(stat -c %Y "$work/a.txt")" ] || fail "$name: the copy lost its stamp"
+    grep -aq 'copy   A.TXT  sub' "$screen" || fail "$name: the composed line was not shown"
+    grep -aq '1 file(s) copied' "$screen" || fail "$name: tovacmd did not report the copy"
+    if grep -aq "Can't find COMMAND.COM" "$screen"; then fail "$name: tova did not find tovacmd"; fi
+    [ ! -s "$scratch/errors-$name" ] || fail "$name: tova wrote errors: $(cat "$scratch/errors-$name")"
+}
+
+copy_batch package "$root/usr/bin"
+copy_batch install "$scratch/prefix/bin"
 echo "ok: $(basename "$deb"), Depends: $depends"
