@@ -25,7 +25,11 @@ done
 
 # Packaged into the scratch directory: the build tree stays as it is.
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+    {
+        cat "$scratch/cpack.log" >&2
+        find "$scratch/out" -name PreinstallOutput.log -exec tail -n 30 {} + >&2
+        fail "cpack failed"
+    }
 set -- "$scratch"/out/*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one .deb, found: $*"
 deb=$1
