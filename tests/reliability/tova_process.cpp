@@ -155,13 +155,11 @@ tova_process::tova_process(const tova_options& options) {
 }
 
 tova_process::~tova_process() {
-    if (pid_ > 0) {
+    if (pid_ > 0 && !reaped_) {
         kill_group();
-        if (!reaped_) {
-            int status;
-            wait4(pid_, &status, 0, &usage_);
-            reaped_ = true;
-        }
+        int status;
+        wait4(pid_, &status, 0, &usage_);
+        reaped_ = true;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -174,11 +172,11 @@ tova_process::~tova_process() {
     if (master_ >= 0) close(master_);
 }
 
+// Only while the program is not reaped: its group (its own, by setpgid or
+// the new session) then reaches it and whatever it started, nothing else.
 void tova_process::kill_group() {
-    // The group is the program's own (setpgid or the new session), so this
-    // reaches it and whatever it started, nothing else.
     kill(-pid_, SIGKILL);
-    if (!reaped_) kill(pid_, SIGKILL);
+    kill(pid_, SIGKILL);
 }
 
 void tova_process::read_loop() {
@@ -310,23 +308,28 @@ bool tova_process::output_closed() const {
 }
 
 std::optional<int> tova_process::wait_exit(int timeout_ms) {
-    if (pid_ <= 0) return std::nullopt;
+    if (pid_ <= 0 || reaped_) return std::nullopt;
     const long long deadline = now_ms() + timeout_ms;
     for (;;) {
-        int status = 0;
-        pid_t got = wait4(pid_, &status, WNOHANG, &usage_);
-        if (got == pid_) {
-            reaped_ = true;
-            // Whatever it left running in its group goes with it; then the
-            // last bytes it wrote are read to their end.
+        // Seen ended but not yet reaped: its id still holds the group, so
+        // whatever it left running there can be ended by that id.
+        siginfo_t info{};
+        const int seen = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (seen == 0 && info.si_pid == pid_) {
             kill(-pid_, SIGKILL);
+            int status = 0;
+            while (wait4(pid_, &status, 0, &usage_) < 0 && errno == EINTR) {
+            }
+            reaped_ = true;
+            // The last bytes it wrote are read to their end.
             std::unique_lock<std::mutex> lock(mutex_);
             grown_.wait_for(lock, std::chrono::milliseconds(WAIT_MS), [&] { return output_done_ && errors_done_; });
             return status;
         }
-        if (got < 0 && errno != EINTR) return std::nullopt;
+        if (seen < 0 && errno != EINTR) return std::nullopt;
         if (now_ms() >= deadline) {
             kill_group();
+            int status = 0;
             wait4(pid_, &status, 0, &usage_);
             reaped_ = true;
             return std::nullopt;
