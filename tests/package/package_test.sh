@@ -19,7 +19,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" > "$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
-for path in bin/tova bin/tovacmd share/man/man1/tova.1 share/man/man1/tovacmd.1; do
+for path in bin/tova bin/tovacmd share/man/man1/tova.1.gz share/man/man1/tovacmd.1.gz; do
     [ -f "$scratch/prefix/$path" ] || fail "cmake --install left out $path"
 done
 
@@ -56,7 +56,7 @@ done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/tova ./usr/bin/tovacmd \
-    ./usr/share/man/man1/tova.1 ./usr/share/man/man1/tovacmd.1; do
+    ./usr/share/man/man1/tova.1.gz ./usr/share/man/man1/tovacmd.1.gz; do
     printf '%s\n' "$contents" | grep -qx "$path" || fail "$path is not in the package"
 done
 
@@ -67,7 +67,7 @@ for program in tova tovacmd; do
 done
 if command -v man > /dev/null; then
     for page in tova tovacmd; do
-        warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" 2>&1 > /dev/null)
+        warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
     done
 fi
