@@ -21,6 +21,13 @@ constexpr size_t LONG_KEYS = 100000;
 // Allowed growth of the peak resident set from the short run to the long.
 constexpr long RSS_SLACK_KIB = 64;
 constexpr char ABOUT_END[] = "(tova)\x1b[u";
+// AddressSanitizer keeps freed memory in quarantine, so the resident set
+// of an instrumented build grows by design and says nothing here.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RSS_MEANINGFUL = false;
+#else
+constexpr bool RSS_MEANINGFUL = true;
+#endif
 
 // The names the changing directory draws from, in twins: a file is only
 // ever renamed to its twin, so its content names it or its twin. Plain 8.3
@@ -278,9 +285,11 @@ TEST_F(soak, keys_in_a_changing_directory_keep_memory_flat_and_commands_on_shown
 
     ASSERT_GT(short_run.peak_rss_kib, 0);
     ASSERT_GT(long_run.peak_rss_kib, 0);
-    EXPECT_LE(long_run.peak_rss_kib, short_run.peak_rss_kib + RSS_SLACK_KIB)
-        << "peak resident set " << short_run.peak_rss_kib << " KiB after " << SHORT_KEYS << " keys, "
-        << long_run.peak_rss_kib << " KiB after " << LONG_KEYS;
+    if (RSS_MEANINGFUL) {
+        EXPECT_LE(long_run.peak_rss_kib, short_run.peak_rss_kib + RSS_SLACK_KIB)
+            << "peak resident set " << short_run.peak_rss_kib << " KiB after " << SHORT_KEYS << " keys, "
+            << long_run.peak_rss_kib << " KiB after " << LONG_KEYS;
+    }
     RecordProperty("peak_rss_short_kib", static_cast<int>(short_run.peak_rss_kib));
     RecordProperty("peak_rss_long_kib", static_cast<int>(long_run.peak_rss_kib));
     RecordProperty("commands_long", static_cast<int>(long_run.commands.size()));
