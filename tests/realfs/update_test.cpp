@@ -1,0 +1,242 @@
+// The update batch ("u") on real files: each source looked up beside the
+// target, the verdict on the two stamps, and the copy handed to tovacmd.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dos/dos.h"
+#include "realfs/batch_texts.h"
+#include "realfs/realfs_fixture.h"
+
+using namespace realfs;
+
+namespace {
+
+// 2001-06-15 10:20:30 UTC: an even second, mid-morning wherever the tests run.
+constexpr long long STAMP = 992600430;
+constexpr long long DAY = 86400;
+
+const std::string SOURCE_TEXT = "fresh copy\r\n";
+const std::string OLD_TEXT = "old copy\r\n";
+
+const std::string NOT_THERE = "File NOT exist in the TARGET PATH" + END;
+const std::string ALREADY = "File ALREADY exist in the TARGET PATH    ";
+const std::string OLDER = GREEN_REVERSE + "and it is OLDer" + END;
+const std::string NEWER = RED_REVERSE + "but it is NEWer" + END;
+const std::string DONE = END + END;
+const std::string FAILED = "\acommand incomplete......" + END;
+// tovacmd's own report of a COPY, as DOS's COPY words it.
+const std::string ONE_COPIED = "        1 file(s) copied" + END;
+const std::string NONE_COPIED = "        0 file(s) copied" + END;
+
+// "Copy it!", the copy command in white and what the interpreter showed.
+std::string copied(const std::string& command, const std::string& shown = ONE_COPIED) {
+    return WHITE_REVERSE + "Copy it!" + END + END + WHITE + command + END + shown;
+}
+
+class update_batch : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(tree.root().empty()); }
+
+    void source(const std::string& relative, long long mtime = STAMP) {
+        tree.write(relative, SOURCE_TEXT);
+        tree.set_mtime(relative, mtime);
+    }
+    void old_copy(const std::string& relative, long long mtime) {
+        tree.write(relative, OLD_TEXT);
+        tree.set_mtime(relative, mtime);
+    }
+
+    batch_result run(const std::vector<std::string>& selected, const std::string& input,
+                     const std::function<void()>& before_scan = {}, const std::function<void()>& after_scan = {}) {
+        expected = tree.snapshot();
+        batch_request request;
+        request.key = 'u';
+        request.selected = selected;
+        request.input = input;
+        request.before_scan = before_scan;
+        request.after_scan = after_scan;
+        batch_result result = run_batch(tree, request);
+        after = tree.snapshot();
+        return result;
+    }
+
+    // The target holds the source's bytes and stamp under this host name;
+    // mode and stored attributes are the interpreter's to choose.
+    void expect_copy_at(const std::string& target, const std::string& from) {
+        ASSERT_TRUE(after.count(target)) << target << " was not written\n" << describe(after);
+        entry_state& e = expected[target];
+        e.kind = 'f';
+        e.content = expected.at(from).content;
+        e.mtime = expected.at(from).mtime;
+        e.mode = after.at(target).mode;
+        e.dosattrib = after.at(target).dosattrib;
+    }
+
+    scratch_tree tree;
+    tree_state expected;
+    tree_state after;
+};
+
+struct verdict_case {
+    const char* label;
+    bool target_there;
+    long long source_mtime;
+    long long target_mtime;
+    bool copies;
+};
+
+class update_verdict : public update_batch, public ::testing::WithParamInterface<verdict_case> {};
+
+TEST_P(update_verdict, copies_only_where_the_target_is_absent_or_older) {
+    const verdict_case& c = GetParam();
+    source("c/work/read.me", c.source_mtime);
+    if (c.target_there) old_copy("b/read.me", c.target_mtime);
+
+    const batch_result result = run({"READ.ME"}, "B:\ny\r");
+
+    std::string verdict = c.target_there ? ALREADY + (c.copies ? OLDER : NEWER) : NOT_THERE;
+    if (c.copies) verdict += copied("copy READ.ME  B:READ.ME");
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  READ.ME  B:", 'y') + verdict + DONE + closing());
+    if (c.copies) expect_copy_at("b/read.me", "c/work/read.me");
+    EXPECT_TREE(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    stamps, update_verdict,
+    ::testing::Values(
+        verdict_case{"target_absent", false, STAMP, 0, true},
+        verdict_case{"target_a_day_older", true, STAMP, STAMP - DAY, true},
+        verdict_case{"same_date_two_seconds_earlier", true, STAMP, STAMP - 2, true},
+        verdict_case{"same_stamp", true, STAMP, STAMP, false},
+        // DOS stamps count two seconds: a target one second older on the
+        // host has the same stamp.
+        verdict_case{"same_two_second_step", true, STAMP + 1, STAMP, false},
+        verdict_case{"target_a_minute_newer", true, STAMP, STAMP + 60, false},
+        verdict_case{"target_a_day_newer", true, STAMP, STAMP + DAY, false}),
+    [](const ::testing::TestParamInfo<verdict_case>& info) { return std::string(info.param.label); });
+
+TEST_F(update_batch, hidden_target_is_found_and_compared) {
+    if (!tree.keeps_xattrs()) GTEST_SKIP() << "no file system here keeps user extended attributes";
+    source("c/work/read.me");
+    old_copy("b/read.me", STAMP + 60);
+    tree.set_dosattrib("b/read.me", "0x22");
+    ASSERT_EQ(tree.dos_attr("b/read.me"), 0x22);
+
+    const batch_result result = run({"READ.ME"}, "B:\ny\r");
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + NEWER + DONE +
+                                    closing());
+    EXPECT_TREE(after, expected);
+}
+
+// 'B:' is the current directory of drive B:, and stays unextended.
+TEST_F(update_batch, drive_target_is_its_current_directory) {
+    tree.make_dir("b/save");
+    source("c/work/a.txt");
+    source("c/work/b.txt");
+    // In B:'s root the file would count as newer.
+    old_copy("b/a.txt", STAMP + DAY);
+
+    const batch_result result =
+        run({"A.TXT", "B.TXT"}, "B:\nyy\r", [] {
+            if (dos_change_dir("B:\\SAVE") != 0) _exit(92);
+        });
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  A.TXT  B:", 'y') + NOT_THERE +
+                                    copied("copy A.TXT  B:A.TXT") + DONE + shown_and_asked("update  B.TXT  B:", 'y') +
+                                    NOT_THERE + copied("copy B.TXT  B:B.TXT") + DONE + closing());
+    expect_copy_at("b/save/a.txt", "c/work/a.txt");
+    expect_copy_at("b/save/b.txt", "c/work/b.txt");
+    EXPECT_TREE(after, expected);
+}
+
+// "\" is the root of the current drive, and stays unextended.
+TEST_F(update_batch, root_target_is_the_drive_root) {
+    source("c/work/a.txt");
+    source("c/work/b.txt");
+    old_copy("c/b.txt", STAMP - DAY);
+
+    const batch_result result = run({"A.TXT", "B.TXT"}, "\\\nyy\r");
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  A.TXT  \\", 'y') + NOT_THERE +
+                                    copied("copy A.TXT  \\A.TXT") + DONE + shown_and_asked("update  B.TXT  \\", 'y') +
+                                    ALREADY + OLDER + copied("copy B.TXT  \\B.TXT") + DONE + closing());
+    expect_copy_at("c/a.txt", "c/work/a.txt");
+    expect_copy_at("c/b.txt", "c/work/b.txt");
+    EXPECT_TREE(after, expected);
+}
+
+// 'SAVE' is a directory below the current one; the first copy extends the
+// typed target, and the later composed lines show it so.
+TEST_F(update_batch, subdirectory_target_is_extended_for_later_files) {
+    tree.make_dir("c/work/save");
+    source("c/work/a.txt");
+    source("c/work/b.txt");
+    old_copy("c/work/save/b.txt", STAMP);
+
+    const batch_result result = run({"A.TXT", "B.TXT"}, "SAVE\nyy\r");
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  A.TXT  SAVE", 'y') + NOT_THERE +
+                                    copied("copy A.TXT  SAVE\\A.TXT") + DONE +
+                                    shown_and_asked("update  B.TXT  SAVE\\", 'y') + ALREADY + NEWER + DONE +
+                                    closing());
+    expect_copy_at("c/work/save/a.txt", "c/work/a.txt");
+    EXPECT_TREE(after, expected);
+}
+
+// The copy is still handed over; tovacmd's failure and the bell follow.
+TEST_F(update_batch, missing_target_directory_hands_over_the_failing_copy) {
+    source("c/work/read.me");
+
+    const batch_result result = run({"READ.ME"}, "NOWHERE\ny\r");
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  READ.ME  NOWHERE", 'y') + NOT_THERE +
+                                    copied("copy READ.ME  NOWHERE\\READ.ME", "Path not found" + END + NONE_COPIED) +
+                                    FAILED + DONE + closing());
+    EXPECT_TREE(after, expected);
+}
+
+// A source gone since the scan gives only the two line ends, and the
+// target is extended only by the first source that is still there.
+TEST_F(update_batch, source_deleted_since_the_scan_is_skipped) {
+    tree.make_dir("c/work/save");
+    source("c/work/a.txt");
+    source("c/work/b.txt");
+    const std::string gone = tree.path("c/work/a.txt");
+
+    const batch_result result =
+        run({"A.TXT", "B.TXT"}, "SAVE\nyy\r", {}, [gone] {
+            if (unlink(gone.c_str()) != 0) _exit(92);
+        });
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  A.TXT  SAVE", 'y') + DONE +
+                                    shown_and_asked("update  B.TXT  SAVE", 'y') + NOT_THERE +
+                                    copied("copy B.TXT  SAVE\\B.TXT") + DONE + closing());
+    expected.erase("c/work/a.txt");
+    expect_copy_at("c/work/save/b.txt", "c/work/b.txt");
+    EXPECT_TREE(after, expected);
+}
+
+}  // namespace
