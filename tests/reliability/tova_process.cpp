@@ -158,7 +158,7 @@ tova_process::~tova_process() {
     if (pid_ > 0 && !reaped_) {
         kill_group();
         int status;
-        wait4(pid_, &status, 0, &usage_);
+        waitpid(pid_, &status, 0);
         reaped_ = true;
     }
     {
@@ -318,7 +318,7 @@ std::optional<int> tova_process::wait_exit(int timeout_ms) {
         if (seen == 0 && info.si_pid == pid_) {
             kill(-pid_, SIGKILL);
             int status = 0;
-            while (wait4(pid_, &status, 0, &usage_) < 0 && errno == EINTR) {
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
             }
             reaped_ = true;
             // The last bytes it wrote are read to their end.
@@ -330,7 +330,7 @@ std::optional<int> tova_process::wait_exit(int timeout_ms) {
         if (now_ms() >= deadline) {
             kill_group();
             int status = 0;
-            wait4(pid_, &status, 0, &usage_);
+            waitpid(pid_, &status, 0);
             reaped_ = true;
             return std::nullopt;
         }

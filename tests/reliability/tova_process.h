@@ -72,9 +72,6 @@ public:
     // The wait status once the program has ended; nothing (and the process
     // group killed) when it did not end in time.
     std::optional<int> wait_exit(int timeout_ms = WAIT_MS);
-    // The resources the program used, its own and its waited-for children's
-    // (wait4), valid after wait_exit.
-    const rusage& usage() const { return usage_; }
     // The program's own peak resident set in KiB (VmHWM), while it runs.
     long peak_rss_kib() const;
 
@@ -93,7 +90,6 @@ private:
     int err_read_ = -1;
     int master_ = -1;
     bool reaped_ = false;
-    rusage usage_{};
 
     mutable std::mutex mutex_;
     mutable std::condition_variable grown_;
