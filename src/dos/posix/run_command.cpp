@@ -106,6 +106,9 @@ uint16_t dos_run_command(const char* text) {
     // The child gets the screen as it stands and the terminal as it was.
     console::flush_output();
     terminal::restore();
+    // The child may change the modes from its start on, so a signal that
+    // ends the program meanwhile must set the start modes in full.
+    terminal::forget_modes();
 
     // Ctrl-C while the child runs is the child's, as on DOS: the parent
     // ignores it from the fork on. Blocked around the fork, so that no
@@ -124,10 +127,6 @@ uint16_t dos_run_command(const char* text) {
         write_errno(report[1], errno);
         _exit(127);
     }
-
-    // From here on the child may change the terminal's modes, so a signal
-    // that ends the program meanwhile must set the start modes in full.
-    terminal::forget_modes();
 
     struct sigaction ignore {}, old_int {}, old_quit {};
     ignore.sa_handler = SIG_IGN;
