@@ -78,6 +78,8 @@ struct bits_case {
     mode_t mode_after;
 };
 
+void PrintTo(const bits_case& c, std::ostream* os) { *os << c.label; }
+
 class attrib_bits : public attrib_batch, public ::testing::WithParamInterface<bits_case> {};
 
 TEST_P(attrib_bits, sets_hidden_and_read_only_and_keeps_the_rest) {
@@ -141,9 +143,10 @@ TEST_F(attrib_batch, dot_file_stays_hidden_and_the_next_file_changes) {
     EXPECT_BYTES(result.output, batch_head({dot, "ZETA.TXT"}, "atrb ") + bit_prompts('0', '0') +
                                     shown_and_asked("atrb   " + dot + "  ", 'y') +
                                     shown_and_asked("atrb   ZETA.TXT  ", 'y') + closing());
-    expect_attributes("c/work/.secret", HIDDEN | ARCHIVE);
-    expect_attributes("c/work/zeta.txt", ARCHIVE);
+    // Hidden by its name alone: whatever is stored, the host still hides it.
+    EXPECT_EQ(tree.dos_attr("c/work/.secret"), HIDDEN | ARCHIVE);
     expected["c/work/.secret"].dosattrib = after.at("c/work/.secret").dosattrib;
+    expect_attributes("c/work/zeta.txt", ARCHIVE);
     expect_changed("c/work/zeta.txt", 0644);
     EXPECT_TREE(after, expected);
 }

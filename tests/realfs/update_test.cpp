@@ -1,6 +1,7 @@
 // The update batch ("u") on real files: each source looked up beside the
 // target, the verdict on the two stamps, and the copy handed to tovacmd.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -86,6 +87,8 @@ struct verdict_case {
     long long target_mtime;
     bool copies;
 };
+
+void PrintTo(const verdict_case& c, std::ostream* os) { *os << c.label; }
 
 class update_verdict : public update_batch, public ::testing::WithParamInterface<verdict_case> {};
 
@@ -212,6 +215,24 @@ TEST_F(update_batch, missing_target_directory_hands_over_the_failing_copy) {
                                     shown_and_asked("update  READ.ME  NOWHERE", 'y') + NOT_THERE +
                                     copied("copy READ.ME  NOWHERE\\READ.ME", "Path not found" + END + NONE_COPIED) +
                                     FAILED + DONE + closing());
+    EXPECT_TREE(after, expected);
+}
+
+// An older target that is read-only is still judged older; the copy
+// refuses it as DOS's does, and the target stays as it was.
+TEST_F(update_batch, read_only_older_target_is_refused_by_the_copy) {
+    source("c/work/read.me");
+    old_copy("b/read.me", STAMP - DAY);
+    ASSERT_EQ(chmod(tree.path("b/read.me").c_str(), 0444), 0);
+
+    const batch_result result = run({"READ.ME"}, "B:\ny\r");
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + OLDER +
+                                    copied("copy READ.ME  B:READ.ME", "Access denied" + END + NONE_COPIED) + FAILED +
+                                    DONE + closing());
     EXPECT_TREE(after, expected);
 }
 
