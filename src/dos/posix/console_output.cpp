@@ -46,6 +46,64 @@ void write_all(const char* data, size_t length) {
     }
 }
 
+// The screen clear leaves the cursor at line 1, column 1 on DOS's console;
+// terminals that follow ECMA-48 leave it where it was. The layout counts on
+// the DOS behaviour, so every clear is followed by a move home. The clears
+// are found when the buffer goes out, once per write rather than in each of
+// the few dozen pieces a key answer is made of.
+constexpr char CLEAR_SEQUENCE[] = "\x1b[2J";
+constexpr size_t CLEAR_LENGTH = sizeof CLEAR_SEQUENCE - 1;
+constexpr size_t KEPT = CLEAR_LENGTH - 1;
+constexpr char HOME_SEQUENCE[] = "\x1b[H";
+constexpr size_t HOME_LENGTH = sizeof HOME_SEQUENCE - 1;
+// The last bytes of the earlier writes, oldest first, so that a clear split
+// between two of them is still seen.
+char kept_bytes[KEPT] = {};
+// The buffer with a move home after each clear; only the part used is ever
+// touched.
+char homed_buffer[console::OUTPUT_CAPACITY + (console::OUTPUT_CAPACITY + KEPT) / CLEAR_LENGTH * HOME_LENGTH];
+
+// Whether data[end] closes a clear; bytes before data are the kept ones.
+bool closes_clear(const char* data, size_t end) {
+    for (size_t k = 1; k <= KEPT; ++k) {
+        char c = end >= k ? data[end - k] : kept_bytes[KEPT - (k - end)];
+        if (c != CLEAR_SEQUENCE[KEPT - k]) return false;
+    }
+    return true;
+}
+
+void keep_last_bytes(const char* data, size_t length) {
+    if (length >= KEPT) {
+        memcpy(kept_bytes, data + length - KEPT, KEPT);
+        return;
+    }
+    memmove(kept_bytes, kept_bytes + length, KEPT - length);
+    memcpy(kept_bytes + KEPT - length, data, length);
+}
+
+// The bytes to write for data: data itself when it holds no clear.
+const char* with_home_after_clears(const char* data, size_t* length) {
+    size_t done = 0;
+    size_t out = 0;
+    for (size_t from = 0; from < *length;) {
+        const void* hit = memchr(data + from, CLEAR_SEQUENCE[KEPT], *length - from);
+        if (hit == nullptr) break;
+        const size_t end = static_cast<size_t>(static_cast<const char*>(hit) - data);
+        from = end + 1;
+        if (!closes_clear(data, end)) continue;
+        memcpy(homed_buffer + out, data + done, from - done);
+        out += from - done;
+        memcpy(homed_buffer + out, HOME_SEQUENCE, HOME_LENGTH);
+        out += HOME_LENGTH;
+        done = from;
+    }
+    keep_last_bytes(data, *length);
+    if (done == 0) return data;
+    memcpy(homed_buffer + out, data + done, *length - done);
+    *length = out + *length - done;
+    return homed_buffer;
+}
+
 }  // namespace
 
 namespace console {
@@ -54,68 +112,25 @@ void flush_output() {
     if (output_length == 0) return;
     size_t length = output_length;
     output_length = 0;
-    write_all(output_buffer, length);
+    const char* data = with_home_after_clears(output_buffer, &length);
+    write_all(data, length);
 }
 
 }  // namespace console
 
-namespace {
-
-// Appends to the buffer, writing it out whenever it fills.
-void append_output(const char* data, size_t length) {
+void dos_write(const char* data, size_t length) {
+    // A key answer is a few dozen short pieces, each of which fits.
+    if (length <= sizeof output_buffer - output_length) {
+        memcpy(output_buffer + output_length, data, length);
+        output_length += length;
+        return;
+    }
     while (length > 0) {
         if (output_length == sizeof output_buffer) console::flush_output();
         size_t room = sizeof output_buffer - output_length;
         size_t part = length < room ? length : room;
         memcpy(output_buffer + output_length, data, part);
         output_length += part;
-        data += part;
-        length -= part;
-    }
-}
-
-// The screen clear leaves the cursor at line 1, column 1 on DOS's console;
-// terminals that follow ECMA-48 leave it where it was. The layout counts on
-// the DOS behaviour, so every clear is followed by a move home.
-constexpr char CLEAR_SEQUENCE[] = "\x1b[2J";
-constexpr size_t CLEAR_LENGTH = sizeof CLEAR_SEQUENCE - 1;
-size_t clear_matched = 0;  // bytes of the clear seen at the end of the output
-
-// The offset just past the first whole clear in data, or length when none
-// ends there; a clear may be split across calls.
-size_t end_of_clear(const char* data, size_t length, bool* found) {
-    *found = false;
-    size_t i = 0;
-    while (i < length) {
-        if (clear_matched == 0) {
-            const void* esc = memchr(data + i, CLEAR_SEQUENCE[0], length - i);
-            if (esc == nullptr) return length;
-            i = static_cast<size_t>(static_cast<const char*>(esc) - data) + 1;
-            clear_matched = 1;
-            continue;
-        }
-        if (data[i] == CLEAR_SEQUENCE[clear_matched]) {
-            ++i;
-            if (++clear_matched == CLEAR_LENGTH) {
-                clear_matched = 0;
-                *found = true;
-                return i;
-            }
-        } else {
-            clear_matched = 0;
-        }
-    }
-    return length;
-}
-
-}  // namespace
-
-void dos_write(const char* data, size_t length) {
-    while (length > 0) {
-        bool found = false;
-        const size_t part = end_of_clear(data, length, &found);
-        append_output(data, part);
-        if (found) append_output("\x1b[H", 3);
         data += part;
         length -= part;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "dos/dos.h"
 #include "dos/posix/host_fs.h"
@@ -49,9 +50,15 @@ void fill(const std::string& name, uint8_t attr, const host_fs::entry_info& info
     std::memcpy(dta->name, name.data(), name.size() < sizeof dta->name ? name.size() : sizeof dta->name - 1);
 }
 
-std::string entry_path(const std::string& dir_host, const std::string& host_name) {
+// The host path of an entry, built in one buffer kept for the whole run:
+// every entry found is looked at through it.
+const std::string& entry_path(const std::string& dir_host, const std::string& host_name) {
+    static std::string path;
     if (host_name == ".") return dir_host;
-    return (dir_host == "/" ? std::string() : dir_host) + "/" + host_name;
+    path.assign(dir_host == "/" ? std::string_view() : std::string_view(dir_host));
+    path += '/';
+    path += host_name;
+    return path;
 }
 
 int next_entry() {

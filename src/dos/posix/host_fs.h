@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host_fs {
@@ -91,7 +92,7 @@ bool pattern_matches(const std::string& pattern, const std::string& dos_name);
 
 // Whether text upper-cases to a valid 8.3 name; the alias of a host name
 // with hash step n (0 the first choice).
-bool valid_83(const std::string& name);
+bool valid_83(std::string_view name);
 std::string alias_for(const std::string& host_name, unsigned step);
 
 // Attributes, stamps and size of a host entry.

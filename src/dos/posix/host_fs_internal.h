@@ -2,27 +2,50 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host_fs {
 
 constexpr unsigned HASH_VALUES = 36 * 36;   // two characters 0-9A-Z
 
+// An alias family packed into one number: the prefix (1 to 5 characters)
+// in bytes 0 to 4, the extension (0 to 3) in bytes 5 to 7, zero-padded.
+// Valid characters are never zero, so the packing is exact, and the scan
+// can look families up for every entry of a huge directory without
+// building texts. 0 stands for no family.
+using family_key = uint64_t;
+constexpr family_key NO_FAMILY = 0;
+
+// A natural 8.3 name packed the same way: the base in one number, the
+// extension in another.
+struct natural_key {
+    uint64_t base = 0;
+    uint32_t ext = 0;
+    bool operator==(const natural_key&) const = default;
+};
+
 // What a host name can become as a DOS name, computed once per entry.
 // Aliases of one host name all share `family` (the alias without its
 // "~HH"), and an alias never equals an alias of another family, so names
 // can only collide inside one family or with a natural name of its form.
 struct name_info {
-    std::string natural;         // the upper-cased host name when it is valid 8.3, else ""
-    std::string family;          // alias prefix, '.', alias extension (possibly empty)
-    std::string natural_family;  // family whose alias the natural name looks like, else ""
+    char natural[12];            // the upper-cased host name when it is valid 8.3
+    uint8_t natural_size = 0;    // 0 when it is not
+    natural_key natural_packed;  // the natural name as a key
+    family_key family = NO_FAMILY;          // the host name's alias family
+    family_key natural_family = NO_FAMILY;  // family whose alias the natural name looks like
     unsigned natural_slot = 0;   // the hash value that natural name spells
-    unsigned first_slot = 0;     // hash value of the alias at step 0
+    std::string_view natural_name() const { return std::string_view(natural, natural_size); }
 };
-void classify_name(const std::string& host_name, name_info* info);
+void classify_name(std::string_view host_name, name_info* info);
+// Hash value of the host name's alias at step 0.
+unsigned first_slot_of(std::string_view host_name);
 
-// The alias spelled by a family and a hash value.
-std::string alias_from_family(const std::string& family, unsigned slot);
+// The alias spelled by a family and a hash value; its "~" stands right
+// after the prefix.
+std::string alias_from_family(family_key family, unsigned slot);
+size_t family_prefix_length(family_key family);
 
 char upper_ascii(char c);
 std::string upper_text(const std::string& text);
@@ -34,10 +57,10 @@ struct fcb_name {
     char chars[11];
 };
 bool pattern_to_fcb(const std::string& pattern, fcb_name* out);
-void name_to_fcb(const std::string& name, fcb_name* out);
+void name_to_fcb(std::string_view name, fcb_name* out);
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name);
 // Whether some alias of the family can match (its two hash characters unknown).
-bool family_may_match(const fcb_name& pattern, const std::string& family);
+bool family_may_match(const fcb_name& pattern, family_key family);
 
 // Ensures init_from_environment ran once.
 void ensure_initialised();

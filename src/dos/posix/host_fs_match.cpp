@@ -11,7 +11,7 @@ constexpr size_t BASE_WIDTH = 8;
 constexpr size_t EXT_WIDTH = 3;
 constexpr char UNKNOWN = '\x01';  // a hash character not yet decided
 
-void fill_field(const std::string& text, char* field, size_t width, bool spread_star) {
+void fill_field(std::string_view text, char* field, size_t width, bool spread_star) {
     for (size_t i = 0; i < width; ++i) field[i] = ' ';
     size_t pos = 0;
     for (char c : text) {
@@ -24,14 +24,13 @@ void fill_field(const std::string& text, char* field, size_t width, bool spread_
     }
 }
 
-void split_fields(const std::string& text, fcb_name* out, bool spread_star) {
+void split_fields(std::string_view text, fcb_name* out, bool spread_star) {
     size_t dot = text.find('.');
     fill_field(text.substr(0, dot), out->chars, BASE_WIDTH, spread_star);
-    std::string ext;
-    if (dot != std::string::npos) {
+    std::string_view ext;
+    if (dot != std::string_view::npos) {
         ext = text.substr(dot + 1);
-        size_t second = ext.find('.');
-        if (second != std::string::npos) ext.resize(second);
+        ext = ext.substr(0, ext.find('.'));
     }
     fill_field(ext, out->chars + BASE_WIDTH, EXT_WIDTH, spread_star);
 }
@@ -49,7 +48,7 @@ bool pattern_to_fcb(const std::string& pattern, fcb_name* out) {
     return true;
 }
 
-void name_to_fcb(const std::string& name, fcb_name* out) {
+void name_to_fcb(std::string_view name, fcb_name* out) {
     if (name == "." || name == "..") {
         fill_field(name, out->chars, BASE_WIDTH, false);
         fill_field("", out->chars + BASE_WIDTH, EXT_WIDTH, false);
@@ -72,10 +71,10 @@ bool fcb_matches(const fcb_name& pattern, const fcb_name& name) {
     return true;
 }
 
-bool family_may_match(const fcb_name& pattern, const std::string& family) {
-    if (family.empty()) return false;
+bool family_may_match(const fcb_name& pattern, family_key family) {
+    if (family == NO_FAMILY) return false;
     std::string unknown_alias = alias_from_family(family, 0);
-    size_t tilde = family.find('.');  // the prefix length: "~" follows it
+    size_t tilde = family_prefix_length(family);
     unknown_alias[tilde + 1] = UNKNOWN;
     unknown_alias[tilde + 2] = UNKNOWN;
     fcb_name name;

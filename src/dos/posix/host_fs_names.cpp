@@ -1,6 +1,5 @@
 // DOS names of host entries: the natural 8.3 name where the host name has
 // one, otherwise a stable alias made from the host name alone.
-#include <cstring>
 #include <string_view>
 
 #include "dos/posix/host_fs.h"
@@ -13,10 +12,26 @@ constexpr char HASH_DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr size_t ALIAS_PREFIX_MAX = 5;
 constexpr size_t EXTENSION_MAX = 3;
 constexpr size_t BASE_MAX = 8;
+constexpr unsigned FAMILY_EXT_SHIFT = 8 * ALIAS_PREFIX_MAX;
 
-bool valid_char(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return c != '\0' && std::strchr("!#$%&'()-@^_{}~`", c) != nullptr;
+// Every entry of a directory is classified, so a character is upper-cased
+// and checked by one look-up: its upper-case form when that is valid in a
+// DOS name, 0 when it is not.
+struct char_table {
+    char valid_upper[256] = {};
+    constexpr char_table() {
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            valid_upper[c] = static_cast<char>(c);
+            valid_upper[c - 'A' + 'a'] = static_cast<char>(c);
+        }
+        for (int c = '0'; c <= '9'; ++c) valid_upper[c] = static_cast<char>(c);
+        for (const char* p = "!#$%&'()-@^_{}~`"; *p != 0; ++p) valid_upper[static_cast<unsigned char>(*p)] = *p;
+    }
+};
+constexpr char_table CHARS;
+
+char valid_upper(char c) {
+    return CHARS.valid_upper[static_cast<unsigned char>(c)];
 }
 
 // Fixed for all time: a DOS name must not change between runs or builds.
@@ -35,15 +50,26 @@ int hash_digit_value(char c) {
     return -1;
 }
 
-// The first `limit` valid characters of text, upper-cased.
-std::string valid_part(std::string_view text, size_t limit) {
-    std::string out;
+// The first `limit` valid characters of text, upper-cased, packed from
+// byte `shift / 8` of the key on; their count is returned.
+size_t pack_valid_part(std::string_view text, size_t limit, unsigned shift, family_key* key) {
+    size_t n = 0;
     for (char c : text) {
-        if (out.size() == limit) break;
-        char u = upper_ascii(c);
-        if (valid_char(u)) out += u;
+        if (n == limit) break;
+        const char u = valid_upper(c);
+        if (u == 0) continue;
+        *key |= static_cast<family_key>(static_cast<unsigned char>(u)) << (shift + 8 * n);
+        ++n;
     }
-    return out;
+    return n;
+}
+
+// Packs a prefix and an extension that are already valid and short enough.
+family_key pack_family(std::string_view prefix, std::string_view ext) {
+    family_key key = NO_FAMILY;
+    pack_valid_part(prefix, ALIAS_PREFIX_MAX, 0, &key);
+    pack_valid_part(ext, EXTENSION_MAX, FAMILY_EXT_SHIFT, &key);
+    return key;
 }
 
 }  // namespace
@@ -66,62 +92,106 @@ std::string lower_text(const std::string& text) {
     return out;
 }
 
-bool valid_83(const std::string& name) {
+bool valid_83(std::string_view name) {
+    if (name.size() > BASE_MAX + 1 + EXTENSION_MAX) return false;
     size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
     if (base.empty() || base.size() > BASE_MAX) return false;
-    if (dot != std::string::npos && (ext.empty() || ext.size() > EXTENSION_MAX)) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > EXTENSION_MAX)) return false;
     for (char c : base) {
-        if (!valid_char(upper_ascii(c))) return false;
+        if (valid_upper(c) == 0) return false;
     }
     for (char c : ext) {
-        if (!valid_char(upper_ascii(c))) return false;
+        if (valid_upper(c) == 0) return false;
     }
     return true;
 }
 
-std::string alias_from_family(const std::string& family, unsigned slot) {
-    size_t dot = family.find('.');
-    std::string alias = family.substr(0, dot);
-    alias += '~';
-    alias += HASH_DIGITS[(slot / 36) % 36];
-    alias += HASH_DIGITS[slot % 36];
-    if (dot + 1 < family.size()) {
-        alias += '.';
-        alias += family.substr(dot + 1);
-    }
-    return alias;
+size_t family_prefix_length(family_key family) {
+    size_t n = 0;
+    while (n < ALIAS_PREFIX_MAX && ((family >> (8 * n)) & 0xFF) != 0) ++n;
+    return n;
 }
 
-void classify_name(const std::string& host_name, name_info* info) {
-    info->natural = valid_83(host_name) ? upper_text(host_name) : std::string();
+std::string alias_from_family(family_key family, unsigned slot) {
+    char alias[BASE_MAX + 1 + EXTENSION_MAX];
+    size_t n = 0;
+    size_t prefix = family_prefix_length(family);
+    for (size_t i = 0; i < prefix; ++i) alias[n++] = static_cast<char>((family >> (8 * i)) & 0xFF);
+    alias[n++] = '~';
+    alias[n++] = HASH_DIGITS[(slot / 36) % 36];
+    alias[n++] = HASH_DIGITS[slot % 36];
+    for (size_t i = 0; i < EXTENSION_MAX; ++i) {
+        char c = static_cast<char>((family >> (FAMILY_EXT_SHIFT + 8 * i)) & 0xFF);
+        if (c == 0) break;
+        if (i == 0) alias[n++] = '.';
+        alias[n++] = c;
+    }
+    return std::string(alias, n);
+}
 
-    std::string_view rest = host_name;
-    size_t start = rest.find_first_not_of('.');
-    rest.remove_prefix(start == std::string_view::npos ? rest.size() : start);
-    size_t last_dot = rest.rfind('.');
-    std::string_view base = rest.substr(0, last_dot);
-    std::string_view ext = last_dot == std::string_view::npos ? std::string_view() : rest.substr(last_dot + 1);
-    info->family = valid_part(base, ALIAS_PREFIX_MAX);
-    if (info->family.empty()) info->family = "X";
-    info->family += '.';
-    info->family += valid_part(ext, EXTENSION_MAX);
-    info->first_slot = fnv1a(host_name) % HASH_VALUES;
+unsigned first_slot_of(std::string_view host_name) {
+    return fnv1a(host_name) % HASH_VALUES;
+}
+
+void classify_name(std::string_view host_name, name_info* info) {
+    info->natural_size = 0;
+    info->natural_packed = natural_key();
+    if (valid_83(host_name)) {
+        unsigned shift = 0;
+        bool in_ext = false;
+        for (char c : host_name) {
+            const char u = c == '.' ? c : valid_upper(c);
+            info->natural[info->natural_size++] = u;
+            if (u == '.') {
+                in_ext = true;
+                shift = 0;
+                continue;
+            }
+            const auto byte = static_cast<unsigned char>(u);
+            if (in_ext) {
+                info->natural_packed.ext |= static_cast<uint32_t>(byte) << shift;
+            } else {
+                info->natural_packed.base |= static_cast<uint64_t>(byte) << shift;
+            }
+            shift += 8;
+        }
+    }
+
+    // The base is what lies between the leading dots and the last dot.
+    const char* const text = host_name.data();
+    const size_t size = host_name.size();
+    size_t start = 0;
+    while (start < size && text[start] == '.') ++start;
+    size_t last_dot = size;
+    for (size_t i = size; i > start; --i) {
+        if (text[i - 1] == '.') {
+            last_dot = i - 1;
+            break;
+        }
+    }
+    std::string_view base(text + start, last_dot - start);
+    std::string_view ext = last_dot == size ? std::string_view() : std::string_view(text + last_dot + 1, size - last_dot - 1);
+    family_key family = NO_FAMILY;
+    if (pack_valid_part(base, ALIAS_PREFIX_MAX, 0, &family) == 0) family = 'X';
+    pack_valid_part(ext, EXTENSION_MAX, FAMILY_EXT_SHIFT, &family);
+    info->family = family;
 
     // A natural name of the form P~HH.E occupies hash value HH of family P.E.
-    info->natural_family.clear();
+    info->natural_family = NO_FAMILY;
     info->natural_slot = 0;
-    const std::string& nat = info->natural;
+    std::string_view nat = info->natural_name();
     if (!nat.empty()) {
         size_t dot = nat.find('.');
-        size_t base_len = dot == std::string::npos ? nat.size() : dot;
+        size_t base_len = dot == std::string_view::npos ? nat.size() : dot;
         if (base_len >= 4 && nat[base_len - 3] == '~') {
             int high = hash_digit_value(nat[base_len - 2]);
             int low = hash_digit_value(nat[base_len - 1]);
             if (high >= 0 && low >= 0) {
-                info->natural_family = nat.substr(0, base_len - 3) + "." +
-                                       (dot == std::string::npos ? std::string() : nat.substr(dot + 1));
+                info->natural_family = pack_family(
+                    nat.substr(0, base_len - 3),
+                    dot == std::string_view::npos ? std::string_view() : nat.substr(dot + 1));
                 info->natural_slot = static_cast<unsigned>(high * 36 + low);
             }
         }
@@ -131,7 +201,7 @@ void classify_name(const std::string& host_name, name_info* info) {
 std::string alias_for(const std::string& host_name, unsigned step) {
     name_info info;
     classify_name(host_name, &info);
-    return alias_from_family(info.family, (info.first_slot + step) % HASH_VALUES);
+    return alias_from_family(info.family, (first_slot_of(host_name) + step) % HASH_VALUES);
 }
 
 }  // namespace host_fs

@@ -39,8 +39,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "dos/posix/host_fs.h"
 #include "dos/posix/host_fs_internal.h"
@@ -54,6 +55,67 @@ constexpr size_t BATCH_LIMIT = 128;
 constexpr size_t BATCH_LIMIT_MAX = 16384;
 constexpr uint64_t NO_CUT = UINT64_MAX;
 
+uint64_t mix(uint64_t x) {
+    x *= 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 32);
+}
+uint64_t hash_key(family_key key) { return mix(key); }
+uint64_t hash_key(const natural_key& key) { return mix(key.base ^ mix(key.ext)); }
+
+// The keys of one pass are few (the batch's families and names), but they
+// are looked up for every entry of the directory: open addressing over an
+// index array, the values kept in insertion order, no allocation per look-up.
+// A pointer to a value lasts until the next insertion.
+template <typename Key, typename Value>
+class flat_map {
+public:
+    Value* find(const Key& key) {
+        if (slots_.empty()) return nullptr;
+        for (size_t s = hash_key(key) & mask_;; s = (s + 1) & mask_) {
+            uint32_t i = slots_[s];
+            if (i == 0) return nullptr;
+            if (items_[i - 1].first == key) return &items_[i - 1].second;
+        }
+    }
+    const Value* find(const Key& key) const { return const_cast<flat_map*>(this)->find(key); }
+
+    std::pair<Value*, bool> try_emplace(const Key& key) {
+        if (Value* v = find(key)) return {v, false};
+        if ((items_.size() + 1) * 2 > slots_.size()) grow();
+        items_.emplace_back(key, Value());
+        place(static_cast<uint32_t>(items_.size()));
+        return {&items_.back().second, true};
+    }
+
+    std::vector<std::pair<Key, Value>>& items() { return items_; }
+
+    void reserve(size_t count) {
+        items_.reserve(count);
+        size_t wanted = MIN_SLOTS;
+        while (wanted < 2 * count) wanted *= 2;
+        if (wanted > slots_.size()) rehash(wanted);
+    }
+
+private:
+    void place(uint32_t index) {
+        size_t s = hash_key(items_[index - 1].first) & mask_;
+        while (slots_[s] != 0) s = (s + 1) & mask_;
+        slots_[s] = index;
+    }
+    void grow() { rehash(std::max(MIN_SLOTS, slots_.size() * 2)); }
+    void rehash(size_t slot_count) {
+        slots_.assign(slot_count, 0);
+        mask_ = slot_count - 1;
+        for (uint32_t i = 1; i <= items_.size(); ++i) place(i);
+    }
+
+    static constexpr size_t MIN_SLOTS = 16;
+
+    std::vector<std::pair<Key, Value>> items_;
+    std::vector<uint32_t> slots_;  // index into items_ plus one; 0 is empty
+    size_t mask_ = 0;
+};
+
 struct alias_member {
     uint64_t index = 0;
     unsigned first_slot = 0;
@@ -61,16 +123,22 @@ struct alias_member {
 };
 
 struct family_state {
-    std::bitset<HASH_VALUES> held;                 // values spelled by natural names
-    std::map<std::string, alias_member> members;   // the alias claimants sorting first
+    std::bitset<HASH_VALUES> held;  // values spelled by natural names
+    std::map<std::string, alias_member, std::less<>> members;  // the alias claimants sorting first
     bool needs_aliases = false;
-    bool natural_untracked = false;                // natural names seen but not remembered
+    bool natural_untracked = false;  // natural names seen but not remembered
 };
 
 struct group_state {
     bool any = false;
     std::string winner;  // the host name that sorts first keeps the natural name
     uint64_t winner_index = 0;
+};
+
+struct batch_entry {
+    std::string host_name;
+    name_info info;
+    uint64_t index;
 };
 
 struct found_entry {
@@ -82,18 +150,19 @@ struct found_entry {
 struct pass_request {
     std::string host_dir;
     fcb_name pattern;
+    bool matches_all = false;                             // the pattern is all "?"
     size_t batch_limit = BATCH_LIMIT;
     uint64_t start = 0;                                   // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance
-    std::unordered_set<std::string> tracked_families;     // families remembered from the start
+    std::unordered_set<family_key> tracked_families;      // families remembered from the start
 };
 
 struct pass_result {
     bool opened = false;
-    std::vector<found_entry> batch;        // batch entries with their names ("" for none)
+    std::string first_name;                // name of the first batch entry ("" for none)
     std::vector<found_entry> found;        // named, matching, index in [start, cut), in index order
     uint64_t cut = NO_CUT;
-    std::unordered_set<std::string> late_families;  // needed aliases too late: repeat the pass
+    std::unordered_set<family_key> late_families;  // needed aliases too late: repeat the pass
 };
 
 bool matches_everything(const fcb_name& pattern) {
@@ -103,92 +172,89 @@ bool matches_everything(const fcb_name& pattern) {
     return true;
 }
 
-bool may_match(const fcb_name& pattern, const name_info& info) {
-    if (matches_everything(pattern)) return true;
-    if (!info.natural.empty()) {
+bool may_match(const pass_request& request, const name_info& info) {
+    if (request.matches_all) return true;
+    if (info.natural_size != 0) {
         fcb_name name;
-        name_to_fcb(info.natural, &name);
-        if (fcb_matches(pattern, name)) return true;
+        name_to_fcb(info.natural_name(), &name);
+        if (fcb_matches(request.pattern, name)) return true;
     }
-    return family_may_match(pattern, info.family) || family_may_match(pattern, info.natural_family);
+    return family_may_match(request.pattern, info.family) ||
+           family_may_match(request.pattern, info.natural_family);
+}
+
+bool is_dot_entry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
 struct pass {
     const pass_request& request;
     pass_result& result;
-    std::unordered_map<std::string, family_state> families;
-    std::unordered_map<std::string, group_state> groups;
-    std::vector<std::pair<std::string, name_info>> batch_entries;
-    std::vector<uint64_t> batch_indices;
-    std::unordered_set<std::string> batch_names;
+    flat_map<family_key, family_state> families;
+    flat_map<natural_key, group_state> groups;
+    std::vector<batch_entry> batch;  // in index order
 
-    family_state& open_family(const std::string& key) {
-        auto [it, inserted] = families.try_emplace(key);
-        if (inserted && request.tracked_families.count(key)) it->second.needs_aliases = true;
-        return it->second;
+    pass(const pass_request& r, pass_result& out) : request(r), result(out) {}
+
+    void open_family(family_key key) {
+        auto [family, inserted] = families.try_emplace(key);
+        if (inserted && request.tracked_families.count(key)) family->needs_aliases = true;
     }
 
-    void add_claimant(const std::string& key, family_state& family, const std::string& host_name,
-                      uint64_t index, unsigned first_slot) {
+    void add_claimant(family_key key, family_state& family, std::string_view host_name, uint64_t index) {
         if (!family.needs_aliases) {
             family.needs_aliases = true;
             if (family.natural_untracked) result.late_families.insert(key);
         }
         if (family.members.size() >= HASH_VALUES) {
             auto last = std::prev(family.members.end());
-            if (!(host_name < last->first)) return;  // 1296 others sort first: it gets no alias
+            if (!(host_name < std::string_view(last->first))) return;  // 1296 others sort first: it gets no alias
             family.members.erase(last);
         }
-        family.members.emplace(host_name, alias_member{index, first_slot, std::string()});
+        family.members.emplace(std::string(host_name), alias_member{index, first_slot_of(host_name), std::string()});
     }
 
-    void take_entry(const std::string& host_name, const name_info& info, uint64_t index) {
-        if (!info.natural_family.empty()) {
-            auto held = families.find(info.natural_family);
-            if (held != families.end()) held->second.held.set(info.natural_slot);
+    void take_entry(std::string_view host_name, const name_info& info, uint64_t index) {
+        if (info.natural_family != NO_FAMILY) {
+            if (family_state* held = families.find(info.natural_family)) held->held.set(info.natural_slot);
         }
-        auto it = families.find(info.family);
-        if (it == families.end()) return;
-        family_state& family = it->second;
-        if (info.natural.empty()) {
-            add_claimant(it->first, family, host_name, index, info.first_slot);
+        family_state* family = families.find(info.family);
+        if (family == nullptr) return;
+        if (info.natural_size == 0) {
+            add_claimant(info.family, *family, host_name, index);
             return;
         }
-        auto g = groups.find(info.natural);
-        if (g == groups.end() && family.needs_aliases) g = groups.try_emplace(info.natural).first;
-        if (g == groups.end()) {
-            family.natural_untracked = true;
+        natural_key key = info.natural_packed;
+        group_state* group = groups.find(key);
+        if (group == nullptr && family->needs_aliases) group = groups.try_emplace(key).first;
+        if (group == nullptr) {
+            family->natural_untracked = true;
             return;
         }
-        group_state& group = g->second;
-        if (!group.any) {
-            group.any = true;
-            group.winner = host_name;
-            group.winner_index = index;
+        if (!group->any) {
+            group->any = true;
+            group->winner.assign(host_name);
+            group->winner_index = index;
             return;
         }
-        std::string loser = host_name;
-        uint64_t loser_index = index;
-        if (host_name < group.winner) {
-            std::swap(loser, group.winner);
-            std::swap(loser_index, group.winner_index);
+        if (host_name < std::string_view(group->winner)) {
+            std::string loser = std::exchange(group->winner, std::string(host_name));
+            uint64_t loser_index = std::exchange(group->winner_index, index);
+            add_claimant(info.family, *family, loser, loser_index);
+        } else {
+            add_claimant(info.family, *family, host_name, index);
         }
-        name_info loser_info;
-        classify_name(loser, &loser_info);
-        add_claimant(it->first, family, loser, loser_index, loser_info.first_slot);
     }
 
-    void add_to_batch(const std::string& host_name, const name_info& info, uint64_t index) {
-        batch_entries.emplace_back(host_name, info);
-        batch_indices.push_back(index);
-        batch_names.insert(host_name);
+    // The families and names a batch entry competes in.
+    void track(const name_info& info) {
         open_family(info.family);
-        if (!info.natural_family.empty()) open_family(info.natural_family);
-        if (!info.natural.empty()) groups.try_emplace(info.natural);
+        if (info.natural_family != NO_FAMILY) open_family(info.natural_family);
+        if (info.natural_size != 0) groups.try_emplace(info.natural_packed);
     }
 
     void hand_out_aliases() {
-        for (auto& [key, family] : families) {
+        for (auto& [key, family] : families.items()) {
             std::bitset<HASH_VALUES> taken = family.held;
             for (auto& [host_name, member] : family.members) {
                 if (taken.all()) break;
@@ -201,83 +267,98 @@ struct pass {
     }
 
     std::string name_of(const std::string& host_name, const name_info& info) const {
-        if (!info.natural.empty()) {
-            auto g = groups.find(info.natural);
-            if (g == groups.end() || g->second.winner == host_name) return info.natural;
+        if (info.natural_size != 0) {
+            const group_state* g = groups.find(info.natural_packed);
+            if (g == nullptr || g->winner == host_name) return std::string(info.natural_name());
         }
-        auto f = families.find(info.family);
-        if (f == families.end()) return std::string();
-        auto m = f->second.members.find(host_name);
-        return m == f->second.members.end() ? std::string() : m->second.name;
+        const family_state* f = families.find(info.family);
+        if (f == nullptr) return std::string();
+        auto m = f->members.find(host_name);
+        return m == f->members.end() ? std::string() : m->second.name;
     }
 
     bool wanted(uint64_t index, const std::string& name) const {
         if (name.empty() || index < request.start || index >= result.cut) return false;
+        if (request.matches_all) return true;
         fcb_name n;
         name_to_fcb(name, &n);
         return fcb_matches(request.pattern, n);
+    }
+
+    bool in_batch(uint64_t index) const {
+        auto it = std::lower_bound(batch.begin(), batch.end(), index,
+                                   [](const batch_entry& e, uint64_t i) { return e.index < i; });
+        return it != batch.end() && it->index == index;
     }
 
     void run() {
         DIR* dir = opendir(request.host_dir.c_str());
         if (!dir) return;
         result.opened = true;
+        // Each batch entry brings at most two families and one name.
+        const size_t expected = std::min(request.batch_limit, BATCH_LIMIT);
+        batch.reserve(expected);
+        families.reserve(2 * expected);
+        groups.reserve(expected);
+        name_info info;
         if (request.preformed) {
             for (const std::string& host_name : *request.preformed) {
-                name_info info;
                 classify_name(host_name, &info);
-                open_family(info.family);
-                if (!info.natural_family.empty()) open_family(info.natural_family);
-                if (!info.natural.empty()) groups.try_emplace(info.natural);
+                track(info);
             }
         }
         bool batch_open = request.preformed == nullptr;
         uint64_t index = 0;
-        name_info info;
+        std::string host_name;  // reused: no allocation per entry
         while (dirent* d = readdir(dir)) {
-            std::string host_name = d->d_name;
-            if (host_name == "." || host_name == "..") continue;
+            if (is_dot_entry(d->d_name)) continue;
+            host_name.assign(d->d_name);
             uint64_t i = index++;
             classify_name(host_name, &info);
-            if (!may_match(request.pattern, info)) continue;
-            bool in_batch;
+            if (!may_match(request, info)) continue;
+            bool entry_in_batch;
             if (request.preformed) {
-                in_batch = request.preformed->count(host_name) != 0;
-                if (in_batch) {
-                    batch_entries.emplace_back(host_name, info);
-                    batch_indices.push_back(i);
-                    batch_names.insert(host_name);
-                }
+                entry_in_batch = request.preformed->count(host_name) != 0;
+                if (entry_in_batch) batch.push_back(batch_entry{host_name, info, i});
             } else {
-                in_batch = batch_open;
-                if (in_batch) {
-                    add_to_batch(host_name, info, i);
-                    if (batch_entries.size() >= request.batch_limit) batch_open = false;
+                entry_in_batch = batch_open;
+                if (entry_in_batch) {
+                    batch.push_back(batch_entry{host_name, info, i});
+                    track(info);
+                    if (batch.size() >= request.batch_limit) batch_open = false;
                 }
             }
             take_entry(host_name, info, i);
-            if (!in_batch && i >= request.start && result.cut == NO_CUT) {
-                bool decided_here = info.natural.empty() && families.count(info.family);
+            if (!entry_in_batch && i >= request.start && result.cut == NO_CUT) {
+                bool decided_here = info.natural_size == 0 && families.find(info.family) != nullptr;
                 if (!decided_here) result.cut = i;
             }
         }
         closedir(dir);
 
         hand_out_aliases();
-        for (size_t k = 0; k < batch_entries.size(); ++k) {
-            const auto& [host_name, entry_info] = batch_entries[k];
-            found_entry entry{batch_indices[k], host_name, name_of(host_name, entry_info)};
-            if (wanted(entry.index, entry.dos_name)) result.found.push_back(entry);
-            result.batch.push_back(std::move(entry));
-        }
-        for (const auto& [key, family] : families) {
-            for (const auto& [host_name, member] : family.members) {
-                if (batch_names.count(host_name) || !wanted(member.index, member.name)) continue;
-                result.found.push_back(found_entry{member.index, host_name, member.name});
+        result.found.reserve(batch.size());
+        for (size_t k = 0; k < batch.size(); ++k) {
+            batch_entry& entry = batch[k];
+            std::string name = name_of(entry.host_name, entry.info);
+            if (k == 0) result.first_name = name;
+            if (wanted(entry.index, name)) {
+                result.found.push_back(found_entry{entry.index, std::move(entry.host_name), std::move(name)});
             }
         }
-        std::sort(result.found.begin(), result.found.end(),
-                  [](const found_entry& a, const found_entry& b) { return a.index < b.index; });
+        // The batch's results are in index order already; claimants from
+        // outside the batch are sorted in among them.
+        const size_t from_batch = result.found.size();
+        for (auto& [key, family] : families.items()) {
+            for (const auto& [member_name, member] : family.members) {
+                if (in_batch(member.index) || !wanted(member.index, member.name)) continue;
+                result.found.push_back(found_entry{member.index, member_name, member.name});
+            }
+        }
+        auto by_index = [](const found_entry& a, const found_entry& b) { return a.index < b.index; };
+        const auto middle = result.found.begin() + static_cast<std::ptrdiff_t>(from_batch);
+        std::sort(middle, result.found.end(), by_index);
+        std::inplace_merge(result.found.begin(), middle, result.found.end(), by_index);
         // Hand on at most one batch; the next pass starts at the first left over.
         if (result.found.size() > request.batch_limit) {
             result.cut = result.found[request.batch_limit].index;
@@ -290,33 +371,40 @@ struct pass {
 pass_result run_pass(pass_request request) {
     for (;;) {
         pass_result result;
-        pass p{request, result, {}, {}, {}, {}, {}};
+        pass p(request, result);
         p.run();
         if (result.late_families.empty()) return result;
-        for (const std::string& key : result.late_families) request.tracked_families.insert(key);
+        for (family_key key : result.late_families) request.tracked_families.insert(key);
     }
 }
 
 // The next batch from start: the first entries there that may match.
-std::unordered_set<std::string> gather_batch(const std::string& host_dir, const fcb_name& pattern,
-                                             uint64_t start, size_t limit) {
+std::unordered_set<std::string> gather_batch(const pass_request& request, uint64_t start, size_t limit) {
     std::unordered_set<std::string> batch;
-    DIR* dir = opendir(host_dir.c_str());
+    DIR* dir = opendir(request.host_dir.c_str());
     if (!dir) return batch;
     uint64_t index = 0;
     name_info info;
     while (dirent* d = readdir(dir)) {
-        std::string host_name = d->d_name;
-        if (host_name == "." || host_name == "..") continue;
+        if (is_dot_entry(d->d_name)) continue;
         uint64_t i = index++;
         if (i < start) continue;
+        std::string_view host_name = d->d_name;
         classify_name(host_name, &info);
-        if (!may_match(pattern, info)) continue;
-        batch.insert(host_name);
+        if (!may_match(request, info)) continue;
+        batch.emplace(host_name);
         if (batch.size() >= limit) break;
     }
     closedir(dir);
     return batch;
+}
+
+pass_request request_for(const std::string& host_dir, const fcb_name& pattern) {
+    pass_request request;
+    request.host_dir = host_dir;
+    request.pattern = pattern;
+    request.matches_all = matches_everything(pattern);
+    return request;
 }
 
 }  // namespace
@@ -339,12 +427,11 @@ name_scan* open_scan(const std::string& host_dir, bool is_root, const std::strin
     scan->host_dir = host_dir;
     scan->batch_limit = batch_limit;
     if (!pattern_to_fcb(pattern, &scan->pattern)) return nullptr;
-    pass_request request;
-    request.host_dir = host_dir;
-    request.pattern = scan->pattern;
+    pass_request request = request_for(host_dir, scan->pattern);
     request.batch_limit = batch_limit;
-    pass_result first = run_pass(request);
+    pass_result first = run_pass(std::move(request));
     if (!first.opened) return nullptr;
+    scan->pending.reserve(first.found.size() + 2);
     if (!is_root) {
         for (const char* dots : {".", ".."}) {
             fcb_name n;
@@ -374,19 +461,17 @@ bool scan_next(name_scan* scan, dos_entry* entry) {
         if (scan->batch_limit < BATCH_LIMIT_MAX) {
             scan->batch_limit = std::min(scan->batch_limit * 2, BATCH_LIMIT_MAX);
         }
-        std::unordered_set<std::string> batch =
-            gather_batch(scan->host_dir, scan->pattern, scan->resume, scan->batch_limit);
-        pass_request request;
-        request.host_dir = scan->host_dir;
-        request.pattern = scan->pattern;
+        pass_request request = request_for(scan->host_dir, scan->pattern);
+        std::unordered_set<std::string> batch = gather_batch(request, scan->resume, scan->batch_limit);
         request.start = scan->resume;
         request.batch_limit = scan->batch_limit;
         request.preformed = &batch;
-        pass_result result = run_pass(request);
+        pass_result result = run_pass(std::move(request));
         if (!result.opened || batch.empty()) {
             scan->finished = true;
             return false;
         }
+        scan->pending.reserve(result.found.size());
         for (found_entry& f : result.found) {
             scan->pending.push_back(dos_entry{std::move(f.host_name), std::move(f.dos_name)});
         }
@@ -394,7 +479,8 @@ bool scan_next(name_scan* scan, dos_entry* entry) {
         // Always move on, even if the directory changed under the scan.
         scan->resume = std::max(result.cut, scan->resume + 1);
     }
-    *entry = scan->pending[scan->next++];
+    // Each pending entry is handed on once.
+    *entry = std::move(scan->pending[scan->next++]);
     return true;
 }
 
@@ -419,7 +505,7 @@ std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root)
     name_scan* scan = open_scan(host_dir, is_root, "*.*", SIZE_MAX);
     if (!scan) return entries;
     dos_entry entry;
-    while (scan_next(scan, &entry)) entries.push_back(entry);
+    while (scan_next(scan, &entry)) entries.push_back(std::move(entry));
     scan_close(scan);
     return entries;
 }
@@ -438,12 +524,11 @@ std::string lookup(const std::string& host_dir, const std::string& dos_name) {
 std::string dos_name_of(const std::string& host_dir, const std::string& host_name) {
     if (host_name.empty() || host_name == "." || host_name == "..") return std::string();
     std::unordered_set<std::string> batch{host_name};
-    pass_request request;
-    request.host_dir = host_dir;
-    pattern_to_fcb("*.*", &request.pattern);
+    fcb_name all;
+    pattern_to_fcb("*.*", &all);
+    pass_request request = request_for(host_dir, all);
     request.preformed = &batch;
-    pass_result result = run_pass(request);
-    return result.batch.empty() ? std::string() : result.batch.front().dos_name;
+    return run_pass(std::move(request)).first_name;
 }
 
 }  // namespace host_fs
