@@ -37,7 +37,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -117,16 +116,59 @@ private:
 };
 
 struct alias_member {
+    std::string host_name;
     uint64_t index = 0;
+    uint64_t arrival = 0;  // the order claimants came in: the first of a host name counts
     unsigned first_slot = 0;
-    std::string name;  // filled when the family's aliases are handed out
+    std::string name;      // filled when the family's aliases are handed out
 };
 
+bool member_before(const alias_member& a, const alias_member& b) {
+    int order = a.host_name.compare(b.host_name);
+    return order != 0 ? order < 0 : a.arrival < b.arrival;
+}
+
+// Only the HASH_VALUES alias claimants that sort first can get an alias.
+// They are collected as they come and cut back to those whenever twice as
+// many are held (a tree kept in order at every claimant costs far more);
+// after the first cut a claimant sorting at or after `bound` is turned away
+// at once.
 struct family_state {
     std::bitset<HASH_VALUES> held;  // values spelled by natural names
-    std::map<std::string, alias_member, std::less<>> members;  // the alias claimants sorting first
+    std::vector<alias_member> members;
+    std::string bound;
+    bool bounded = false;
     bool needs_aliases = false;
     bool natural_untracked = false;  // natural names seen but not remembered
+
+    // Puts the members in host-name order, one of each name, at most
+    // HASH_VALUES of them.
+    void order_members() {
+        if (members.empty()) return;
+        // Sorted through their positions: a member is too big to move around.
+        std::vector<uint32_t> order(members.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](uint32_t a, uint32_t b) { return member_before(members[a], members[b]); });
+        std::vector<alias_member> sorted;
+        sorted.reserve(std::min<size_t>(members.size(), HASH_VALUES));
+        for (uint32_t i : order) {
+            if (sorted.size() == HASH_VALUES) break;
+            if (!sorted.empty() && sorted.back().host_name == members[i].host_name) continue;
+            sorted.push_back(std::move(members[i]));
+        }
+        members = std::move(sorted);
+        if (members.size() < HASH_VALUES) return;
+        members.resize(HASH_VALUES);
+        bound = members.back().host_name;
+        bounded = true;
+    }
+
+    const alias_member* member(std::string_view host_name) const {
+        auto it = std::lower_bound(members.begin(), members.end(), host_name,
+                                   [](const alias_member& m, std::string_view name) { return m.host_name < name; });
+        return it != members.end() && it->host_name == host_name ? &*it : nullptr;
+    }
 };
 
 struct group_state {
@@ -193,6 +235,7 @@ struct pass {
     flat_map<family_key, family_state> families;
     flat_map<natural_key, group_state> groups;
     std::vector<batch_entry> batch;  // in index order
+    uint64_t arrivals = 0;           // claimants taken so far
 
     pass(const pass_request& r, pass_result& out) : request(r), result(out) {}
 
@@ -206,12 +249,10 @@ struct pass {
             family.needs_aliases = true;
             if (family.natural_untracked) result.late_families.insert(key);
         }
-        if (family.members.size() >= HASH_VALUES) {
-            auto last = std::prev(family.members.end());
-            if (!(host_name < std::string_view(last->first))) return;  // 1296 others sort first: it gets no alias
-            family.members.erase(last);
-        }
-        family.members.emplace(std::string(host_name), alias_member{index, first_slot_of(host_name), std::string()});
+        if (family.bounded && !(host_name < std::string_view(family.bound))) return;  // 1296 others sort first
+        family.members.push_back(
+            alias_member{std::string(host_name), index, arrivals++, first_slot_of(host_name), std::string()});
+        if (family.members.size() >= 2 * HASH_VALUES) family.order_members();
     }
 
     void take_entry(std::string_view host_name, const name_info& info, uint64_t index) {
@@ -255,8 +296,9 @@ struct pass {
 
     void hand_out_aliases() {
         for (auto& [key, family] : families.items()) {
+            family.order_members();
             std::bitset<HASH_VALUES> taken = family.held;
-            for (auto& [host_name, member] : family.members) {
+            for (alias_member& member : family.members) {
                 if (taken.all()) break;
                 unsigned slot = member.first_slot;
                 while (taken.test(slot)) slot = (slot + 1) % HASH_VALUES;
@@ -273,8 +315,8 @@ struct pass {
         }
         const family_state* f = families.find(info.family);
         if (f == nullptr) return std::string();
-        auto m = f->members.find(host_name);
-        return m == f->members.end() ? std::string() : m->second.name;
+        const alias_member* m = f->member(host_name);
+        return m == nullptr ? std::string() : m->name;
     }
 
     bool wanted(uint64_t index, const std::string& name) const {
@@ -350,9 +392,9 @@ struct pass {
         // outside the batch are sorted in among them.
         const size_t from_batch = result.found.size();
         for (auto& [key, family] : families.items()) {
-            for (const auto& [member_name, member] : family.members) {
+            for (const alias_member& member : family.members) {
                 if (in_batch(member.index) || !wanted(member.index, member.name)) continue;
-                result.found.push_back(found_entry{member.index, member_name, member.name});
+                result.found.push_back(found_entry{member.index, member.host_name, member.name});
             }
         }
         auto by_index = [](const found_entry& a, const found_entry& b) { return a.index < b.index; };
