@@ -71,12 +71,11 @@ void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info) {
     struct stat link_st;
     if (lstat(host_path.c_str(), &link_st) != 0) return false;
-    struct stat st = link_st;
+    // Only a link needs a second look, at what it points to.
+    struct stat target_st;
     bool dangling = false;
-    if (S_ISLNK(link_st.st_mode) && stat(host_path.c_str(), &st) != 0) {
-        st = link_st;
-        dangling = true;
-    }
+    if (S_ISLNK(link_st.st_mode)) dangling = stat(host_path.c_str(), &target_st) != 0;
+    const struct stat& st = S_ISLNK(link_st.st_mode) && !dangling ? target_st : link_st;
     uint8_t attr = 0;
     if (!dangling && S_ISDIR(st.st_mode)) attr |= ATTR_DIRECTORY;
     if (!dangling && (st.st_mode & WRITE_BITS) == 0) attr |= ATTR_READ_ONLY;

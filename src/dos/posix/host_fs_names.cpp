@@ -92,20 +92,46 @@ std::string lower_text(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// The natural name of a host name, when it has one: checked and upper-cased
+// in one go, then packed, as every entry of a directory needs it.
+void take_natural_name(std::string_view host_name, name_info* info) {
+    info->natural_size = 0;
+    info->natural_packed = natural_key();
+    if (host_name.empty() || host_name.size() > BASE_MAX + 1 + EXTENSION_MAX) return;
+    size_t dot = std::string_view::npos;
+    for (size_t i = 0; i < host_name.size(); ++i) {
+        const char c = host_name[i];
+        if (c == '.' && dot == std::string_view::npos) {
+            dot = i;
+            info->natural[i] = c;
+            continue;
+        }
+        const char u = valid_upper(c);
+        if (u == 0) return;
+        info->natural[i] = u;
+    }
+    const size_t base_size = dot == std::string_view::npos ? host_name.size() : dot;
+    const size_t ext_size = dot == std::string_view::npos ? 0 : host_name.size() - dot - 1;
+    if (base_size < 1 || base_size > BASE_MAX) return;
+    if (dot != std::string_view::npos && (ext_size < 1 || ext_size > EXTENSION_MAX)) return;
+    info->natural_size = static_cast<uint8_t>(host_name.size());
+    for (size_t i = 0; i < base_size; ++i) {
+        info->natural_packed.base |= static_cast<uint64_t>(static_cast<unsigned char>(info->natural[i])) << (8 * i);
+    }
+    for (size_t i = 0; i < ext_size; ++i) {
+        info->natural_packed.ext |= static_cast<uint32_t>(static_cast<unsigned char>(info->natural[dot + 1 + i]))
+                                    << (8 * i);
+    }
+}
+
+}  // namespace
+
 bool valid_83(std::string_view name) {
-    if (name.size() > BASE_MAX + 1 + EXTENSION_MAX) return false;
-    size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    if (base.empty() || base.size() > BASE_MAX) return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.size() > EXTENSION_MAX)) return false;
-    for (char c : base) {
-        if (valid_upper(c) == 0) return false;
-    }
-    for (char c : ext) {
-        if (valid_upper(c) == 0) return false;
-    }
-    return true;
+    name_info info;
+    take_natural_name(name, &info);
+    return info.natural_size != 0;
 }
 
 size_t family_prefix_length(family_key family) {
@@ -136,28 +162,7 @@ unsigned first_slot_of(std::string_view host_name) {
 }
 
 void classify_name(std::string_view host_name, name_info* info) {
-    info->natural_size = 0;
-    info->natural_packed = natural_key();
-    if (valid_83(host_name)) {
-        unsigned shift = 0;
-        bool in_ext = false;
-        for (char c : host_name) {
-            const char u = c == '.' ? c : valid_upper(c);
-            info->natural[info->natural_size++] = u;
-            if (u == '.') {
-                in_ext = true;
-                shift = 0;
-                continue;
-            }
-            const auto byte = static_cast<unsigned char>(u);
-            if (in_ext) {
-                info->natural_packed.ext |= static_cast<uint32_t>(byte) << shift;
-            } else {
-                info->natural_packed.base |= static_cast<uint64_t>(byte) << shift;
-            }
-            shift += 8;
-        }
-    }
+    take_natural_name(host_name, info);
 
     // The base is what lies between the leading dots and the last dot.
     const char* const text = host_name.data();
