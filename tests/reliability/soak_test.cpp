@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t SHORT_KEYS = 1000;
 constexpr size_t LONG_KEYS = 100000;
-// Allowed growth of the peak resident set from the short run to the long.
+// Allowed growth of the memory figures from the short run to the long.
 constexpr long RSS_SLACK_KIB = 64;
 constexpr char ABOUT_END[] = "(tova)\x1b[u";
 // AddressSanitizer keeps freed memory in quarantine, so the resident set
@@ -147,7 +147,7 @@ private:
 struct soak_result {
     std::string output;
     std::vector<std::string> commands;  // as the interpreter was asked
-    long peak_rss_kib = -1;
+    tova_process::memory_figures memory;
     std::optional<int> status;
 };
 
@@ -184,7 +184,7 @@ protected:
                 if (now_ms() > deadline || p->output_closed()) break;
                 sleep_ms(20);
             }
-            r.peak_rss_kib = p->peak_rss_kib();
+            r.memory = p->memory();
             p->send("q");
             r.status = p->wait_exit(30000);
             r.output = p->output();
@@ -283,15 +283,27 @@ TEST_F(soak, keys_in_a_changing_directory_keep_memory_flat_and_commands_on_shown
     const soak_result long_run = run(LONG_KEYS);
     ASSERT_TRUE(ended_as_quit(long_run.status, long_run.output));
 
-    ASSERT_GT(short_run.peak_rss_kib, 0);
-    ASSERT_GT(long_run.peak_rss_kib, 0);
+    // The peak resident set less the pages of mapped files, which vary by
+    // a hundred KiB from run to run whatever the keys; and the data
+    // segments, which a leak would make grow.
+    const tova_process::memory_figures& a = short_run.memory;
+    const tova_process::memory_figures& b = long_run.memory;
+    ASSERT_GT(a.peak, 0);
+    ASSERT_GT(b.peak, 0);
     if (RSS_MEANINGFUL) {
-        EXPECT_LE(long_run.peak_rss_kib, short_run.peak_rss_kib + RSS_SLACK_KIB)
-            << "peak resident set " << short_run.peak_rss_kib << " KiB after " << SHORT_KEYS << " keys, "
-            << long_run.peak_rss_kib << " KiB after " << LONG_KEYS;
+        EXPECT_LE(b.own_peak(), a.own_peak() + RSS_SLACK_KIB)
+            << "peak resident set of its own " << a.own_peak() << " KiB after " << SHORT_KEYS << " keys, "
+            << b.own_peak() << " KiB after " << LONG_KEYS;
+        EXPECT_LE(b.data, a.data + RSS_SLACK_KIB)
+            << "data segments " << a.data << " KiB after " << SHORT_KEYS << " keys, " << b.data << " KiB after "
+            << LONG_KEYS;
     }
-    RecordProperty("peak_rss_short_kib", static_cast<int>(short_run.peak_rss_kib));
-    RecordProperty("peak_rss_long_kib", static_cast<int>(long_run.peak_rss_kib));
+    RecordProperty("peak_rss_short_kib", static_cast<int>(a.peak));
+    RecordProperty("peak_rss_long_kib", static_cast<int>(b.peak));
+    RecordProperty("own_peak_short_kib", static_cast<int>(a.own_peak()));
+    RecordProperty("own_peak_long_kib", static_cast<int>(b.own_peak()));
+    RecordProperty("data_short_kib", static_cast<int>(a.data));
+    RecordProperty("data_long_kib", static_cast<int>(b.data));
     RecordProperty("commands_long", static_cast<int>(long_run.commands.size()));
 
     check_commands(short_run);

@@ -338,13 +338,20 @@ std::optional<int> tova_process::wait_exit(int timeout_ms) {
     }
 }
 
-long tova_process::peak_rss_kib() const {
+tova_process::memory_figures tova_process::memory() const {
+    memory_figures m;
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
     std::string line;
+    const std::pair<const char*, long*> fields[] = {
+        {"VmHWM:", &m.peak}, {"RssFile:", &m.file}, {"RssShmem:", &m.shared}, {"RssAnon:", &m.anonymous},
+        {"VmData:", &m.data},
+    };
     while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        for (const auto& [name, value] : fields) {
+            if (line.rfind(name, 0) == 0) *value = std::stol(line.substr(strlen(name)));
+        }
     }
-    return -1;
+    return m;
 }
 
 bool tova_process::terminal_modes(termios* modes) const {

@@ -72,8 +72,21 @@ public:
     // The wait status once the program has ended; nothing (and the process
     // group killed) when it did not end in time.
     std::optional<int> wait_exit(int timeout_ms = WAIT_MS);
-    // The program's own peak resident set in KiB (VmHWM), while it runs.
-    long peak_rss_kib() const;
+    // The program's memory while it runs, in KiB, from /proc: the peak
+    // resident set (VmHWM), the resident pages backed by files or shared
+    // memory (mapped libraries, noise from run to run), the anonymous ones,
+    // and the size of its data segments (VmData).
+    struct memory_figures {
+        long peak = -1;
+        long file = -1;
+        long shared = -1;
+        long anonymous = -1;
+        long data = -1;
+        // The peak of the program's own pages: the peak less the file-backed
+        // and shared ones, which do not come and go.
+        long own_peak() const { return peak - file - shared; }
+    };
+    memory_figures memory() const;
 
     // The pseudo-terminal's modes as the master side sees them.
     bool terminal_modes(termios* modes) const;
