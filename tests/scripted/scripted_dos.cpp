@@ -14,6 +14,9 @@ namespace {
 
 machine the_machine;
 dos_find_buffer* dta = nullptr;
+// What dos_alloc handed out: every run of the program takes its start-up
+// memory afresh, and reset() gives the last run's back.
+std::vector<void*> allocations;
 
 struct search {
     std::string key;
@@ -94,6 +97,10 @@ void split_path(const std::string& path, std::string& key, std::string& last) {
     size_t slash = rest.rfind('\\');
     std::string dir = slash == std::string::npos ? "" : rest.substr(0, slash);
     last = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    if (drive >= 26) {
+        key.clear();  // no drive: no directory there
+        return;
+    }
     std::string full;
     if (!rest.empty() && rest[0] == '\\') {
         full = dir.empty() ? "" : dir.substr(1);
@@ -124,6 +131,10 @@ file* find_file(const std::string& key, const std::string& name) {
 }
 
 void reset() {
+    for (void* memory : allocations) std::free(memory);
+    allocations.clear();
+    pattern = nullptr;
+    entry_table = nullptr;
     the_machine = machine{};
     the_machine.directories[dir_key(2, "")];
     dta = nullptr;
@@ -175,8 +186,10 @@ void dos_start(int, char**) {}
 void* dos_alloc(size_t size) {
     if (the_machine.allocations_left == 0) return nullptr;
     --the_machine.allocations_left;
-    // Start-up memory lives for the run; the tests keep it for the process.
-    return std::calloc(1, size);
+    // Start-up memory lives for the run; reset() frees it.
+    void* memory = std::calloc(1, size);
+    if (memory != nullptr) scripted::allocations.push_back(memory);
+    return memory;
 }
 
 void dos_exit(int status) { throw scripted::exit_called{status}; }

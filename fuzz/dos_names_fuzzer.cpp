@@ -1,0 +1,308 @@
+// Host names to DOS names, on a real directory filled from the input (in
+// a tmpfs directory where there is one, emptied for every input). Every
+// entry must get a valid, upper-case 8.3 name unique in the directory; a
+// host name that upper-cases to a valid name keeps it, the one that sorts
+// first (bytewise) when several do; every other entry takes, in host-name
+// order, the first of its aliases no natural name or earlier entry holds,
+// and the alias has the form the host name gives it. Looking a DOS name up
+// (in any case) finds the same entry, dos_name_of agrees, a name nobody
+// holds finds nothing, and a streaming scan with a pattern yields exactly
+// the listed entries that match, in listing order.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dos/posix/host_fs.h"
+#include "fuzz_check.h"
+
+namespace {
+
+constexpr unsigned HASH_VALUES = 36 * 36;
+constexpr size_t MANY_MAX = 300;
+constexpr size_t LOOKUPS_MAX = 24;
+
+// Pieces that make collisions, aliases and odd names likely.
+const char* const PIECES[] = {"a", "b", "A", "B", ".", "~", "_", " ", "1", "+", ",", "[", "\xc3\xa9", "readme",
+                              "txt", "longname", "~1", "x", "-", "$", "..", "TXT", "c", "9"};
+
+std::string work_dir;
+
+void empty_work_dir() {
+    DIR* dir = opendir(work_dir.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (dirent* d = readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) unlink((work_dir + "/" + name).c_str());
+}
+
+void remove_work_dir() {
+    empty_work_dir();
+    rmdir(work_dir.c_str());
+}
+
+void make_work_dir() {
+    if (!work_dir.empty()) return;
+    struct stat st;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+                           ? "/dev/shm"
+                           : (tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
+    std::string pattern = base + "/tova-fuzz-names-XXXXXX";
+    fuzz_check(mkdtemp(pattern.data()) != nullptr, "a temporary directory can be made", pattern);
+    work_dir = pattern;
+    std::atexit(remove_work_dir);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string upper_text(std::string s) {
+    for (char& c : s) c = upper(c);
+    return s;
+}
+
+std::string lower_text(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return s;
+}
+
+bool valid_char(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::string("!#$%&'()-@^_{}~`").find(c) != std::string::npos;
+}
+
+bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+std::string valid_part(const std::string& text, size_t limit) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() < limit && valid_char(upper(c))) out += upper(c);
+    }
+    return out;
+}
+
+// The alias's form: prefix, "~", two hash characters, extension.
+void check_alias_form(const std::string& host, const std::string& alias) {
+    const size_t dot = alias.find('.');
+    const std::string base = alias.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : alias.substr(dot + 1);
+    fuzz_check(base.size() >= 4 && base[base.size() - 3] == '~' && hash_char(base[base.size() - 2]) &&
+                   hash_char(base[base.size() - 1]),
+               "an alias ends its base in ~ and two hash characters", alias);
+    if (host.compare(0, 2, "..") == 0) return;  // how many leading dots go is the code's choice
+    const std::string rest = host[0] == '.' ? host.substr(1) : host;
+    const size_t last_dot = rest.rfind('.');
+    std::string prefix = valid_part(rest.substr(0, last_dot), 5);
+    if (prefix.empty()) prefix = "X";
+    const std::string want_ext = last_dot == std::string::npos ? "" : valid_part(rest.substr(last_dot + 1), 3);
+    fuzz_check(base.substr(0, base.size() - 3) == prefix, "an alias begins with the valid characters of the base",
+               fuzz_visible(host) + " -> " + alias);
+    fuzz_check(ext == want_ext, "an alias keeps the valid characters of the extension", fuzz_visible(host) + " -> " + alias);
+}
+
+unsigned hash_value(const std::string& alias) {
+    const size_t end = alias.find('.') == std::string::npos ? alias.size() : alias.find('.');
+    auto digit = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10); };
+    return digit(alias[end - 2]) * 36 + digit(alias[end - 1]);
+}
+
+// Valid 8.3 once upper-cased, from the rules of names alone.
+bool valid_83_model(const std::string& name) {
+    const size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
+    for (char c : base + ext) {
+        if (!valid_char(upper(c))) return false;
+    }
+    return true;
+}
+// The names the rules give the whole directory.
+std::map<std::string, std::string> expected_names(const std::set<std::string>& hosts) {
+    std::map<std::string, std::string> names;
+    std::set<std::string> taken;
+    std::vector<std::string> claimants;
+    for (const std::string& host : hosts) {  // bytewise order
+        const std::string natural = upper_text(host);
+        if (valid_83_model(host) && !taken.count(natural)) {
+            names[host] = natural;
+            taken.insert(natural);
+        } else {
+            claimants.push_back(host);
+        }
+    }
+    for (const std::string& host : claimants) {
+        for (unsigned step = 0; step < HASH_VALUES; ++step) {
+            const std::string alias = host_fs::alias_for(host, step);
+            if (taken.insert(alias).second) {
+                names[host] = alias;
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+std::string make_host_name(FuzzedDataProvider& in) {
+    std::string name;
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+        for (char c : in.ConsumeRandomLengthString(40)) {
+            if (c != '/' && c != 0) name += c;
+        }
+    } else {
+        const int pieces = in.ConsumeIntegralInRange<int>(1, 8);
+        for (int i = 0; i < pieces; ++i) name += PIECES[in.ConsumeIntegralInRange<size_t>(0, std::size(PIECES) - 1)];
+    }
+    return name;
+}
+
+bool create(const std::string& name, std::set<std::string>* hosts) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+    const int fd = open((work_dir + "/" + name).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd < 0) return false;
+    close(fd);
+    hosts->insert(name);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    make_work_dir();
+    empty_work_dir();
+    FuzzedDataProvider in(data, size);
+    const bool is_root = in.ConsumeBool();
+    std::set<std::string> hosts;
+    std::vector<std::string> made;
+    const int steps = in.ConsumeIntegralInRange<int>(1, 16);
+    for (int s = 0; s < steps && in.remaining_bytes() > 0; ++s) {
+        const int op = in.ConsumeIntegralInRange<int>(0, 9);
+        if (op == 0 && !made.empty()) {
+            // A natural name spelling another entry's alias.
+            const std::string& other = made[in.ConsumeIntegralInRange<size_t>(0, made.size() - 1)];
+            std::string alias = host_fs::alias_for(other, in.ConsumeIntegralInRange<unsigned>(0, 2));
+            if (in.ConsumeBool()) alias = lower_text(alias);
+            if (create(alias, &hosts)) made.push_back(alias);
+        } else if (op == 1 && hosts.size() < 50) {
+            // Many entries of one family, to need several passes of a scan.
+            const std::string stem = make_host_name(in);
+            const size_t count = in.ConsumeIntegralInRange<size_t>(1, MANY_MAX);
+            const std::string ext = in.ConsumeBool() ? ".longext" : "";
+            for (size_t i = 0; i < count; ++i) {
+                const std::string name = stem + "-" + std::to_string(i) + ext;
+                if (create(name, &hosts)) made.push_back(name);
+            }
+        } else {
+            const std::string name = make_host_name(in);
+            if (create(name, &hosts)) made.push_back(name);
+        }
+    }
+
+    for (const std::string& host : hosts) {
+        fuzz_check(host_fs::valid_83(host) == valid_83_model(host), "valid_83 follows the rules of names",
+                   fuzz_visible(host));
+    }
+
+    std::vector<host_fs::dos_entry> listed = host_fs::list_directory(work_dir, is_root);
+    std::vector<host_fs::dos_entry> all = listed;
+    if (!is_root) {
+        fuzz_check(listed.size() >= 2 && listed[0].dos_name == "." && listed[1].dos_name == ".." &&
+                       listed[0].host_name == "." && listed[1].host_name == "..",
+                   "a directory other than a root lists . and .. first");
+        listed.erase(listed.begin(), listed.begin() + 2);
+    }
+    const std::map<std::string, std::string> expected = expected_names(hosts);
+    fuzz_check(listed.size() == hosts.size(), "every host entry is listed once",
+               std::to_string(listed.size()) + " listed, " + std::to_string(hosts.size()) + " made");
+    std::set<std::string> seen_hosts;
+    std::set<std::string> seen_names;
+    for (const host_fs::dos_entry& e : listed) {
+        const std::string what = fuzz_visible(e.host_name) + " -> " + fuzz_visible(e.dos_name);
+        fuzz_check(hosts.count(e.host_name) == 1 && seen_hosts.insert(e.host_name).second,
+                   "the listing holds the directory's entries once each", what);
+        fuzz_check(host_fs::valid_83(e.dos_name) && e.dos_name == upper_text(e.dos_name),
+                   "a DOS name is a valid upper-case 8.3 name", what);
+        fuzz_check(seen_names.insert(e.dos_name).second, "no two entries share a DOS name", what);
+        const auto want = expected.find(e.host_name);
+        fuzz_check(want != expected.end() && want->second == e.dos_name, "the names are the ones the rules give",
+                   what + ", expected " + (want == expected.end() ? "none" : want->second));
+        if (e.dos_name != upper_text(e.host_name)) {
+            check_alias_form(e.host_name, e.dos_name);
+            const std::string first = host_fs::alias_for(e.host_name, 0);
+            const std::string second = host_fs::alias_for(e.host_name, 1);
+            fuzz_check(hash_value(second) == (hash_value(first) + 1) % HASH_VALUES,
+                       "the next alias takes the next hash value", first + " then " + second);
+        }
+    }
+
+    // Looking up: every entry when there are few, a sample when many.
+    std::vector<size_t> picks;
+    if (listed.size() <= LOOKUPS_MAX) {
+        for (size_t i = 0; i < listed.size(); ++i) picks.push_back(i);
+    } else {
+        for (size_t k = 0; k < LOOKUPS_MAX; ++k) picks.push_back(in.ConsumeIntegralInRange<size_t>(0, listed.size() - 1));
+    }
+    for (size_t i : picks) {
+        const host_fs::dos_entry& e = listed[i];
+        const std::string what = fuzz_visible(e.host_name) + " -> " + e.dos_name;
+        fuzz_check(host_fs::lookup(work_dir, e.dos_name) == e.host_name, "a DOS name finds its entry", what);
+        fuzz_check(host_fs::lookup(work_dir, lower_text(e.dos_name)) == e.host_name,
+                   "a DOS name finds its entry in any case", what);
+        fuzz_check(host_fs::dos_name_of(work_dir, e.host_name) == e.dos_name, "dos_name_of agrees with the listing",
+                   what + ", dos_name_of gives " + host_fs::dos_name_of(work_dir, e.host_name));
+    }
+    for (const char* absent : {"NOBODY.HAS", "ZZ~ZZ.ZZZ", "X~00"}) {
+        if (!seen_names.count(absent)) {
+            fuzz_check(host_fs::lookup(work_dir, absent).empty(), "a name nobody holds finds nothing", absent);
+        }
+    }
+
+    // A streaming scan yields the listing's matches in listing order.
+    std::string pattern;
+    if (!listed.empty() && in.ConsumeBool()) {
+        pattern = listed[in.ConsumeIntegralInRange<size_t>(0, listed.size() - 1)].dos_name;
+        for (char& c : pattern) {
+            const int change = in.ConsumeIntegralInRange<int>(0, 5);
+            if (change == 0) c = '?';
+            if (change == 1) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        if (in.ConsumeBool()) pattern = pattern.substr(0, pattern.find('.')) + ".*";
+    } else {
+        pattern = in.ConsumeRandomLengthString(16);
+    }
+    std::vector<host_fs::dos_entry> want_scan;
+    for (const host_fs::dos_entry& e : all) {
+        if (host_fs::pattern_matches(pattern, e.dos_name)) want_scan.push_back(e);
+    }
+    std::vector<host_fs::dos_entry> got_scan;
+    host_fs::scan_directory(work_dir, is_root, pattern, [&](const host_fs::dos_entry& e) {
+        got_scan.push_back(e);
+        return true;
+    });
+    fuzz_check(got_scan.size() == want_scan.size(), "a scan yields every match once",
+               "pattern " + fuzz_visible(pattern) + ": " + std::to_string(got_scan.size()) + " found, " +
+                   std::to_string(want_scan.size()) + " expected");
+    for (size_t i = 0; i < got_scan.size(); ++i) {
+        fuzz_check(got_scan[i].host_name == want_scan[i].host_name && got_scan[i].dos_name == want_scan[i].dos_name,
+                   "a scan yields the listing's matches in its order",
+                   "pattern " + fuzz_visible(pattern) + " at " + std::to_string(i) + ": " + got_scan[i].dos_name +
+                       " for " + want_scan[i].dos_name);
+    }
+    return 0;
+}

@@ -1,0 +1,300 @@
+// The key loop over random key streams, cursor-key definitions and
+// listings: browse() on the scripted machine, after the grid and the
+// command bar as the refresh cycle draws them. A model of the loop written
+// from the rules of the keys says where the cursor must end, which entries
+// must be selected, how many bells ring and how the loop ends; the screen
+// the output draws (followed by a small terminal) must agree: the console
+// cursor on the first column of the cursor cell, every name in its cell,
+// each cell in reverse exactly when it was last drawn as the cursor cell
+// or as selected (a selected cell keeps that look). The table holds
+// exactly the listed entries, so that any index past the last one is a
+// heap overflow.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/browse.h"
+#include "fuzz_check.h"
+#include "listing/entry.h"
+#include "screen/format.h"
+#include "screen/grid.h"
+#include "scripted/scripted_dos.h"
+#include "screen_model.h"
+#include "startup/settings.h"
+
+namespace {
+
+enum class ending { quit, end_of_input, entered_directory, left_for_command };
+
+struct model_result {
+    ending how = ending::end_of_input;
+    size_t keys_read = 0;
+    int cursor = 0;
+    int row = 0;
+    int col_offset = 0;
+    int bells = 0;
+    int16_t show_info = 1;
+    std::vector<uint8_t> marks;
+    // How each cell was last drawn: a selected cell keeps its look until
+    // it is drawn as selected again or deselected.
+    std::vector<int> looks;
+};
+
+enum : int { LOOK_PLAIN, LOOK_CURSOR, LOOK_SELECTED };
+
+int fold(int code) { return code >= 'A' && code <= 'Z' ? code + 32 : code; }
+
+// The loop as the rules of the keys tell it, up to the first key that
+// leaves it.
+model_result run_model(const std::string& keys, const std::vector<uint8_t>& attrs, const int8_t* defs,
+                       int16_t start_show_info) {
+    model_result m;
+    m.show_info = start_show_info;
+    m.marks.assign(attrs.size(), 0);
+    m.looks.assign(attrs.size(), LOOK_PLAIN);
+    const int last = static_cast<int>(attrs.size()) - 1;
+    auto draw = [&](int index, int look) {
+        if (m.marks[index] == MARK_SELECTED && look != LOOK_SELECTED) return;
+        m.looks[index] = look;
+    };
+    if (last >= 0) draw(0, LOOK_CURSOR);
+    size_t pos = 0;
+    auto next_code = [&](int* code) {
+        if (pos >= keys.size()) return false;
+        *code = static_cast<unsigned char>(keys[pos++]);
+        return true;
+    };
+    auto right = [&]() {
+        if (m.cursor + 1 > last) return;
+        draw(m.cursor, LOOK_PLAIN);
+        draw(m.cursor + 1, LOOK_CURSOR);
+        if (m.col_offset < 60) {
+            m.col_offset += 15;
+        } else {
+            m.col_offset = 0;
+            ++m.row;
+        }
+        ++m.cursor;
+    };
+    for (;;) {
+        int code;
+        if (!next_code(&code)) break;
+        const int prefix = defs[0];
+        if (code == prefix || prefix == -1) {
+            if (prefix != -1 && !next_code(&code)) break;
+            if (code == defs[1]) {
+                code = '2';
+            } else if (code == defs[2]) {
+                code = '4';
+            } else if (code == defs[3]) {
+                code = '6';
+            } else if (code == defs[4]) {
+                code = '8';
+            }
+        }
+        code = fold(code);
+        switch (code) {
+            case 13:
+                if (last < 0) break;
+                if (attrs[m.cursor] & ATTR_DIRECTORY) {
+                    m.how = ending::entered_directory;
+                    m.keys_read = pos;
+                    return m;
+                }
+                m.marks[m.cursor] = m.marks[m.cursor] == MARK_SELECTED ? 0 : MARK_SELECTED;
+                draw(m.cursor, m.marks[m.cursor] == MARK_SELECTED ? LOOK_SELECTED : LOOK_PLAIN);
+                right();
+                break;
+            case '2':
+                if (m.row >= 19 || m.cursor + 5 > last) break;
+                draw(m.cursor, LOOK_PLAIN);
+                draw(m.cursor + 5, LOOK_CURSOR);
+                ++m.row;
+                m.cursor += 5;
+                break;
+            case '8':
+                if (m.row <= 0) break;
+                draw(m.cursor, LOOK_PLAIN);
+                draw(m.cursor - 5, LOOK_CURSOR);
+                --m.row;
+                m.cursor -= 5;
+                break;
+            case '6': right(); break;
+            case '4':
+                if (m.cursor <= 0) break;
+                draw(m.cursor, LOOK_PLAIN);
+                draw(m.cursor - 1, LOOK_CURSOR);
+                if (m.col_offset != 0) {
+                    m.col_offset -= 15;
+                } else {
+                    m.col_offset = 60;
+                    --m.row;
+                }
+                --m.cursor;
+                break;
+            case '.':
+            case 'a':
+            case 'c':
+            case 'd':
+            case 'g':
+            case 't':
+            case 'u':
+            case '0':
+            case 'w':
+                m.how = ending::left_for_command;
+                m.keys_read = pos;
+                return m;
+            case 'p':
+                m.show_info = m.show_info == 0 ? 1 : 0;
+                if (last >= 0) draw(m.cursor, LOOK_CURSOR);
+                break;
+            case '@': ++m.bells; break;  // the about line begins with the bell
+            case 'q':
+                m.how = ending::quit;
+                m.keys_read = pos;
+                return m;
+            default: ++m.bells; break;
+        }
+    }
+    m.how = ending::end_of_input;
+    m.keys_read = keys.size();
+    return m;
+}
+
+// Definitions that matter more often than a random byte would give them.
+int8_t pick_definition(FuzzedDataProvider& in) {
+    static const int8_t COMMON[] = {0, -1, 27, 72, 75, 77, 80, 13, 50, 65, 97};
+    const uint8_t choice = in.ConsumeIntegral<uint8_t>();
+    if (choice < 2 * sizeof COMMON) return COMMON[choice % sizeof COMMON];
+    return static_cast<int8_t>(in.ConsumeIntegral<uint8_t>());
+}
+
+int count_bells(const std::string& bytes) {
+    int n = 0;
+    for (char c : bytes) n += c == '\a';
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    scripted::reset();
+
+    // Integers come from the end of the input, the keys from its front.
+    const int count = in.ConsumeIntegralInRange<int>(0, MAX_ENTRIES);
+    color_mode = in.ConsumeBool() ? 1 : 0;
+    show_info = in.ConsumeBool() ? 1 : 0;
+    for (int i = 0; i < KEY_DEF_COUNT; ++i) key_defs[i] = pick_definition(in);
+
+    std::vector<std::unique_ptr<file_entry>> records;
+    std::vector<uint8_t> attrs;
+    // Entering a directory may cut its name in the record; the screen keeps it.
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        auto e = std::make_unique<file_entry>();
+        e->attr = in.ConsumeIntegral<uint8_t>() & LISTED_ATTR_MASK;
+        e->date = in.ConsumeIntegral<uint16_t>();
+        e->time = in.ConsumeIntegral<uint16_t>();
+        // A host file is at most 2^63 - 1 bytes.
+        e->size = in.ConsumeIntegral<uint64_t>() >> in.ConsumeIntegralInRange<int>(1, 63);
+        char found[13];
+        if (e->attr & ATTR_DIRECTORY) {
+            std::snprintf(found, sizeof found, "DIR%02d", i);
+        } else {
+            std::snprintf(found, sizeof found, "FILE%02d.TXT", i);
+        }
+        display_name(found, e->attr, e->name);
+        e->name[NAME_WIDTH] = 0;
+        attrs.push_back(e->attr);
+        names.push_back(std::string(e->name, NAME_WIDTH));
+        records.push_back(std::move(e));
+    }
+    const std::string keys = in.ConsumeRemainingBytesAsString();
+
+    // Exactly count slots: an index past the last entry is an overflow.
+    std::unique_ptr<file_entry*[]> table(new file_entry*[count > 0 ? count : 0]);
+    for (int i = 0; i < count; ++i) table[i] = records[i].get();
+    std::unique_ptr<char[]> pattern_buffer(new char[PATTERN_CAPACITY]());
+    std::strcpy(pattern_buffer.get(), "*.*");
+    const int16_t last_index = static_cast<int16_t>(count - 1);
+    const int16_t start_show_info = show_info;
+
+    const model_result expected = run_model(keys, attrs, key_defs, start_show_info);
+
+    scripted::state().input = keys;
+    draw_grid(table.get(), last_index);
+    draw_command_bar();
+    const size_t browse_start = scripted::state().output.size();
+    bool exited = false;
+    int status = 0;
+    try {
+        browse(table.get(), last_index, pattern_buffer.get());
+    } catch (const scripted::exit_called& e) {
+        exited = true;
+        status = e.status;
+    }
+    const std::string& out = scripted::state().output;
+
+    for (int i = 0; i < count; ++i) {
+        const uint8_t mark = records[i]->mark;
+        fuzz_check(mark == 0 || mark == MARK_SELECTED, "a mark is 0 or \"S\"");
+        fuzz_check(mark == 0 || (records[i]->attr & ATTR_DIRECTORY) == 0, "only files are selected",
+                   "entry " + std::to_string(i));
+        fuzz_check(mark == expected.marks[i], "the selection is the model's", "entry " + std::to_string(i));
+    }
+    if (expected.how == ending::left_for_command) return 0;  // the dialogue reads on
+
+    fuzz_check(scripted::state().input_pos == expected.keys_read, "the loop reads the keys the model reads",
+               std::to_string(scripted::state().input_pos) + " read, " + std::to_string(expected.keys_read) +
+                   " expected");
+    fuzz_check(show_info == expected.show_info, "p switches the information line");
+    fuzz_check(count_bells(out.substr(browse_start)) == expected.bells, "one bell for each key without action");
+
+    std::string drawn = out;
+    if (expected.how == ending::entered_directory) {
+        fuzz_check(!exited, "Enter on a directory returns to the refresh cycle");
+        const auto& calls = scripted::state().change_dir_calls;
+        fuzz_check(calls.size() == 1, "Enter on a directory changes into it once");
+    } else {
+        fuzz_check(exited && status == 1, "q and the end of input end the program with status 1");
+        // The quit restores the screen: attributes off, init_seq, clear.
+        const std::string restore = std::string(init_seq) + "\x1b[m\x1b[2J";
+        fuzz_check(out.size() >= restore.size() && out.compare(out.size() - restore.size(), restore.size(), restore) == 0,
+                   "the quit ends with the screen reset and cleared", fuzz_visible(out.substr(browse_start)));
+        drawn.resize(drawn.size() - 4);  // the screen as it stood before the final clear
+    }
+
+    screen_model screen;
+    screen.feed(drawn);
+    const std::string where = "cursor " + std::to_string(expected.cursor) + "; the terminal is at line " +
+                              std::to_string(screen.line) + " column " + std::to_string(screen.column);
+    fuzz_check(screen.line == expected.row + 2 && screen.column == expected.col_offset + 1,
+               "the console cursor stands on the first column of the cursor cell", where);
+    for (int i = 0; i < count; ++i) {
+        const int line = i / 5 + 2;
+        const int column = i % 5 * 15 + 1;
+        const std::string shown = screen.text(line, column, NAME_WIDTH);
+        fuzz_check(shown == names[i], "every entry shows in its cell",
+                   "entry " + std::to_string(i) + " shows \"" + shown + "\"; " + where);
+        const bool reverse = screen.at(line, column).reverse;
+        const bool want_reverse = expected.looks[i] != LOOK_PLAIN;
+        fuzz_check(reverse == want_reverse, "cells drawn as cursor or selected, and no others, are in reverse",
+                   "entry " + std::to_string(i) + (reverse ? " is" : " is not") + " in reverse; " + where +
+                       "\nkeys " + fuzz_visible(keys) + "\nloop output " + fuzz_visible(out.substr(browse_start)));
+    }
+    if (count > 0 && show_info != 0) {
+        char date[DATE_TEXT_CAPACITY];
+        format_date(records[expected.cursor]->date, date);
+        fuzz_check(screen.text(1, 43, 10) == std::string(date, 10), "the information line is the cursor entry's",
+                   where);
+    }
+    if (show_info == 0) {
+        fuzz_check(screen.text(1, 43, 37) == std::string(37, ' '), "with the information line off its area is blank");
+    }
+    return 0;
+}
