@@ -23,6 +23,7 @@ struct search_state {
     std::string dir_host;
     uint8_t mask = 0;
     std::string label;  // the volume label entry still to give, in its 8.3 form
+    bool listing = false;  // a pattern with wild cards: its entries are pinned
 };
 
 dos_find_buffer* dta = nullptr;
@@ -80,6 +81,7 @@ int next_entry() {
         }
         if (entry.host_name == "." || entry.host_name == "..") info.attr = ATTR_DIRECTORY;
         if (info.attr & SHOWN_ONLY_ON_REQUEST & ~search.mask) continue;
+        if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, entry_path(search.dir_host, entry.host_name));
         fill(entry.dos_name, info.attr, info);
         return 0;
     }
@@ -106,6 +108,9 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     search.number = ++last_number;
     search.dir_host = host_fs::host_dir_of(drive, steps);
     search.mask = attr_mask;
+    // A new listing replaces what the screen shows, and so the pins.
+    search.listing = last.find_first_of("*?") != std::string::npos;
+    if (search.listing) host_fs::unpin_all();
     bool is_root = steps.empty();
     std::string label = host_fs::drive_label(drive);
     if ((attr_mask & ATTR_VOLUME) && is_root && !label.empty() &&

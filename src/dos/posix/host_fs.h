@@ -113,6 +113,15 @@ uint64_t free_bytes(int drive);
 // size of one unit. False when the drive is not mapped or cannot be asked.
 bool free_units(int drive, uint64_t* units, uint64_t* unit_size);
 
+// Names as they were shown: the latest listing pins each DOS name it
+// returned to its host entry; an exact name looked up later must find that
+// same entry (pin_holds) or nothing. Children get the pins in TOVA_PINS.
+void unpin_all();
+void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
+bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
+std::string pins_for_child();
+void pins_from_text(const char* text);
+
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);
 

@@ -158,6 +158,7 @@ void init_from_environment() {
         take_host_cwd(DRIVE_C);
     }
     follow_default_drive();
+    pins_from_text(std::getenv("TOVA_PINS"));
 }
 
 int default_drive() {

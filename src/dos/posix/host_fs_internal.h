@@ -73,6 +73,8 @@ struct dir_step {
 using dir_steps = std::vector<dir_step>;
 
 std::string host_dir_of(int drive, const dir_steps& steps);
+// The host path of an entry of a host directory ("/" has no slash to add).
+std::string path_in(const std::string& host_dir, const std::string& host_name);
 std::string dos_dir_of(const dir_steps& steps);
 const dir_steps& current_steps(int drive);
 void set_current_steps(int drive, const dir_steps& steps);

@@ -21,6 +21,10 @@ bool has_wild_cards(const std::string& text) {
 
 }  // namespace
 
+std::string path_in(const std::string& host_dir, const std::string& host_name) {
+    return host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
+}
+
 bool walk_component(int drive, dir_steps* steps, const std::string& component) {
     if (component == ".") return true;
     if (component == "..") {
@@ -31,7 +35,7 @@ bool walk_component(int drive, dir_steps* steps, const std::string& component) {
     std::string dir = host_dir_of(drive, *steps);
     std::string host = lookup(dir, component);
     if (host.empty()) return false;
-    std::string path = dir == "/" ? "/" + host : dir + "/" + host;
+    std::string path = path_in(dir, host);
     if (!is_directory(path)) return false;
     steps->push_back(dir_step{host, upper_text(component)});
     return true;
@@ -87,15 +91,18 @@ resolved resolve(const std::string& dos_path) {
     r.dir_dos = dos_dir_of(steps);
     r.last = last;
     if (last.empty() || has_wild_cards(last)) return r;
-    std::string prefix = r.dir_host == "/" ? "" : r.dir_host;
     std::string host = lookup(r.dir_host, last);
     if (!host.empty()) {
-        r.host_path = prefix + "/" + host;
+        r.host_path = path_in(r.dir_host, host);
         r.exists = true;
     } else if (valid_83(last)) {
         // Only a valid DOS name may stand for a new entry, so that no
-        // host path is ever made of characters DOS would refuse.
-        r.host_path = prefix + "/" + lower_text(last);
+        // host path is ever made of characters DOS would refuse; and never
+        // one that a host entry holds already (one whose name no longer
+        // is the one shown).
+        std::string fresh = path_in(r.dir_host, lower_text(last));
+        struct stat st;
+        if (lstat(fresh.c_str(), &st) != 0) r.host_path = fresh;
     }
     return r;
 }

@@ -454,6 +454,7 @@ pass_request request_for(const std::string& host_dir, const fcb_name& pattern) {
 struct name_scan {
     std::string host_dir;
     fcb_name pattern;
+    bool exact = false;                // one name: it must be the one shown
     size_t batch_limit = BATCH_LIMIT;
     std::vector<dos_entry> pending;   // dot entries, then one pass's results
     size_t next = 0;
@@ -468,6 +469,7 @@ name_scan* open_scan(const std::string& host_dir, bool is_root, const std::strin
     auto scan = std::make_unique<name_scan>();
     scan->host_dir = host_dir;
     scan->batch_limit = batch_limit;
+    scan->exact = pattern.find_first_of("*?") == std::string::npos;
     if (!pattern_to_fcb(pattern, &scan->pattern)) return nullptr;
     pass_request request = request_for(host_dir, scan->pattern);
     request.batch_limit = batch_limit;
@@ -523,6 +525,9 @@ bool scan_next(name_scan* scan, dos_entry* entry) {
     }
     // Each pending entry is handed on once.
     *entry = std::move(scan->pending[scan->next++]);
+    if (scan->exact && !pin_holds(scan->host_dir, entry->dos_name, path_in(scan->host_dir, entry->host_name))) {
+        return scan_next(scan, entry);
+    }
     return true;
 }
 

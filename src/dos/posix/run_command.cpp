@@ -26,17 +26,24 @@ constexpr size_t MAX_COMMAND_LENGTH = 123;
 // exit code with no signal.
 constexpr uint16_t NOT_STARTED = 0xFFFF;
 constexpr const char* CURDIRS_NAME = "TOVA_CURDIRS";
+constexpr const char* PINS_NAME = "TOVA_PINS";
 
 int interpreter_missing = 0;
 
+bool is_variable(const char* entry, const char* name) {
+    const size_t length = strlen(name);
+    return strncmp(entry, name, length) == 0 && entry[length] == '=';
+}
+
+// The child gets the drive state and the names as they were shown.
 std::vector<std::string> child_environment() {
     std::vector<std::string> env;
-    size_t name_length = strlen(CURDIRS_NAME);
     for (char** e = environ; *e; ++e) {
-        if (strncmp(*e, CURDIRS_NAME, name_length) == 0 && (*e)[name_length] == '=') continue;
+        if (is_variable(*e, CURDIRS_NAME) || is_variable(*e, PINS_NAME)) continue;
         env.emplace_back(*e);
     }
     env.push_back(std::string(CURDIRS_NAME) + "=" + host_fs::curdirs_for_child());
+    env.push_back(std::string(PINS_NAME) + "=" + host_fs::pins_for_child());
     return env;
 }
 

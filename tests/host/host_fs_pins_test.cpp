@@ -1,0 +1,85 @@
+// A name looked up after a listing finds the entry the listing showed, or
+// nothing: never another host file that has come to carry the name.
+#include <cstdio>
+#include <fstream>
+
+#include "dos/dos.h"
+#include "host_fs_fixture.h"
+
+namespace {
+
+class pinned_names : public host_fs_dir {
+protected:
+    dos_find_buffer buffer{};
+
+    // Lists D:*.* as the scan does; the names found.
+    std::vector<std::string> list() {
+        std::vector<std::string> names;
+        dos_set_dta(&buffer);
+        for (int r = dos_find_first("D:*.*", 0x1E); r == 0; r = dos_find_next()) names.emplace_back(buffer.name);
+        return names;
+    }
+
+    std::string content_of(const std::string& host_path) {
+        std::ifstream in(host_path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+}  // namespace
+
+TEST_F(pinned_names, a_name_that_passed_to_another_file_finds_nothing_until_the_next_listing) {
+    touch("README.TXT", "shown");
+    touch("readme.txt", "rival");
+    ASSERT_EQ(host_fs::lookup(root, "README.TXT"), "README.TXT");
+    list();
+    ASSERT_EQ(std::remove(path("README.TXT").c_str()), 0);
+    // Without the pin, readme.txt would now be README.TXT.
+    EXPECT_EQ(host_fs::lookup(root, "README.TXT"), "");
+    host_fs::resolved r = host_fs::resolve("D:README.TXT");
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(r.host_path, "") << "the rival's host path must not stand for a new file";
+    uint16_t attr = 0;
+    EXPECT_NE(dos_get_attributes("D:README.TXT", &attr), 0);
+    dos_set_dta(&buffer);
+    EXPECT_NE(dos_find_first("D:README.TXT", 0x1E), 0) << "an exact search honours the pin too";
+    // A new listing shows the rival under the name, and then it is found.
+    std::vector<std::string> names = list();
+    EXPECT_NE(std::find(names.begin(), names.end(), "README.TXT"), names.end());
+    EXPECT_EQ(host_fs::lookup(root, "README.TXT"), "readme.txt");
+    EXPECT_EQ(content_of(host_fs::resolve("D:README.TXT").host_path), "rival");
+}
+
+TEST_F(pinned_names, the_shown_file_changed_in_place_is_still_found_and_unlisted_names_are_free) {
+    touch("A.TXT", "one");
+    list();
+    std::ofstream(path("A.TXT"), std::ios::app) << " two";
+    EXPECT_EQ(host_fs::lookup(root, "A.TXT"), "A.TXT");
+    // A file made after the listing was never shown under another name.
+    touch("NEW.TXT");
+    EXPECT_EQ(host_fs::lookup(root, "NEW.TXT"), "NEW.TXT");
+    // A file replaced by another one (a new host entry) is not the one shown.
+    ASSERT_EQ(std::remove(path("A.TXT").c_str()), 0);
+    touch("a.txt", "other");
+    EXPECT_EQ(host_fs::lookup(root, "A.TXT"), "");
+}
+
+TEST_F(pinned_names, pins_reach_a_child_whole_and_malformed_text_is_refused) {
+    touch("README.TXT");
+    touch("readme.txt");
+    list();
+    const std::string text = host_fs::pins_for_child();
+    ASSERT_NE(text.find(":README.TXT:"), std::string::npos) << text;
+    ASSERT_EQ(std::remove(path("README.TXT").c_str()), 0);
+    host_fs::unpin_all();
+    EXPECT_EQ(host_fs::lookup(root, "README.TXT"), "readme.txt");
+    host_fs::pins_from_text(text.c_str());
+    EXPECT_EQ(host_fs::lookup(root, "README.TXT"), "") << "the child holds the parent's pins";
+    EXPECT_EQ(host_fs::pins_for_child(), text);
+    for (const char* bad : {"x", "1:2:0:README.TXT:3", "1:2:0:NOT/VALID:3:4:0;", "1:2:0::3:4:0;"}) {
+        host_fs::pins_from_text(bad);
+        EXPECT_EQ(host_fs::pins_for_child(), "") << bad;
+    }
+    host_fs::pins_from_text(nullptr);
+    EXPECT_EQ(host_fs::lookup(root, "README.TXT"), "readme.txt");
+}
