@@ -50,7 +50,7 @@ struct timespec modification_time(const struct stat& info) {
 }
 
 bool is_space_error(int error) {
-    return error == ENOSPC || error == EDQUOT;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 replace_result target_error(int error) {

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     // A closed pipe ends our output, not the interpreter: the write fails
     // and the command goes on to its end and its status.
     signal(SIGPIPE, SIG_IGN);
+    // A file-size limit is one more way for a disk to be full: the write
+    // fails and COPY says so, rather than the process dying unheard.
+    signal(SIGXFSZ, SIG_IGN);
     std::string text;
     if (!command_text(argc, argv, &text)) {
         out_line(MSG_USAGE);

@@ -21,7 +21,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* CURDIRS_VARIABLE = "TOVA_CURDIRS";
-const int CHILD_DEFAULT_SIGNALS[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+const int CHILD_DEFAULT_SIGNALS[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ};
 
 bool is_executable_file(const std::string& path) {
     struct stat info;
