@@ -52,14 +52,28 @@ bool identity_of(const std::string& path, identity* id, bool follow) {
     return true;
 }
 
+// The directory of the listing being pinned, looked at once per listing.
+std::string listed_dir;
+identity listed_dir_identity;
+bool listed_dir_known = false;
+
 }  // namespace
 
-void unpin_all() { pins.clear(); }
+void unpin_all() {
+    pins.clear();
+    listed_dir_known = false;
+}
 
 void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
     if (pins.size() >= MAX_PINS || dos_name == "." || dos_name == "..") return;
+    if (!listed_dir_known || listed_dir != host_dir) {
+        listed_dir = host_dir;
+        listed_dir_known = identity_of(host_dir, &listed_dir_identity, true);
+        if (!listed_dir_known) return;
+    }
     pin p;
-    if (!identity_of(host_dir, &p.dir, true) || !identity_of(host_path, &p.entry, false)) return;
+    p.dir = listed_dir_identity;
+    if (!identity_of(host_path, &p.entry, false)) return;
     p.dos_name = dos_name;
     pins.push_back(std::move(p));
 }
