@@ -31,7 +31,15 @@
 
 namespace fs = std::filesystem;
 
+#include "dosbox_files.h"
+
 namespace {
+
+using dosbox_files::read_file;
+using dosbox_files::set_stamp;
+using dosbox_files::utc_time;
+using dosbox_files::visible;
+using dosbox_files::write_file;
 
 // One entry of a fixture: a file with its bytes or, without content, a
 // directory; stamped with a fixed UTC time (even seconds, as DOS keeps).
@@ -43,30 +51,6 @@ struct fixture_entry {
 
 const char* const ROOT_STAMP = "2019-05-06 07:08:10";
 
-std::time_t utc_time(const std::string& stamp) {
-    std::tm t{};
-    std::istringstream in(stamp);
-    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
-    return timegm(&t);
-}
-
-void set_stamp(const fs::path& path, const std::string& stamp) {
-    const std::time_t when = utc_time(stamp);
-    struct timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // The size column of the information line: right-aligned in 8 columns.
 std::string size_field(uintmax_t size) {
@@ -96,29 +80,6 @@ std::string mask_free_space(std::string text) {
     return text;
 }
 
-// Shows bytes with escapes named, one output line per line end, for
-// failure messages that can be read.
-std::string visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 27) {
-            out += "\\e";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n\n";
-        } else if (c == 7) {
-            out += "\\a";
-        } else if (c < 32 || c > 126) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 // The programs under test: the build's, or those named by TOVA_COM and
 // PROBE_COM in the environment (to run these tests against another build).

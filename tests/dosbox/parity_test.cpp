@@ -51,56 +51,24 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+#include "dosbox_files.h"
+
 namespace {
+
+using dosbox_files::read_file;
+using dosbox_files::set_stamp;
+using dosbox_files::visible;
+using dosbox_files::write_file;
 
 constexpr int RUN_SECONDS = 30;
 const char* const FIXTURE_DIR = "WORK";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-void set_stamp(const fs::path& path, const std::string& stamp) {
-    std::tm t{};
-    std::istringstream in(stamp);
-    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
-    const std::time_t when = timegm(&t);
-    struct timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 27) {
-            out += "\\e";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n\n";
-        } else if (c < 32 || c > 126) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------
 // The normaliser.
