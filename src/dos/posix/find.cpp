@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <string_view>
 
 #include "dos/dos.h"
 #include "dos/posix/host_fs.h"
@@ -23,6 +22,8 @@ struct search_state {
     std::string dir_host;
     uint8_t mask = 0;
     std::string label;  // the volume label entry still to give, in its 8.3 form
+    std::string path;   // the directory's host path and "/", then the last entry's name
+    size_t path_prefix = 0;
     bool listing = false;  // a pattern with wild cards: its entries are pinned
 };
 
@@ -51,15 +52,14 @@ void fill(const std::string& name, uint8_t attr, const host_fs::entry_info& info
     std::memcpy(dta->name, name.data(), name.size() < sizeof dta->name ? name.size() : sizeof dta->name - 1);
 }
 
-// The host path of an entry, built in one buffer kept for the whole run:
-// every entry found is looked at through it.
-const std::string& entry_path(const std::string& dir_host, const std::string& host_name) {
-    static std::string path;
-    if (host_name == ".") return dir_host;
-    path.assign(dir_host == "/" ? std::string_view() : std::string_view(dir_host));
-    path += '/';
-    path += host_name;
-    return path;
+// The host path of an entry of the search's directory. Every entry found is
+// looked at through it, so it is built in one buffer that already holds the
+// directory and its slash.
+const std::string& entry_path(const std::string& host_name) {
+    if (host_name == ".") return search.dir_host;
+    search.path.resize(search.path_prefix);
+    search.path += host_name;
+    return search.path;
 }
 
 int next_entry() {
@@ -76,12 +76,13 @@ int next_entry() {
     host_fs::dos_entry entry;
     while (search.scan && host_fs::scan_next(search.scan, &entry)) {
         host_fs::entry_info info;
-        if (!host_fs::stat_entry(entry_path(search.dir_host, entry.host_name), entry.host_name, &info)) {
+        const std::string& path = entry_path(entry.host_name);
+        if (!host_fs::stat_entry(path, entry.host_name, &info)) {
             continue;  // gone since the directory was read
         }
         if (entry.host_name == "." || entry.host_name == "..") info.attr = ATTR_DIRECTORY;
         if (info.attr & SHOWN_ONLY_ON_REQUEST & ~search.mask) continue;
-        if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, entry_path(search.dir_host, entry.host_name));
+        if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, path);
         fill(entry.dos_name, info.attr, info);
         return 0;
     }
@@ -107,6 +108,8 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     if (last.empty()) return NO_MORE_FILES;
     search.number = ++last_number;
     search.dir_host = host_fs::host_dir_of(drive, steps);
+    search.path = search.dir_host == "/" ? "/" : search.dir_host + "/";
+    search.path_prefix = search.path.size();
     search.mask = attr_mask;
     // A new listing replaces what the screen shows, and so the pins.
     search.listing = last.find_first_of("*?") != std::string::npos;

@@ -54,12 +54,12 @@ constexpr size_t BATCH_LIMIT = 128;
 constexpr size_t BATCH_LIMIT_MAX = 16384;
 constexpr uint64_t NO_CUT = UINT64_MAX;
 
-uint64_t mix(uint64_t x) {
-    x *= 0x9E3779B97F4A7C15ull;
-    return x ^ (x >> 32);
-}
-uint64_t hash_key(family_key key) { return mix(key); }
-uint64_t hash_key(const natural_key& key) { return mix(key.base ^ mix(key.ext)); }
+// Keys differ in any of their bytes (names of one directory often only in
+// the last ones), so the table takes the high bits of a multiplication,
+// which depend on every bit of the key (Fibonacci hashing).
+constexpr uint64_t FIBONACCI = 0x9E3779B97F4A7C15ull;
+uint64_t hash_key(family_key key) { return key * FIBONACCI; }
+uint64_t hash_key(const natural_key& key) { return (key.base ^ (key.ext * 0xC2B2AE3D27D4EB4Full)) * FIBONACCI; }
 
 // The keys of one pass are few (the batch's families and names), but they
 // are looked up for every entry of the directory: open addressing over an
@@ -70,7 +70,7 @@ class flat_map {
 public:
     Value* find(const Key& key) {
         if (slots_.empty()) return nullptr;
-        for (size_t s = hash_key(key) & mask_;; s = (s + 1) & mask_) {
+        for (size_t s = first_slot(key);; s = (s + 1) & mask_) {
             uint32_t i = slots_[s];
             if (i == 0) return nullptr;
             if (items_[i - 1].first == key) return &items_[i - 1].second;
@@ -96,8 +96,9 @@ public:
     }
 
 private:
+    size_t first_slot(const Key& key) const { return static_cast<size_t>(hash_key(key) >> shift_); }
     void place(uint32_t index) {
-        size_t s = hash_key(items_[index - 1].first) & mask_;
+        size_t s = first_slot(items_[index - 1].first);
         while (slots_[s] != 0) s = (s + 1) & mask_;
         slots_[s] = index;
     }
@@ -105,6 +106,8 @@ private:
     void rehash(size_t slot_count) {
         slots_.assign(slot_count, 0);
         mask_ = slot_count - 1;
+        shift_ = 64;
+        for (size_t n = slot_count; n > 1; n /= 2) --shift_;
         for (uint32_t i = 1; i <= items_.size(); ++i) place(i);
     }
 
@@ -113,6 +116,7 @@ private:
     std::vector<std::pair<Key, Value>> items_;
     std::vector<uint32_t> slots_;  // index into items_ plus one; 0 is empty
     size_t mask_ = 0;
+    unsigned shift_ = 64;  // 64 less the bits of a slot number
 };
 
 struct alias_member {
@@ -389,17 +393,28 @@ struct pass {
             }
         }
         // The batch's results are in index order already; claimants from
-        // outside the batch are sorted in among them.
+        // outside the batch are sorted in among them. Of those only the
+        // batch_limit + 1 first can be handed on or be the cut, so only they
+        // are copied.
         const size_t from_batch = result.found.size();
+        std::vector<const alias_member*> extra;
         for (auto& [key, family] : families.items()) {
             for (const alias_member& member : family.members) {
-                if (in_batch(member.index) || !wanted(member.index, member.name)) continue;
-                result.found.push_back(found_entry{member.index, member.host_name, member.name});
+                if (!in_batch(member.index) && wanted(member.index, member.name)) extra.push_back(&member);
             }
+        }
+        auto member_by_index = [](const alias_member* a, const alias_member* b) { return a->index < b->index; };
+        if (extra.size() > request.batch_limit && extra.size() - request.batch_limit > 1) {
+            const auto last_kept = extra.begin() + static_cast<std::ptrdiff_t>(request.batch_limit + 1);
+            std::nth_element(extra.begin(), last_kept, extra.end(), member_by_index);
+            extra.erase(last_kept, extra.end());
+        }
+        std::sort(extra.begin(), extra.end(), member_by_index);
+        for (const alias_member* member : extra) {
+            result.found.push_back(found_entry{member->index, member->host_name, member->name});
         }
         auto by_index = [](const found_entry& a, const found_entry& b) { return a.index < b.index; };
         const auto middle = result.found.begin() + static_cast<std::ptrdiff_t>(from_batch);
-        std::sort(middle, result.found.end(), by_index);
         std::inplace_merge(result.found.begin(), middle, result.found.end(), by_index);
         // Hand on at most one batch; the next pass starts at the first left over.
         if (result.found.size() > request.batch_limit) {
