@@ -96,11 +96,21 @@ bool valid_83(std::string_view name);
 std::string alias_for(const std::string& host_name, unsigned step);
 
 // Attributes, stamps and size of a host entry.
+// Which file an entry is: device, inode and birth time (0 where the file
+// system keeps none, as an inode number alone is soon reused).
+struct file_identity {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    uint64_t born = 0;  // nanoseconds
+    bool operator==(const file_identity&) const = default;
+};
+
 struct entry_info {
     uint8_t attr = 0;          // DOS bits, archive included
     uint16_t date = 0;
     uint16_t time = 0;
     uint64_t size = 0;
+    file_identity identity;    // of the entry itself, a link not followed
 };
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info);
 // Sets read-only through the mode bits, hidden/system/archive through
@@ -117,7 +127,7 @@ bool free_units(int drive, uint64_t* units, uint64_t* unit_size);
 // returned to its host entry; an exact name looked up later must find that
 // same entry (pin_holds) or nothing. Children get the pins in TOVA_PINS.
 void unpin_all();
-void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
+void pin_listed(const std::string& host_dir, const std::string& dos_name, const file_identity& entry);
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
 std::string pins_for_child();
 void pins_from_text(const char* text);

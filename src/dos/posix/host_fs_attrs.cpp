@@ -1,6 +1,7 @@
 // DOS attributes, stamps and sizes of host entries. Read-only lives in the
 // mode bits; hidden, system and archive in user.DOSATTRIB, in the hex text
 // Samba and Wine use, so that they see the same attributes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -68,27 +69,50 @@ void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
     *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
+file_identity identity_from_statx(const struct statx& st) {
+    file_identity id;
+    id.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    id.ino = st.stx_ino;
+    id.born = (st.stx_mask & STATX_BTIME)
+                  ? static_cast<uint64_t>(st.stx_btime.tv_sec) * 1000000000u + st.stx_btime.tv_nsec
+                  : 0;
+    return id;
+}
+
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info) {
-    struct stat link_st;
-    if (lstat(host_path.c_str(), &link_st) != 0) return false;
+    // One call gives the attributes and the identity a listing pins.
+    struct statx link_st;
+    if (statx(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &link_st) != 0) {
+        return false;
+    }
+    info->identity = identity_from_statx(link_st);
+    mode_t mode = link_st.stx_mode;
+    uint64_t size = link_st.stx_size;
+    int64_t mtime = link_st.stx_mtime.tv_sec;
     // Only a link needs a second look, at what it points to.
-    struct stat target_st;
     bool dangling = false;
-    if (S_ISLNK(link_st.st_mode)) dangling = stat(host_path.c_str(), &target_st) != 0;
-    const struct stat& st = S_ISLNK(link_st.st_mode) && !dangling ? target_st : link_st;
+    if (S_ISLNK(mode)) {
+        struct stat target_st;
+        dangling = stat(host_path.c_str(), &target_st) != 0;
+        if (!dangling) {
+            mode = target_st.st_mode;
+            size = static_cast<uint64_t>(target_st.st_size);
+            mtime = target_st.st_mtime;
+        }
+    }
     uint8_t attr = 0;
-    if (!dangling && S_ISDIR(st.st_mode)) attr |= ATTR_DIRECTORY;
-    if (!dangling && (st.st_mode & WRITE_BITS) == 0) attr |= ATTR_READ_ONLY;
+    if (!dangling && S_ISDIR(mode)) attr |= ATTR_DIRECTORY;
+    if (!dangling && (mode & WRITE_BITS) == 0) attr |= ATTR_READ_ONLY;
     int stored = dangling ? -1 : stored_attributes(host_path);
     // Without the attribute a file counts as changed since the last backup;
     // a directory, as on DOS, does not.
     uint8_t unstored = (attr & ATTR_DIRECTORY) ? 0 : ATTR_ARCHIVE;
     attr |= stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
     if (dot_hidden(host_name)) attr |= ATTR_HIDDEN;
-    if (!dangling && forced_system(st.st_mode)) attr |= ATTR_SYSTEM;
+    if (!dangling && forced_system(mode)) attr |= ATTR_SYSTEM;
     info->attr = attr;
-    info->size = (dangling || !S_ISREG(st.st_mode)) ? 0 : static_cast<uint64_t>(st.st_size);
-    stamp_from_time(st.st_mtime, &info->date, &info->time);
+    info->size = (dangling || !S_ISREG(mode)) ? 0 : size;
+    stamp_from_time(mtime, &info->date, &info->time);
     return true;
 }
 

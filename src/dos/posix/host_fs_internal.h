@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/posix/host_fs.h"
+
+struct statx;
+
 namespace host_fs {
 
 constexpr unsigned HASH_VALUES = 36 * 36;   // two characters 0-9A-Z
@@ -61,6 +65,9 @@ void name_to_fcb(std::string_view name, fcb_name* out);
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name);
 // Whether some alias of the family can match (its two hash characters unknown).
 bool family_may_match(const fcb_name& pattern, family_key family);
+
+// The identity statx reports (asked for STATX_INO and STATX_BTIME).
+file_identity identity_from_statx(const struct statx& st);
 
 // Ensures init_from_environment ran once.
 void ensure_initialised();

@@ -15,18 +15,14 @@
 #include <vector>
 
 #include "dos/posix/host_fs.h"
+#include "dos/posix/host_fs_internal.h"
 
 namespace host_fs {
 namespace {
 
 // An inode number is reused as soon as its file is gone; the birth time,
 // where the file system keeps one, tells the new file from the old.
-struct identity {
-    uint64_t dev = 0;
-    uint64_t ino = 0;
-    uint64_t born = 0;  // nanoseconds, 0 where unknown
-    bool operator==(const identity&) const = default;
-};
+using identity = file_identity;
 
 struct pin {
     identity dir;
@@ -44,11 +40,7 @@ bool identity_of(const std::string& path, identity* id, bool follow) {
     if (statx(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
         return false;
     }
-    id->dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
-    id->ino = st.stx_ino;
-    id->born = (st.stx_mask & STATX_BTIME)
-                   ? static_cast<uint64_t>(st.stx_btime.tv_sec) * 1000000000u + st.stx_btime.tv_nsec
-                   : 0;
+    *id = identity_from_statx(st);
     return true;
 }
 
@@ -64,7 +56,8 @@ void unpin_all() {
     listed_dir_known = false;
 }
 
-void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
+// The entry's identity comes from the stat that listed it.
+void pin_listed(const std::string& host_dir, const std::string& dos_name, const file_identity& entry) {
     if (pins.size() >= MAX_PINS || dos_name == "." || dos_name == "..") return;
     if (!listed_dir_known || listed_dir != host_dir) {
         listed_dir = host_dir;
@@ -73,7 +66,7 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
     }
     pin p;
     p.dir = listed_dir_identity;
-    if (!identity_of(host_path, &p.entry, false)) return;
+    p.entry = entry;
     p.dos_name = dos_name;
     pins.push_back(std::move(p));
 }
