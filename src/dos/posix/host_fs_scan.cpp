@@ -35,7 +35,9 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -120,16 +122,39 @@ private:
 };
 
 struct alias_member {
-    std::string host_name;
+    uint32_t name_at = 0;    // the host name, in the family's store of names
+    uint32_t name_size = 0;
     uint64_t index = 0;
-    uint64_t arrival = 0;  // the order claimants came in: the first of a host name counts
     unsigned first_slot = 0;
-    std::string name;      // filled when the family's aliases are handed out
+    std::string name;        // filled when the family's aliases are handed out
 };
 
-bool member_before(const alias_member& a, const alias_member& b) {
-    int order = a.host_name.compare(b.host_name);
-    return order != 0 ? order < 0 : a.arrival < b.arrival;
+// Eight bytes as one number, the first the most significant (one load and
+// a byte swap, written so that the compiler sees it).
+uint64_t eight_bytes(const char* p) {
+    uint64_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
+    return bits;
+}
+
+// Host names in bytewise order (as std::string compares them), eight bytes
+// at a time: a family's names are sorted, and they often share a long
+// beginning.
+int compare_names(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        const uint64_t x = eight_bytes(a.data() + i);
+        const uint64_t y = eight_bytes(b.data() + i);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    for (; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // Only the HASH_VALUES alias claimants that sort first can get an alias.
@@ -140,38 +165,82 @@ bool member_before(const alias_member& a, const alias_member& b) {
 struct family_state {
     std::bitset<HASH_VALUES> held;  // values spelled by natural names
     std::vector<alias_member> members;
+    std::string names;  // the members' host names, one after the other
     std::string bound;
     bool bounded = false;
     bool needs_aliases = false;
     bool natural_untracked = false;  // natural names seen but not remembered
 
+    std::string_view host_name(const alias_member& m) const {
+        return std::string_view(names).substr(m.name_at, m.name_size);
+    }
+
+    // Members are added in the order they come; the first of a host name
+    // counts.
+    void add(std::string_view host_name, uint64_t index) {
+        alias_member m;
+        m.name_at = static_cast<uint32_t>(names.size());
+        m.name_size = static_cast<uint32_t>(host_name.size());
+        m.index = index;
+        m.first_slot = first_slot_of(host_name);
+        names.append(host_name);
+        members.push_back(std::move(m));
+    }
+
     // Puts the members in host-name order, one of each name, at most
-    // HASH_VALUES of them.
+    // HASH_VALUES of them, and keeps only their names in the store.
+    // Those kept from an earlier cut come before any added since, so the
+    // position of a member breaks a tie between equal names.
     void order_members() {
         if (members.empty()) return;
-        // Sorted through their positions: a member is too big to move around.
-        std::vector<uint32_t> order(members.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [this](uint32_t a, uint32_t b) { return member_before(members[a], members[b]); });
-        std::vector<alias_member> sorted;
-        sorted.reserve(std::min<size_t>(members.size(), HASH_VALUES));
-        for (uint32_t i : order) {
-            if (sorted.size() == HASH_VALUES) break;
-            if (!sorted.empty() && sorted.back().host_name == members[i].host_name) continue;
-            sorted.push_back(std::move(members[i]));
+        // The first sixteen bytes, zero-padded, decide most comparisons
+        // (a host name holds no zero byte, and a shorter name sorts first).
+        struct by_name {
+            uint64_t head[2];
+            std::string_view name;
+            uint32_t position;
+        };
+        std::vector<by_name> order(members.size());
+        for (uint32_t i = 0; i < order.size(); ++i) {
+            by_name& o = order[i];
+            o.name = host_name(members[i]);
+            o.position = i;
+            char padded[16] = {};
+            std::memcpy(padded, o.name.data(), std::min(o.name.size(), sizeof padded));
+            o.head[0] = eight_bytes(padded);
+            o.head[1] = eight_bytes(padded + 8);
         }
-        members = std::move(sorted);
+        std::sort(order.begin(), order.end(), [](const by_name& a, const by_name& b) {
+            if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+            if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+            const int c = compare_names(a.name, b.name);
+            return c != 0 ? c < 0 : a.position < b.position;
+        });
+        std::vector<alias_member> kept;
+        kept.reserve(std::min<size_t>(members.size(), HASH_VALUES));
+        std::string kept_names;
+        std::string_view last_kept;  // names still view the old store until the loop is done
+        for (const by_name& o : order) {
+            if (kept.size() == HASH_VALUES) break;
+            if (!kept.empty() && last_kept == o.name) continue;
+            last_kept = o.name;
+            alias_member m = std::move(members[o.position]);
+            m.name_at = static_cast<uint32_t>(kept_names.size());
+            kept_names.append(o.name);
+            kept.push_back(std::move(m));
+        }
+        members = std::move(kept);
+        names = std::move(kept_names);
         if (members.size() < HASH_VALUES) return;
-        members.resize(HASH_VALUES);
-        bound = members.back().host_name;
+        bound = host_name(members.back());
         bounded = true;
     }
 
-    const alias_member* member(std::string_view host_name) const {
-        auto it = std::lower_bound(members.begin(), members.end(), host_name,
-                                   [](const alias_member& m, std::string_view name) { return m.host_name < name; });
-        return it != members.end() && it->host_name == host_name ? &*it : nullptr;
+    const alias_member* member(std::string_view name) const {
+        auto it = std::lower_bound(members.begin(), members.end(), name, [this](const alias_member& m, std::string_view n) {
+            return compare_names(host_name(m), n) < 0;
+        });
+        return it != members.end() && host_name(*it) == name ? &*it : nullptr;
     }
 };
 
@@ -239,7 +308,6 @@ struct pass {
     flat_map<family_key, family_state> families;
     flat_map<natural_key, group_state> groups;
     std::vector<batch_entry> batch;  // in index order
-    uint64_t arrivals = 0;           // claimants taken so far
 
     pass(const pass_request& r, pass_result& out) : request(r), result(out) {}
 
@@ -253,9 +321,8 @@ struct pass {
             family.needs_aliases = true;
             if (family.natural_untracked) result.late_families.insert(key);
         }
-        if (family.bounded && !(host_name < std::string_view(family.bound))) return;  // 1296 others sort first
-        family.members.push_back(
-            alias_member{std::string(host_name), index, arrivals++, first_slot_of(host_name), std::string()});
+        if (family.bounded && compare_names(host_name, family.bound) >= 0) return;  // 1296 others sort first
+        family.add(host_name, index);
         if (family.members.size() >= 2 * HASH_VALUES) family.order_members();
     }
 
@@ -397,21 +464,21 @@ struct pass {
         // batch_limit + 1 first can be handed on or be the cut, so only they
         // are copied.
         const size_t from_batch = result.found.size();
-        std::vector<const alias_member*> extra;
+        std::vector<std::pair<const alias_member*, const family_state*>> extra;
         for (auto& [key, family] : families.items()) {
             for (const alias_member& member : family.members) {
-                if (!in_batch(member.index) && wanted(member.index, member.name)) extra.push_back(&member);
+                if (!in_batch(member.index) && wanted(member.index, member.name)) extra.emplace_back(&member, &family);
             }
         }
-        auto member_by_index = [](const alias_member* a, const alias_member* b) { return a->index < b->index; };
+        auto member_by_index = [](const auto& a, const auto& b) { return a.first->index < b.first->index; };
         if (extra.size() > request.batch_limit && extra.size() - request.batch_limit > 1) {
             const auto last_kept = extra.begin() + static_cast<std::ptrdiff_t>(request.batch_limit + 1);
             std::nth_element(extra.begin(), last_kept, extra.end(), member_by_index);
             extra.erase(last_kept, extra.end());
         }
         std::sort(extra.begin(), extra.end(), member_by_index);
-        for (const alias_member* member : extra) {
-            result.found.push_back(found_entry{member->index, member->host_name, member->name});
+        for (const auto& [member, family] : extra) {
+            result.found.push_back(found_entry{member->index, std::string(family->host_name(*member)), member->name});
         }
         auto by_index = [](const found_entry& a, const found_entry& b) { return a.index < b.index; };
         const auto middle = result.found.begin() + static_cast<std::ptrdiff_t>(from_batch);
