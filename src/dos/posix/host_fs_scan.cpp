@@ -121,12 +121,21 @@ private:
     unsigned shift_ = 64;  // 64 less the bits of a slot number
 };
 
+// A family has many claimants and their order is sorted out at every cut,
+// so a member is small and plain: its host name lives in the family's
+// store, and the first sixteen bytes of it, zero-padded, decide most
+// comparisons (a host name holds no zero byte, and a shorter one sorts
+// first).
 struct alias_member {
+    uint64_t head[2] = {};
+    uint64_t index = 0;
     uint32_t name_at = 0;    // the host name, in the family's store of names
     uint32_t name_size = 0;
-    uint64_t index = 0;
+    uint32_t position = 0;   // where it stood before a sort: the first of a host name counts
     unsigned first_slot = 0;
-    std::string name;        // filled when the family's aliases are handed out
+    char alias[13] = {};     // filled when the family's aliases are handed out, "" for none
+
+    std::string_view alias_name() const { return std::string_view(alias); }
 };
 
 // Eight bytes as one number, the first the most significant (one load and
@@ -179,12 +188,16 @@ struct family_state {
     // counts.
     void add(std::string_view host_name, uint64_t index) {
         alias_member m;
+        char padded[16] = {};
+        std::memcpy(padded, host_name.data(), std::min(host_name.size(), sizeof padded));
+        m.head[0] = eight_bytes(padded);
+        m.head[1] = eight_bytes(padded + 8);
         m.name_at = static_cast<uint32_t>(names.size());
         m.name_size = static_cast<uint32_t>(host_name.size());
         m.index = index;
         m.first_slot = first_slot_of(host_name);
         names.append(host_name);
-        members.push_back(std::move(m));
+        members.push_back(m);
     }
 
     // Puts the members in host-name order, one of each name, at most
@@ -193,43 +206,26 @@ struct family_state {
     // position of a member breaks a tie between equal names.
     void order_members() {
         if (members.empty()) return;
-        // The first sixteen bytes, zero-padded, decide most comparisons
-        // (a host name holds no zero byte, and a shorter name sorts first).
-        struct by_name {
-            uint64_t head[2];
-            std::string_view name;
-            uint32_t position;
-        };
-        std::vector<by_name> order(members.size());
-        for (uint32_t i = 0; i < order.size(); ++i) {
-            by_name& o = order[i];
-            o.name = host_name(members[i]);
-            o.position = i;
-            char padded[16] = {};
-            std::memcpy(padded, o.name.data(), std::min(o.name.size(), sizeof padded));
-            o.head[0] = eight_bytes(padded);
-            o.head[1] = eight_bytes(padded + 8);
-        }
-        std::sort(order.begin(), order.end(), [](const by_name& a, const by_name& b) {
+        for (uint32_t i = 0; i < members.size(); ++i) members[i].position = i;
+        std::sort(members.begin(), members.end(), [this](const alias_member& a, const alias_member& b) {
             if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
             if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-            const int c = compare_names(a.name, b.name);
+            const int c = compare_names(host_name(a), host_name(b));
             return c != 0 ? c < 0 : a.position < b.position;
         });
-        std::vector<alias_member> kept;
-        kept.reserve(std::min<size_t>(members.size(), HASH_VALUES));
+        size_t kept = 0;
         std::string kept_names;
-        std::string_view last_kept;  // names still view the old store until the loop is done
-        for (const by_name& o : order) {
-            if (kept.size() == HASH_VALUES) break;
-            if (!kept.empty() && last_kept == o.name) continue;
-            last_kept = o.name;
-            alias_member m = std::move(members[o.position]);
+        std::string_view last_kept;  // names view the old store until the loop is done
+        for (size_t i = 0; i < members.size() && kept < HASH_VALUES; ++i) {
+            const std::string_view name = host_name(members[i]);
+            if (kept > 0 && name == last_kept) continue;
+            last_kept = name;
+            alias_member m = members[i];
             m.name_at = static_cast<uint32_t>(kept_names.size());
-            kept_names.append(o.name);
-            kept.push_back(std::move(m));
+            kept_names.append(name);
+            members[kept++] = m;
         }
-        members = std::move(kept);
+        members.resize(kept);
         names = std::move(kept_names);
         if (members.size() < HASH_VALUES) return;
         bound = host_name(members.back());
@@ -374,7 +370,8 @@ struct pass {
                 unsigned slot = member.first_slot;
                 while (taken.test(slot)) slot = (slot + 1) % HASH_VALUES;
                 taken.set(slot);
-                member.name = alias_from_family(key, slot);
+                const std::string alias = alias_from_family(key, slot);
+                std::memcpy(member.alias, alias.data(), std::min(alias.size(), sizeof member.alias - 1));
             }
         }
     }
@@ -387,10 +384,10 @@ struct pass {
         const family_state* f = families.find(info.family);
         if (f == nullptr) return std::string();
         const alias_member* m = f->member(host_name);
-        return m == nullptr ? std::string() : m->name;
+        return m == nullptr ? std::string() : std::string(m->alias_name());
     }
 
-    bool wanted(uint64_t index, const std::string& name) const {
+    bool wanted(uint64_t index, std::string_view name) const {
         if (name.empty() || index < request.start || index >= result.cut) return false;
         if (request.matches_all) return true;
         fcb_name n;
@@ -467,7 +464,9 @@ struct pass {
         std::vector<std::pair<const alias_member*, const family_state*>> extra;
         for (auto& [key, family] : families.items()) {
             for (const alias_member& member : family.members) {
-                if (!in_batch(member.index) && wanted(member.index, member.name)) extra.emplace_back(&member, &family);
+                if (!in_batch(member.index) && wanted(member.index, member.alias_name())) {
+                    extra.emplace_back(&member, &family);
+                }
             }
         }
         auto member_by_index = [](const auto& a, const auto& b) { return a.first->index < b.first->index; };
@@ -478,7 +477,8 @@ struct pass {
         }
         std::sort(extra.begin(), extra.end(), member_by_index);
         for (const auto& [member, family] : extra) {
-            result.found.push_back(found_entry{member->index, std::string(family->host_name(*member)), member->name});
+            result.found.push_back(
+                found_entry{member->index, std::string(family->host_name(*member)), std::string(member->alias_name())});
         }
         auto by_index = [](const found_entry& a, const found_entry& b) { return a.index < b.index; };
         const auto middle = result.found.begin() + static_cast<std::ptrdiff_t>(from_batch);
