@@ -49,9 +49,9 @@ const std::string& usage_text() {
 }
 
 void fill_directories() {
-    scripted::current_directory() = {
-        {"SUB", ATTR_DIRECTORY}, {"A.TXT"}, {"B.BAT", 0x21}, {"HIDDEN.SYS", 0x06}, {"RO.DAT", 0x01},
-        {"LONGNAME.EXT", 0x00, 0x6000, 0x5A21, 123456789}};
+    scripted::current_directory() = {{"SUB", ATTR_DIRECTORY}, {"A.TXT"},
+                                     {"B.BAT", 0x21},         {"HIDDEN.SYS", 0x06},
+                                     {"RO.DAT", 0x01},        {"LONGNAME.EXT", 0x00, 0x6000, 0x5A21, 123456789}};
     scripted::state().directories[scripted::dir_key(2, "SUB")] = {
         {".", ATTR_DIRECTORY}, {"..", ATTR_DIRECTORY}, {"INNER.TXT"}};
 }
@@ -89,13 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         status = e.status;
     }
     const scripted::machine& m = scripted::state();
-    fuzz_check(status == 1, "the program ends with status 1", std::to_string(status));
-    fuzz_check(m.errors.empty(), "nothing goes to standard error", m.errors);
+    fuzz_check(status == 1, "the program ends with status 1", [&] { return std::string(std::to_string(status)); });
+    fuzz_check(m.errors.empty(), "nothing goes to standard error", [&] { return std::string(m.errors); });
 
     const char first = argc >= 2 ? args[1][0] : 'C';
     if (first != 'C' && first != 'c' && first != 'M' && first != 'm') {
         fuzz_check(m.output == usage, "an unknown display mode gives the usage text alone",
-                   fuzz_visible(m.output.substr(0, 200)));
+                   [&] { return std::string(fuzz_visible(m.output.substr(0, 200))); });
         fuzz_check(m.input_pos == 0, "the usage text reads no key");
         return 0;
     }
@@ -109,18 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = expected_seq + "\r\n";
     }
     fuzz_check(std::string(init_seq) == expected_seq, "init_seq is ESC [ and argument 2, cut to its buffer",
-               fuzz_visible(init_seq) + " for " + fuzz_visible(argc >= 3 ? args[2] : ""));
+               [&] { return std::string(fuzz_visible(init_seq) + " for " + fuzz_visible(argc >= 3 ? args[2] : "")); });
     start += expected_seq + "\x1b[m\x1b[2J";
     fuzz_check(m.output.compare(0, start.size(), start) == 0,
                "the start-up writes the sequence once, then each pass begins with it",
-               fuzz_visible(m.output.substr(0, 120)));
+               [&] { return std::string(fuzz_visible(m.output.substr(0, 120))); });
 
     const std::string keys_argument = argc >= 4 ? args[3] : "";
     const std::vector<int8_t> defs = key_defs_model(keys_argument);
     for (int i = 0; i < KEY_DEF_COUNT; ++i) {
-        fuzz_check(key_defs[i] == defs[i], "argument 3 gives key_defs two characters a value",
-                   "value " + std::to_string(i) + " is " + std::to_string(key_defs[i]) + ", not " +
-                       std::to_string(defs[i]) + ", for " + fuzz_visible(keys_argument));
+        fuzz_check(key_defs[i] == defs[i], "argument 3 gives key_defs two characters a value", [&] {
+            return std::string("value " + std::to_string(i) + " is " + std::to_string(key_defs[i]) + ", not " +
+                               std::to_string(defs[i]) + ", for " + fuzz_visible(keys_argument));
+        });
     }
 
     const std::string restore = expected_seq + "\x1b[m\x1b[2J";

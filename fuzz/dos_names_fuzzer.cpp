@@ -29,11 +29,14 @@ namespace {
 
 constexpr unsigned HASH_VALUES = 36 * 36;
 constexpr size_t MANY_MAX = 300;
-constexpr size_t LOOKUPS_MAX = 24;
+// Every entry of a small directory is looked up, a few of a big one: each
+// lookup of a crowded family reads the whole directory several times.
+constexpr size_t LOOKUPS_ALL = 24;
+constexpr size_t LOOKUPS_SAMPLE = 6;
 
 // Pieces that make collisions, aliases and odd names likely.
-const char* const PIECES[] = {"a", "b", "A", "B", ".", "~", "_", " ", "1", "+", ",", "[", "\xc3\xa9", "readme",
-                              "txt", "longname", "~1", "x", "-", "$", "..", "TXT", "c", "9"};
+const char* const PIECES[] = {"a",        "b",      "A",   "B",        ".",  "~", "_", " ", "1",  "+",   ",", "[",
+                              "\xc3\xa9", "readme", "txt", "longname", "~1", "x", "-", "$", "..", "TXT", "c", "9"};
 
 std::string work_dir;
 
@@ -62,7 +65,8 @@ void make_work_dir() {
                            ? "/dev/shm"
                            : (tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
     std::string pattern = base + "/tova-fuzz-names-XXXXXX";
-    fuzz_check(mkdtemp(pattern.data()) != nullptr, "a temporary directory can be made", pattern);
+    fuzz_check(mkdtemp(pattern.data()) != nullptr, "a temporary directory can be made",
+               [&] { return std::string(pattern); });
     work_dir = pattern;
     std::atexit(remove_work_dir);
 }
@@ -103,7 +107,7 @@ void check_alias_form(const std::string& host, const std::string& alias) {
     const std::string ext = dot == std::string::npos ? "" : alias.substr(dot + 1);
     fuzz_check(base.size() >= 4 && base[base.size() - 3] == '~' && hash_char(base[base.size() - 2]) &&
                    hash_char(base[base.size() - 1]),
-               "an alias ends its base in ~ and two hash characters", alias);
+               "an alias ends its base in ~ and two hash characters", [&] { return std::string(alias); });
     if (host.compare(0, 2, "..") == 0) return;  // how many leading dots go is the code's choice
     const std::string rest = host[0] == '.' ? host.substr(1) : host;
     const size_t last_dot = rest.rfind('.');
@@ -111,8 +115,9 @@ void check_alias_form(const std::string& host, const std::string& alias) {
     if (prefix.empty()) prefix = "X";
     const std::string want_ext = last_dot == std::string::npos ? "" : valid_part(rest.substr(last_dot + 1), 3);
     fuzz_check(base.substr(0, base.size() - 3) == prefix, "an alias begins with the valid characters of the base",
-               fuzz_visible(host) + " -> " + alias);
-    fuzz_check(ext == want_ext, "an alias keeps the valid characters of the extension", fuzz_visible(host) + " -> " + alias);
+               [&] { return std::string(fuzz_visible(host) + " -> " + alias); });
+    fuzz_check(ext == want_ext, "an alias keeps the valid characters of the extension",
+               [&] { return std::string(fuzz_visible(host) + " -> " + alias); });
 }
 
 unsigned hash_value(const std::string& alias) {
@@ -216,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const std::string& host : hosts) {
         fuzz_check(host_fs::valid_83(host) == valid_83_model(host), "valid_83 follows the rules of names",
-                   fuzz_visible(host));
+                   [&] { return std::string(fuzz_visible(host)); });
     }
 
     std::vector<host_fs::dos_entry> listed = host_fs::list_directory(work_dir, is_root);
@@ -228,48 +233,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         listed.erase(listed.begin(), listed.begin() + 2);
     }
     const std::map<std::string, std::string> expected = expected_names(hosts);
-    fuzz_check(listed.size() == hosts.size(), "every host entry is listed once",
-               std::to_string(listed.size()) + " listed, " + std::to_string(hosts.size()) + " made");
+    fuzz_check(listed.size() == hosts.size(), "every host entry is listed once", [&] {
+        return std::string(std::to_string(listed.size()) + " listed, " + std::to_string(hosts.size()) + " made");
+    });
     std::set<std::string> seen_hosts;
     std::set<std::string> seen_names;
     for (const host_fs::dos_entry& e : listed) {
         const std::string what = fuzz_visible(e.host_name) + " -> " + fuzz_visible(e.dos_name);
         fuzz_check(hosts.count(e.host_name) == 1 && seen_hosts.insert(e.host_name).second,
-                   "the listing holds the directory's entries once each", what);
+                   "the listing holds the directory's entries once each", [&] { return std::string(what); });
         fuzz_check(host_fs::valid_83(e.dos_name) && e.dos_name == upper_text(e.dos_name),
-                   "a DOS name is a valid upper-case 8.3 name", what);
-        fuzz_check(seen_names.insert(e.dos_name).second, "no two entries share a DOS name", what);
+                   "a DOS name is a valid upper-case 8.3 name", [&] { return std::string(what); });
+        fuzz_check(seen_names.insert(e.dos_name).second, "no two entries share a DOS name",
+                   [&] { return std::string(what); });
         const auto want = expected.find(e.host_name);
-        fuzz_check(want != expected.end() && want->second == e.dos_name, "the names are the ones the rules give",
-                   what + ", expected " + (want == expected.end() ? "none" : want->second));
+        fuzz_check(want != expected.end() && want->second == e.dos_name, "the names are the ones the rules give", [&] {
+            return std::string(what + ", expected " + (want == expected.end() ? "none" : want->second));
+        });
         if (e.dos_name != upper_text(e.host_name)) {
             check_alias_form(e.host_name, e.dos_name);
             const std::string first = host_fs::alias_for(e.host_name, 0);
             const std::string second = host_fs::alias_for(e.host_name, 1);
             fuzz_check(hash_value(second) == (hash_value(first) + 1) % HASH_VALUES,
-                       "the next alias takes the next hash value", first + " then " + second);
+                       "the next alias takes the next hash value",
+                       [&] { return std::string(first + " then " + second); });
         }
     }
 
-    // Looking up: every entry when there are few, a sample when many.
     std::vector<size_t> picks;
-    if (listed.size() <= LOOKUPS_MAX) {
+    if (listed.size() <= LOOKUPS_ALL) {
         for (size_t i = 0; i < listed.size(); ++i) picks.push_back(i);
     } else {
-        for (size_t k = 0; k < LOOKUPS_MAX; ++k) picks.push_back(in.ConsumeIntegralInRange<size_t>(0, listed.size() - 1));
+        for (size_t k = 0; k < LOOKUPS_SAMPLE; ++k) {
+            picks.push_back(in.ConsumeIntegralInRange<size_t>(0, listed.size() - 1));
+        }
     }
     for (size_t i : picks) {
         const host_fs::dos_entry& e = listed[i];
         const std::string what = fuzz_visible(e.host_name) + " -> " + e.dos_name;
-        fuzz_check(host_fs::lookup(work_dir, e.dos_name) == e.host_name, "a DOS name finds its entry", what);
+        fuzz_check(host_fs::lookup(work_dir, e.dos_name) == e.host_name, "a DOS name finds its entry",
+                   [&] { return std::string(what); });
         fuzz_check(host_fs::lookup(work_dir, lower_text(e.dos_name)) == e.host_name,
-                   "a DOS name finds its entry in any case", what);
-        fuzz_check(host_fs::dos_name_of(work_dir, e.host_name) == e.dos_name, "dos_name_of agrees with the listing",
-                   what + ", dos_name_of gives " + host_fs::dos_name_of(work_dir, e.host_name));
+                   "a DOS name finds its entry in any case", [&] { return std::string(what); });
+        fuzz_check(
+            host_fs::dos_name_of(work_dir, e.host_name) == e.dos_name, "dos_name_of agrees with the listing",
+            [&] { return std::string(what + ", dos_name_of gives " + host_fs::dos_name_of(work_dir, e.host_name)); });
     }
     for (const char* absent : {"NOBODY.HAS", "ZZ~ZZ.ZZZ", "X~00"}) {
         if (!seen_names.count(absent)) {
-            fuzz_check(host_fs::lookup(work_dir, absent).empty(), "a name nobody holds finds nothing", absent);
+            fuzz_check(host_fs::lookup(work_dir, absent).empty(), "a name nobody holds finds nothing",
+                       [&] { return std::string(absent); });
         }
     }
 
@@ -295,14 +308,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         got_scan.push_back(e);
         return true;
     });
-    fuzz_check(got_scan.size() == want_scan.size(), "a scan yields every match once",
-               "pattern " + fuzz_visible(pattern) + ": " + std::to_string(got_scan.size()) + " found, " +
-                   std::to_string(want_scan.size()) + " expected");
+    fuzz_check(got_scan.size() == want_scan.size(), "a scan yields every match once", [&] {
+        return std::string("pattern " + fuzz_visible(pattern) + ": " + std::to_string(got_scan.size()) + " found, " +
+                           std::to_string(want_scan.size()) + " expected");
+    });
     for (size_t i = 0; i < got_scan.size(); ++i) {
         fuzz_check(got_scan[i].host_name == want_scan[i].host_name && got_scan[i].dos_name == want_scan[i].dos_name,
-                   "a scan yields the listing's matches in its order",
-                   "pattern " + fuzz_visible(pattern) + " at " + std::to_string(i) + ": " + got_scan[i].dos_name +
-                       " for " + want_scan[i].dos_name);
+                   "a scan yields the listing's matches in its order", [&] {
+                       return std::string("pattern " + fuzz_visible(pattern) + " at " + std::to_string(i) + ": " +
+                                          got_scan[i].dos_name + " for " + want_scan[i].dos_name);
+                   });
     }
     return 0;
 }

@@ -5,10 +5,20 @@
 #include <cstdlib>
 #include <string>
 
-inline void fuzz_check(bool holds, const char* property, const std::string& detail = std::string()) {
-    if (holds) return;
+[[noreturn]] inline void fuzz_fail(const char* property, const std::string& detail) {
     std::fprintf(stderr, "\nproperty broken: %s\n%s\n", property, detail.c_str());
     std::abort();
+}
+
+inline void fuzz_check(bool holds, const char* property) {
+    if (!holds) fuzz_fail(property, std::string());
+}
+
+// The detail is made only when the property is broken: the checks run for
+// every entry of every input.
+template <typename detail_text>
+void fuzz_check(bool holds, const char* property, detail_text detail) {
+    if (!holds) fuzz_fail(property, detail());
 }
 
 // Bytes with escapes and controls spelled out, for the messages.

@@ -22,8 +22,8 @@
 #include "listing/entry.h"
 #include "screen/format.h"
 #include "screen/grid.h"
-#include "scripted/scripted_dos.h"
 #include "screen_model.h"
+#include "scripted/scripted_dos.h"
 #include "startup/settings.h"
 
 namespace {
@@ -244,14 +244,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t mark = records[i]->mark;
         fuzz_check(mark == 0 || mark == MARK_SELECTED, "a mark is 0 or \"S\"");
         fuzz_check(mark == 0 || (records[i]->attr & ATTR_DIRECTORY) == 0, "only files are selected",
-                   "entry " + std::to_string(i));
-        fuzz_check(mark == expected.marks[i], "the selection is the model's", "entry " + std::to_string(i));
+                   [&] { return std::string("entry " + std::to_string(i)); });
+        fuzz_check(mark == expected.marks[i], "the selection is the model's",
+                   [&] { return std::string("entry " + std::to_string(i)); });
     }
     if (expected.how == ending::left_for_command) return 0;  // the dialogue reads on
 
-    fuzz_check(scripted::state().input_pos == expected.keys_read, "the loop reads the keys the model reads",
-               std::to_string(scripted::state().input_pos) + " read, " + std::to_string(expected.keys_read) +
-                   " expected");
+    fuzz_check(scripted::state().input_pos == expected.keys_read, "the loop reads the keys the model reads", [&] {
+        return std::string(std::to_string(scripted::state().input_pos) + " read, " +
+                           std::to_string(expected.keys_read) + " expected");
+    });
     fuzz_check(show_info == expected.show_info, "p switches the information line");
     fuzz_check(count_bells(out.substr(browse_start)) == expected.bells, "one bell for each key without action");
 
@@ -264,8 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(exited && status == 1, "q and the end of input end the program with status 1");
         // The quit restores the screen: attributes off, init_seq, clear.
         const std::string restore = std::string(init_seq) + "\x1b[m\x1b[2J";
-        fuzz_check(out.size() >= restore.size() && out.compare(out.size() - restore.size(), restore.size(), restore) == 0,
-                   "the quit ends with the screen reset and cleared", fuzz_visible(out.substr(browse_start)));
+        fuzz_check(
+            out.size() >= restore.size() && out.compare(out.size() - restore.size(), restore.size(), restore) == 0,
+            "the quit ends with the screen reset and cleared",
+            [&] { return std::string(fuzz_visible(out.substr(browse_start))); });
         drawn.resize(drawn.size() - 4);  // the screen as it stood before the final clear
     }
 
@@ -274,24 +278,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string where = "cursor " + std::to_string(expected.cursor) + "; the terminal is at line " +
                               std::to_string(screen.line) + " column " + std::to_string(screen.column);
     fuzz_check(screen.line == expected.row + 2 && screen.column == expected.col_offset + 1,
-               "the console cursor stands on the first column of the cursor cell", where);
+               "the console cursor stands on the first column of the cursor cell", [&] { return std::string(where); });
     for (int i = 0; i < count; ++i) {
         const int line = i / 5 + 2;
         const int column = i % 5 * 15 + 1;
         const std::string shown = screen.text(line, column, NAME_WIDTH);
         fuzz_check(shown == names[i], "every entry shows in its cell",
-                   "entry " + std::to_string(i) + " shows \"" + shown + "\"; " + where);
+                   [&] { return std::string("entry " + std::to_string(i) + " shows \"" + shown + "\"; " + where); });
         const bool reverse = screen.at(line, column).reverse;
         const bool want_reverse = expected.looks[i] != LOOK_PLAIN;
-        fuzz_check(reverse == want_reverse, "cells drawn as cursor or selected, and no others, are in reverse",
-                   "entry " + std::to_string(i) + (reverse ? " is" : " is not") + " in reverse; " + where +
-                       "\nkeys " + fuzz_visible(keys) + "\nloop output " + fuzz_visible(out.substr(browse_start)));
+        fuzz_check(reverse == want_reverse, "cells drawn as cursor or selected, and no others, are in reverse", [&] {
+            return std::string("entry " + std::to_string(i) + (reverse ? " is" : " is not") + " in reverse; " + where +
+                               "\nkeys " + fuzz_visible(keys) + "\nloop output " +
+                               fuzz_visible(out.substr(browse_start)));
+        });
     }
     if (count > 0 && show_info != 0) {
         char date[DATE_TEXT_CAPACITY];
         format_date(records[expected.cursor]->date, date);
         fuzz_check(screen.text(1, 43, 10) == std::string(date, 10), "the information line is the cursor entry's",
-                   where);
+                   [&] { return std::string(where); });
     }
     if (show_info == 0) {
         fuzz_check(screen.text(1, 43, 37) == std::string(37, ' '), "with the information line off its area is blank");

@@ -80,7 +80,10 @@ std::string make_pattern(FuzzedDataProvider& in, const std::string& name) {
             case 2: pattern += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; break;
             case 3: break;
             case 4: pattern += ' '; break;
-            case 5: pattern += static_cast<char>(in.ConsumeIntegral<uint8_t>()); pattern += c; break;
+            case 5:
+                pattern += static_cast<char>(in.ConsumeIntegral<uint8_t>());
+                pattern += c;
+                break;
             default: pattern += c; break;
         }
     }
@@ -97,16 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const bool got = host_fs::pattern_matches(pattern, name);
     const bool want = match_model(pattern, name);
-    fuzz_check(got == want, "the matcher agrees with DOS's rules",
-               "pattern \"" + fuzz_visible(pattern) + "\", name \"" + name + "\": " + (got ? "matches" : "does not match"));
+    fuzz_check(got == want, "the matcher agrees with DOS's rules", [&] {
+        return std::string("pattern \"" + fuzz_visible(pattern) + "\", name \"" + name +
+                           "\": " + (got ? "matches" : "does not match"));
+    });
 
     fuzz_check(host_fs::pattern_matches(pattern + "   ", name) == got, "trailing blanks do not count");
-    fuzz_check(host_fs::pattern_matches("*.*", name), "*.* matches every name", name);
+    fuzz_check(host_fs::pattern_matches("*.*", name), "*.* matches every name", [&] { return std::string(name); });
     if (name != "." && name != "..") {
-        fuzz_check(host_fs::pattern_matches(name, name), "a name matches itself", name);
+        fuzz_check(host_fs::pattern_matches(name, name), "a name matches itself", [&] { return std::string(name); });
         fuzz_check(host_fs::pattern_matches("*", name) == (name.find('.') == std::string::npos),
-                   "* matches the names without an extension", name);
-        fuzz_check(host_fs::valid_83(name), "the names tried are valid 8.3 names", name);
+                   "* matches the names without an extension", [&] { return std::string(name); });
+        fuzz_check(host_fs::valid_83(name), "the names tried are valid 8.3 names", [&] { return std::string(name); });
     }
     return 0;
 }

@@ -136,9 +136,7 @@ void screen_model::feed(const std::string& bytes) {
                 column = std::max(1, column - 1);
                 wrap_pending = false;
                 continue;
-            case '\t':
-                column = std::min(COLUMNS, (column - 1) / 8 * 8 + 9);
-                continue;
+            case '\t': column = std::min(COLUMNS, (column - 1) / 8 * 8 + 9); continue;
             default: break;
         }
         if (c < 32 || c == 127) continue;  // the bell and other controls print nothing

@@ -15,8 +15,8 @@
 
 namespace {
 
-const char* const INTERNAL[] = {"COPY", "DEL", "ERASE", "TYPE", "REN", "RENAME", "DIR", "MD",
-                                "MKDIR", "RD", "RMDIR", "CD", "CHDIR", "ECHO", "CLS", "VER"};
+const char* const INTERNAL[] = {"COPY",  "DEL", "ERASE", "TYPE", "REN",   "RENAME", "DIR", "MD",
+                                "MKDIR", "RD",  "RMDIR", "CD",   "CHDIR", "ECHO",   "CLS", "VER"};
 
 bool internal_word(std::string_view word) {
     for (const char* name : INTERNAL) {
@@ -114,7 +114,8 @@ void check_pipeline(const std::string& line) {
     if (error != line_error::none) {
         fuzz_check(stages.empty(), "a line in error gives no stages");
     } else if (stages.empty()) {
-        fuzz_check(all_blank(line), "only a blank line gives no stage at all", fuzz_visible(line));
+        fuzz_check(all_blank(line), "only a blank line gives no stage at all",
+                   [&] { return std::string(fuzz_visible(line)); });
     }
     size_t unquoted_bars = 0;
     bool quoted = false;
@@ -124,19 +125,20 @@ void check_pipeline(const std::string& line) {
     }
     if (error == line_error::none && !stages.empty()) {
         fuzz_check(stages.size() == unquoted_bars + 1, "a pipeline has one stage more than it has bars",
-                   fuzz_visible(line));
+                   [&] { return std::string(fuzz_visible(line)); });
     }
     for (const stage& one : stages) {
-        fuzz_check(!all_blank(one.text), "a stage has a command", fuzz_visible(line));
+        fuzz_check(!all_blank(one.text), "a stage has a command", [&] { return std::string(fuzz_visible(line)); });
         fuzz_check(!holds_unquoted(one.text, '<') && !holds_unquoted(one.text, '>') && !holds_unquoted(one.text, '|'),
-                   "a stage's text holds no redirection and no pipe", fuzz_visible(one.text));
+                   "a stage's text holds no redirection and no pipe",
+                   [&] { return std::string(fuzz_visible(one.text)); });
         fuzz_check(one.input.find('"') == std::string::npos && one.output.find('"') == std::string::npos,
                    "a redirection's name has its quotes taken off");
         fuzz_check(!one.append || !one.output.empty(), ">> always names its file");
         std::vector<stage> again;
         fuzz_check(split_pipeline(one.text, &again) == line_error::none && again.size() == 1 &&
                        again[0].text == one.text && again[0].input.empty() && again[0].output.empty(),
-                   "a stage's text read again is that stage", fuzz_visible(one.text));
+                   "a stage's text read again is that stage", [&] { return std::string(fuzz_visible(one.text)); });
     }
     if (line.find('"') != std::string::npos) return;
 
@@ -161,15 +163,18 @@ void check_pipeline(const std::string& line) {
         want.push_back(s);
     }
     fuzz_check((error != line_error::none) == want_error, "a line is refused exactly when a stage or a name is missing",
-               fuzz_visible(line));
+               [&] { return std::string(fuzz_visible(line)); });
     if (want_error) return;
-    fuzz_check(stages.size() == want.size(), "the stages are the pieces between the bars", fuzz_visible(line));
+    fuzz_check(stages.size() == want.size(), "the stages are the pieces between the bars",
+               [&] { return std::string(fuzz_visible(line)); });
     for (size_t i = 0; i < want.size(); ++i) {
         fuzz_check(stages[i].text == want[i].text && stages[i].input == want[i].input &&
                        stages[i].output == want[i].output && stages[i].append == want[i].append,
-                   "a stage is its piece without its redirections, the last of each stream kept",
-                   fuzz_visible(line) + " stage " + std::to_string(i) + ": \"" + fuzz_visible(stages[i].text) + "\" <" +
-                       fuzz_visible(stages[i].input) + " >" + fuzz_visible(stages[i].output));
+                   "a stage is its piece without its redirections, the last of each stream kept", [&] {
+                       return std::string(fuzz_visible(line) + " stage " + std::to_string(i) + ": \"" +
+                                          fuzz_visible(stages[i].text) + "\" <" + fuzz_visible(stages[i].input) + " >" +
+                                          fuzz_visible(stages[i].output));
+                   });
     }
 }
 
@@ -177,20 +182,22 @@ void check_command(const std::string& text) {
     const command_word cw = split_command(text, internal_word);
     size_t lead = 0;
     while (lead < text.size() && delimiter(text[lead])) ++lead;
-    fuzz_check(cw.word + cw.tail == text.substr(lead), "the word and the tail are the text without its leading delimiters",
-               fuzz_visible(text));
+    fuzz_check(cw.word + cw.tail == text.substr(lead),
+               "the word and the tail are the text without its leading delimiters",
+               [&] { return std::string(fuzz_visible(text)); });
     for (char c : cw.word) {
         fuzz_check(!delimiter(c) && c != '/' && c != '"', "a command word holds no delimiter, switch or quote",
-                   fuzz_visible(cw.word));
+                   [&] { return std::string(fuzz_visible(cw.word)); });
     }
     if (!cw.word.empty() && !cw.tail.empty()) {
         const char next = cw.tail[0];
         const bool glued = (next == '.' || next == '\\') && internal_word(cw.word);
         fuzz_check(delimiter(next) || next == '/' || next == '"' || glued,
                    "the word ends at a delimiter, a switch, a quote, or an internal command's . or \\",
-                   fuzz_visible(text));
+                   [&] { return std::string(fuzz_visible(text)); });
     }
-    if (cw.word.empty()) fuzz_check(cw.tail.empty() || cw.tail[0] == '/' || cw.tail[0] == '"', "no word, no text before it");
+    if (cw.word.empty())
+        fuzz_check(cw.tail.empty() || cw.tail[0] == '/' || cw.tail[0] == '"', "no word, no text before it");
 }
 
 void check_args(const std::string& tail) {
@@ -202,8 +209,9 @@ void check_args(const std::string& tail) {
     }
     for (const std::string& s : args.switches) {
         total += s.size();
-        fuzz_check(!s.empty() && s[0] == '/', "a switch begins with /", fuzz_visible(s));
-        for (char c : s) fuzz_check(!(c >= 'a' && c <= 'z'), "a switch is upper case", fuzz_visible(s));
+        fuzz_check(!s.empty() && s[0] == '/', "a switch begins with /", [&] { return std::string(fuzz_visible(s)); });
+        for (char c : s)
+            fuzz_check(!(c >= 'a' && c <= 'z'), "a switch is upper case", [&] { return std::string(fuzz_visible(s)); });
     }
     fuzz_check(total <= tail.size(), "the parameters come from the tail");
 
@@ -217,7 +225,7 @@ void check_args(const std::string& tail) {
     if (tail.find('"') != std::string::npos) return;
 
     fuzz_check(program_args == split_at(tail, blank), "without quotes, program arguments are split at blanks and tabs",
-               fuzz_visible(tail));
+               [&] { return std::string(fuzz_visible(tail)); });
     std::vector<std::string> words;
     std::vector<std::string> switches;
     std::string token;
@@ -244,7 +252,8 @@ void check_args(const std::string& tail) {
     }
     finish();
     fuzz_check(args.words == words && args.switches == switches,
-               "without quotes, parameters split at delimiters and switches stand apart", fuzz_visible(tail));
+               "without quotes, parameters split at delimiters and switches stand apart",
+               [&] { return std::string(fuzz_visible(tail)); });
 }
 
 }  // namespace
