@@ -47,8 +47,11 @@ void classify_name(std::string_view host_name, name_info* info);
 unsigned first_slot_of(std::string_view host_name);
 
 // The alias spelled by a family and a hash value; its "~" stands right
-// after the prefix.
+// after the prefix. alias_text writes it (at most ALIAS_MAX characters, no
+// terminating zero) and gives its length.
+constexpr size_t ALIAS_MAX = 12;
 std::string alias_from_family(family_key family, unsigned slot);
+size_t alias_text(family_key family, unsigned slot, char* out);
 size_t family_prefix_length(family_key family);
 
 char upper_ascii(char c);

@@ -140,21 +140,25 @@ size_t family_prefix_length(family_key family) {
     return n;
 }
 
-std::string alias_from_family(family_key family, unsigned slot) {
-    char alias[BASE_MAX + 1 + EXTENSION_MAX];
+size_t alias_text(family_key family, unsigned slot, char* out) {
     size_t n = 0;
     size_t prefix = family_prefix_length(family);
-    for (size_t i = 0; i < prefix; ++i) alias[n++] = static_cast<char>((family >> (8 * i)) & 0xFF);
-    alias[n++] = '~';
-    alias[n++] = HASH_DIGITS[(slot / 36) % 36];
-    alias[n++] = HASH_DIGITS[slot % 36];
+    for (size_t i = 0; i < prefix; ++i) out[n++] = static_cast<char>((family >> (8 * i)) & 0xFF);
+    out[n++] = '~';
+    out[n++] = HASH_DIGITS[(slot / 36) % 36];
+    out[n++] = HASH_DIGITS[slot % 36];
     for (size_t i = 0; i < EXTENSION_MAX; ++i) {
         char c = static_cast<char>((family >> (FAMILY_EXT_SHIFT + 8 * i)) & 0xFF);
         if (c == 0) break;
-        if (i == 0) alias[n++] = '.';
-        alias[n++] = c;
+        if (i == 0) out[n++] = '.';
+        out[n++] = c;
     }
-    return std::string(alias, n);
+    return n;
+}
+
+std::string alias_from_family(family_key family, unsigned slot) {
+    char alias[ALIAS_MAX];
+    return std::string(alias, alias_text(family, slot, alias));
 }
 
 unsigned first_slot_of(std::string_view host_name) {

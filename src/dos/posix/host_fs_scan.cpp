@@ -55,6 +55,7 @@ constexpr size_t BATCH_LIMIT = 128;
 // few dozen passes rather than thousands, while memory stays bounded.
 constexpr size_t BATCH_LIMIT_MAX = 16384;
 constexpr uint64_t NO_CUT = UINT64_MAX;
+constexpr size_t MEMBERS_BEFORE_ROOM = 64;
 
 // Keys differ in any of their bytes (names of one directory often only in
 // the last ones), so the table takes the high bits of a multiplication,
@@ -133,7 +134,7 @@ struct alias_member {
     uint32_t name_size = 0;
     uint32_t position = 0;   // where it stood before a sort: the first of a host name counts
     unsigned first_slot = 0;
-    char alias[13] = {};     // filled when the family's aliases are handed out, "" for none
+    char alias[ALIAS_MAX + 1] = {};  // filled when the family's aliases are handed out, "" for none
 
     std::string_view alias_name() const { return std::string_view(alias); }
 };
@@ -196,6 +197,12 @@ struct family_state {
         m.name_size = static_cast<uint32_t>(host_name.size());
         m.index = index;
         m.first_slot = first_slot_of(host_name);
+        // A family that keeps growing gets room for all it can hold at once:
+        // growing by doubling would copy it and touch twice the memory.
+        if (members.size() == MEMBERS_BEFORE_ROOM) {
+            members.reserve(2 * HASH_VALUES);
+            names.reserve(2 * HASH_VALUES * (names.size() / MEMBERS_BEFORE_ROOM + 1));
+        }
         names.append(host_name);
         members.push_back(m);
     }
@@ -215,6 +222,7 @@ struct family_state {
         });
         size_t kept = 0;
         std::string kept_names;
+        kept_names.reserve(names.size());
         std::string_view last_kept;  // names view the old store until the loop is done
         for (size_t i = 0; i < members.size() && kept < HASH_VALUES; ++i) {
             const std::string_view name = host_name(members[i]);
@@ -370,8 +378,7 @@ struct pass {
                 unsigned slot = member.first_slot;
                 while (taken.test(slot)) slot = (slot + 1) % HASH_VALUES;
                 taken.set(slot);
-                const std::string alias = alias_from_family(key, slot);
-                std::memcpy(member.alias, alias.data(), std::min(alias.size(), sizeof member.alias - 1));
+                member.alias[alias_text(key, slot, member.alias)] = 0;
             }
         }
     }
