@@ -195,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> attrs;
     // Entering a directory may cut its name in the record; the screen keeps it.
     std::vector<std::string> names;
+    std::vector<std::string> found_names;
     for (int i = 0; i < count; ++i) {
         auto e = std::make_unique<file_entry>();
         e->attr = in.ConsumeIntegral<uint8_t>() & LISTED_ATTR_MASK;
@@ -212,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e->name[NAME_WIDTH] = 0;
         attrs.push_back(e->attr);
         names.push_back(std::string(e->name, NAME_WIDTH));
+        found_names.push_back(found);
         records.push_back(std::move(e));
     }
     const std::string keys = in.ConsumeRemainingBytesAsString();
@@ -261,7 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expected.how == ending::entered_directory) {
         fuzz_check(!exited, "Enter on a directory returns to the refresh cycle");
         const auto& calls = scripted::state().change_dir_calls;
-        fuzz_check(calls.size() == 1, "Enter on a directory changes into it once");
+        fuzz_check(calls.size() == 1 && calls[0] == found_names[expected.cursor],
+                   "Enter on a directory changes into the one under the cursor",
+                   [&] { return calls.empty() ? std::string("no change") : calls[0]; });
     } else {
         fuzz_check(exited && status == 1, "q and the end of input end the program with status 1");
         // The quit restores the screen: attributes off, init_seq, clear.
