@@ -1,7 +1,8 @@
 // The first scan of a directory the way tova makes it: Find First and up to
 // 98 Find Next, on directories of 1,000 to 1,000,000 entries. The
-// directories are made once under the build tree and kept for later runs
-// (and for ls_compare.sh, which times `ls -U` on the same ones).
+// directories are made once under the build tree (or under
+// $TOVA_SCAN_DIRS) and kept for later runs (and for ls_compare.sh and
+// run_all.sh, which time `ls -U` and tova on the same ones).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -32,6 +33,11 @@ std::string entry_name(bool long_names, long i) {
     return name;
 }
 
+std::string scan_dirs() {
+    const char* chosen = std::getenv("TOVA_SCAN_DIRS");
+    return chosen != nullptr && chosen[0] != 0 ? chosen : SCAN_DIRS;
+}
+
 std::string dir_name(bool long_names, long count) {
     // Valid 8.3 names, so that they are their own DOS names.
     return std::string(long_names ? "L" : "S") + std::to_string(count);
@@ -40,7 +46,7 @@ std::string dir_name(bool long_names, long count) {
 // Builds the directory under a temporary name and renames it when
 // complete, so an interrupted run never leaves a short directory behind.
 void make_directory(bool long_names, long count) {
-    std::string root = SCAN_DIRS;
+    std::string root = scan_dirs();
     mkdir(root.c_str(), 0755);
     std::string final_dir = root + "/" + dir_name(long_names, count);
     struct stat st;
@@ -61,7 +67,7 @@ void first_scan(benchmark::State& state) {
     bool long_names = state.range(0) != 0;
     long count = state.range(1);
     make_directory(long_names, count);
-    setenv("TOVA_DRIVES", (std::string("S=") + SCAN_DIRS).c_str(), 1);
+    setenv("TOVA_DRIVES", ("S=" + scan_dirs()).c_str(), 1);
     unsetenv("TOVA_CURDIRS");
     host_fs::init_from_environment();
     std::string pattern = "S:\\" + dir_name(long_names, count) + "\\*.*";
