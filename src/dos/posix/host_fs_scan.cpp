@@ -436,11 +436,11 @@ struct pass {
             bool entry_in_batch;
             if (request.preformed) {
                 entry_in_batch = request.preformed->count(host_name) != 0;
-                if (entry_in_batch) batch.emplace_back(host_name, info, i);
+                if (entry_in_batch) batch.push_back(batch_entry{host_name, info, i});
             } else {
                 entry_in_batch = batch_open;
                 if (entry_in_batch) {
-                    batch.emplace_back(host_name, info, i);
+                    batch.push_back(batch_entry{host_name, info, i});
                     track(info);
                     if (batch.size() >= request.batch_limit) batch_open = false;
                 }
