@@ -138,6 +138,7 @@ bool valid_83_model(const std::string& name) {
     }
     return true;
 }
+
 // The names the rules give the whole directory.
 std::map<std::string, std::string> expected_names(const std::set<std::string>& hosts) {
     std::map<std::string, std::string> names;
