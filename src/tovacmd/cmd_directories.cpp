@@ -17,18 +17,26 @@ void show_current_dir(int drive) {
              host_fs::current_dir_shown(drive));
 }
 
+// MD and RD take one path; false, with the message given, when it is
+// missing, one too many, or on a drive that does not exist.
+bool one_path_argument(const std::string& tail, dos_path* path) {
+    const command_args args = split_args(tail);
+    if (!params_fit(args, 1, 1)) {
+        return false;
+    }
+    *path = resolve_path(args.words[0]);
+    if (path->status == path_status::invalid_drive) {
+        out_line(MSG_INVALID_DRIVE);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int cmd_md(const std::string& tail) {
-    const command_args args = split_args(tail);
-    if (!params_fit(args, 1, 1)) {
-        return 1;
-    }
-    const dos_path path = resolve_path(args.words[0]);
-    if (path.status == path_status::invalid_drive) {
-        out_line(MSG_INVALID_DRIVE);
-        return 1;
-    }
+    dos_path path;
+    if (!one_path_argument(tail, &path)) return 1;
     const std::string name = name_for_new_entry(path.where.last);
     if (path.status != path_status::ok || path.where.exists || name.empty() ||
         !host_fs::lookup(path.where.dir_host, name).empty() ||
@@ -40,15 +48,8 @@ int cmd_md(const std::string& tail) {
 }
 
 int cmd_rd(const std::string& tail) {
-    const command_args args = split_args(tail);
-    if (!params_fit(args, 1, 1)) {
-        return 1;
-    }
-    const dos_path path = resolve_path(args.words[0]);
-    if (path.status == path_status::invalid_drive) {
-        out_line(MSG_INVALID_DRIVE);
-        return 1;
-    }
+    dos_path path;
+    if (!one_path_argument(tail, &path)) return 1;
     const host_fs::resolved& where = path.where;
     // Neither "." nor "..", nor any drive's current directory, is removed.
     bool refused = path.status != path_status::ok || where.last == "." || where.last == ".." ||
