@@ -79,13 +79,16 @@ bool clone_whole(int from, int to, off_t to_size) {
 
 enum class kernel_copy { done, failed, unavailable };
 
+constexpr size_t KERNEL_COPY_STEP = size_t{64} << 20;
+
 // Moves the data inside the kernel, from both descriptors' offsets on.
 // Unavailable when nothing was copied and the plain loop may take over.
 kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
 #ifdef __linux__
     bool copied_any = false;
+    off_t written = lseek(to, 0, SEEK_CUR);
     for (;;) {
-        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, KERNEL_COPY_STEP, 0);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -104,6 +107,12 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
             return copied_any ? kernel_copy::done : kernel_copy::unavailable;
         }
         copied_any = true;
+        // The copy is synced before it replaces the target: writing each
+        // step out while the next is copied leaves the sync less to wait for.
+        if (written >= 0) {
+            sync_file_range(to, written, n, SYNC_FILE_RANGE_WRITE);
+            written += n;
+        }
     }
 #else
     (void)from;
