@@ -13,9 +13,10 @@ enum : int { KEY_PREFIX = 0, KEY_DOWN = 1, KEY_LEFT = 2, KEY_RIGHT = 3, KEY_UP =
 
 // A typed line holds at most 255 characters, as DOS's line input does.
 constexpr size_t LINE_CAPACITY = 256;
-// A composed line: word, two blanks, name, two blanks, parameter and the
-// backslash the update copy may add, whole.
-constexpr size_t CMD_CAPACITY = LINE_CAPACITY + 2 + NAME_WIDTH + 2 + LINE_CAPACITY + 1;
+// A composed line: word, two blanks, name (with the listing's drive and
+// folder part), two blanks, parameter and the backslash the update copy may
+// add, whole.
+constexpr size_t CMD_CAPACITY = LINE_CAPACITY + 2 + (PATTERN_CAPACITY - 1 + NAME_WIDTH) + 2 + LINE_CAPACITY + 1;
 
 extern int16_t color_mode;
 extern char init_seq[INIT_SEQ_CAPACITY];
