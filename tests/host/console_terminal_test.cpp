@@ -36,7 +36,7 @@ TEST(console_terminal, ending_signals_restore_the_terminal_first) {
         SCOPED_TRACE(strsignal(sig));
         waiting_for_keys child;
         ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
-        kill(child.process.pid, sig);
+        kill(child.process.pid(), sig);
         EXPECT_EQ(child.process.wait(), "signal " + std::to_string(sig));
         EXPECT_TRUE(child.term.at_start_modes());
     }
@@ -102,7 +102,7 @@ TEST(console_terminal, a_stop_hands_the_terminal_back_and_a_continue_takes_it_ag
 TEST(console_terminal, a_signal_the_invoker_ignores_stays_ignored) {
     waiting_for_keys child(SIGHUP);
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
-    kill(child.process.pid, SIGHUP);
+    kill(child.process.pid(), SIGHUP);
     child.term.type("a");
     EXPECT_EQ(read_lines(child.results.read_end, 1), std::vector<std::string>{"97"});
 }
