@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "support/temp_tree.h"
 #include "support/xattr.h"
 
