@@ -36,7 +36,7 @@ TEST_F(e2e_listed_folder, delete_reaches_the_listed_file_only) {
     close_batch();
     EXPECT_FALSE(dir.exists("c/pw/x.txt"));
     ASSERT_TRUE(dir.exists("c/pw/sub/x.txt"));
-    EXPECT_EQ(dir.content("c/pw/sub/x.txt"), "child\r\n");
+    EXPECT_EQ(dir.read("c/pw/sub/x.txt"), "child\r\n");
 }
 
 TEST_F(e2e_listed_folder, enter_on_a_listed_directory_lists_that_directory) {

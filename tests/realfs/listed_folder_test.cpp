@@ -45,7 +45,7 @@ protected:
 
 TEST_P(listed_folder, acts_on_the_listed_file_only) {
     const listed_case& c = GetParam();
-    tree_state expected = tree.snapshot();
+    tree_state expected = snapshot(tree.root());
     const std::string listed_content = expected.at(c.listed).content;
     batch_request request;
     request.key = c.key;
@@ -53,17 +53,17 @@ TEST_P(listed_folder, acts_on_the_listed_file_only) {
     request.selected = {"X.TXT"};
     request.input = c.input;
     const batch_result result = run_batch(tree, request);
-    const tree_state after = tree.snapshot();
+    const tree_state after = snapshot(tree.root());
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_EQ(result.errors, "");
-    EXPECT_NE(result.output.find(WHITE + c.line + END), std::string::npos) << visible(result.output);
+    EXPECT_NE(result.output.find(WHITE + c.line + END), std::string::npos) << support::visible(result.output);
 
     switch (c.key) {
     case 'd':
         expected.erase(c.listed);
         break;
     case 't':
-        EXPECT_NE(result.output.find(listed_content), std::string::npos) << visible(result.output);
+        EXPECT_NE(result.output.find(listed_content), std::string::npos) << support::visible(result.output);
         break;
     case 'a':
         expected[c.listed].mode &= ~0222;
@@ -78,16 +78,17 @@ TEST_P(listed_folder, acts_on_the_listed_file_only) {
         copy.content = listed_content;
         copy.mode = after.at("c/work/sub/x.txt").mode;
         copy.dosattrib = after.at("c/work/sub/x.txt").dosattrib;
-        copy.mtime = after.at("c/work/sub/x.txt").mtime;
+        copy.size = static_cast<off_t>(listed_content.size());
+        copy.mtime_ns = after.at("c/work/sub/x.txt").mtime_ns;
         break;
     }
     }
     if (c.command[0] != 0) {
-        EXPECT_NE(result.output.find(WHITE + c.command + END), std::string::npos) << visible(result.output);
+        EXPECT_NE(result.output.find(WHITE + c.command + END), std::string::npos) << support::visible(result.output);
     }
     for (const char* other : {"here\r\n", "child\r\n", "parent\r\n", "drive b\r\n"}) {
         if (c.key == 't' && other != listed_content) {
-            EXPECT_EQ(result.output.find(other), std::string::npos) << "typed " << visible(other);
+            EXPECT_EQ(result.output.find(other), std::string::npos) << "typed " << support::visible(other);
         }
     }
     EXPECT_TREE(after, expected);
