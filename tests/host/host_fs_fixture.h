@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 inline std::string ascii_upper(std::string text) {
     for (char& c : text) {

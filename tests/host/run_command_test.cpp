@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "console_harness.h"
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 

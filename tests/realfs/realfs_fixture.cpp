@@ -20,7 +20,7 @@
 #include "commands/batch.h"
 #include "commands/names.h"
 #include "dos/dos.h"
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "listing/entry.h"
 #include "listing/order.h"
 

@@ -2,7 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 namespace rel {
 

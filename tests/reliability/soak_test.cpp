@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
 namespace rel {

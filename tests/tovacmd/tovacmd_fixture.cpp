@@ -1,6 +1,6 @@
 #include "tovacmd_fixture.h"
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 #include <cerrno>
 #include <csignal>
