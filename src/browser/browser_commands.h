@@ -1,5 +1,6 @@
 // The browser's keys beyond moving and selecting.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "listing/entry.h"
@@ -10,4 +11,3 @@ void change_drive();
 void ask_pattern(char* pattern);
 void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor);
 void show_about();
-[[noreturn]] void quit_program();

@@ -10,6 +10,3 @@ void command_key(file_entry** table, int16_t last_index, int16_t key, const char
 // entry with the pattern's drive and folder part, so that it reaches the
 // listed file and no other of the same name.
 void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const char* pattern);
-constexpr const char FAILURE_TEXT[] = "command incomplete......";
-// Tells a command that failed, and a missing interpreter.
-void report_failure(const char* failure);

@@ -3,7 +3,6 @@
 #include <stddef.h>
 
 #include "listing/entry.h"
-#include "startup/settings.h"
 
 // A listed name with the pattern's drive and folder part in front of it.
 constexpr size_t LISTED_NAME_CAPACITY = PATTERN_CAPACITY + NAME_WIDTH;
