@@ -49,7 +49,7 @@ TEST(console_terminal, ending_signals_restore_the_terminal_first) {
         SCOPED_TRACE(strsignal(sig));
         waiting_for_keys child;
         ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
-        kill(child.process.pid, sig);
+        kill(child.process.pid(), sig);
         EXPECT_EQ(child.process.wait(), "signal " + std::to_string(sig));
         EXPECT_TRUE(child.term.at_start_modes());
     }
@@ -139,7 +139,7 @@ TEST(console_terminal, a_stop_inside_the_change_of_modes_hands_the_terminal_back
 TEST(console_terminal, a_signal_the_invoker_ignores_stays_ignored) {
     waiting_for_keys child(SIGHUP);
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
-    kill(child.process.pid, SIGHUP);
+    kill(child.process.pid(), SIGHUP);
     child.term.type("a");
     EXPECT_EQ(read_lines(child.results.read_end, 1), std::vector<std::string>{"97"});
 }
