@@ -1,6 +1,7 @@
 #include "browser/browser_commands.h"
 
 #include "browser/keys.h"
+#include "commands/batch.h"
 #include "commands/names.h"
 #include "dos/dos.h"
 #include "screen/cell.h"
@@ -9,22 +10,19 @@
 #include "startup/settings.h"
 #include "startup/text.h"
 
-void enter_directory(file_entry* entry) {
-    if (entry->attr == ATTR_DIRECTORY) {
-        // The directory form holds the name whole, then blanks.
-        for (int i = 0; i < NAME_WIDTH; ++i) {
-            if (entry->name[i] == ' ') {
-                entry->name[i] = 0;
-                break;
-            }
-        }
-        dos_change_dir(entry->name);
-        return;
-    }
-    // A hidden, system or read-only directory has the file form.
+bool enter_directory(file_entry* entry) {
     char name[NAME_WIDTH + 1];
-    name_without_blanks(entry->name, name);
+    if (!command_name(entry, name)) {
+        // No change of directory can name it; say so and stay.
+        put_raw(SEQ_SAVE);
+        open_status_line();
+        set_color(1, 0);
+        put_raw(FAILURE_TEXT);
+        put_raw(SEQ_RESTORE);
+        return false;
+    }
     dos_change_dir(name);
+    return true;
 }
 
 void change_drive() {

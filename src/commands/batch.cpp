@@ -103,7 +103,11 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key) {
 
     for (int16_t i = 0; i <= last_index; ++i) {
         if (table[i]->mark != MARK_SELECTED) continue;
-        name_without_blanks(table[i]->name, name_buf);
+        if (!command_name(table[i], name_buf)) {
+            set_color(1, 0);
+            report_failure(FAILURE_TEXT);
+            continue;
+        }
         text_copy(cmd_buf, line_buf, sizeof cmd_buf);
         text_append(cmd_buf, "  ", sizeof cmd_buf);
         text_append(cmd_buf, name_buf, sizeof cmd_buf);
