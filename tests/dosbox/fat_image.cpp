@@ -95,6 +95,25 @@ void dos_stamp(const std::string& stamp, uint16_t* date, uint16_t* time) {
     *time = static_cast<uint16_t>((h << 11) | (mi << 5) | (s / 2));
 }
 
+// mtools takes "/" between folders.
+std::string slashed(std::string dos_path) {
+    for (char& c : dos_path) {
+        if (c == '\\') c = '/';
+    }
+    return dos_path;
+}
+
+// Stamps a host file with a UTC time, as mcopy -m carries it over.
+void set_host_stamp(const fs::path& host, const std::string& stamp) {
+    if (stamp.empty()) return;
+    std::tm t{};
+    std::istringstream in(stamp);
+    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
+    const std::time_t when = timegm(&t);
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    utimensat(AT_FDCWD, host.c_str(), times, 0);
+}
+
 }  // namespace
 
 tool_result run_tool(const std::string& command) {
@@ -172,14 +191,13 @@ std::string image::imgmount(char drive) const {
            std::to_string(SECTORS_PER_TRACK) + "," + std::to_string(HEADS) + "," + std::to_string(cylinders);
 }
 
+std::string image::volume() const {
+    return offset_ == 0 ? file_.string() : file_.string() + "@@" + std::to_string(offset_);
+}
+
 std::string image::mtools_target(const std::string& dos_path) const {
-    std::string where = file_.string();
-    if (offset_ != 0) where += "@@" + std::to_string(offset_);
-    std::string path = dos_path;
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return "-i " + shell_quoted(where) + " " + shell_quoted("::" + path);
+    const std::string where = volume();
+    return "-i " + shell_quoted(where) + " " + shell_quoted("::" + slashed(dos_path));
 }
 
 void image::make_dir(const std::string& dos_path, const std::string& stamp) const {
@@ -209,19 +227,28 @@ void image::set_stamp_words(const std::string& dos_path, uint16_t date, uint16_t
 void image::put_file(const std::string& dos_path, const std::string& bytes, const std::string& stamp) const {
     const fs::path host = file_.string() + ".put";
     write_whole(host, bytes);
-    if (!stamp.empty()) {
-        std::tm t{};
-        std::istringstream in(stamp);
-        in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
-        const std::time_t when = timegm(&t);
-        struct timespec times[2] = {{when, 0}, {when, 0}};
-        utimensat(AT_FDCWD, host.c_str(), times, 0);
-    }
-    must(run_tool(std::string(MTOOLS_ENV) + "mcopy -o -m -i " +
-                  shell_quoted(file_.string() + (offset_ != 0 ? "@@" + std::to_string(offset_) : "")) + " " +
-                  shell_quoted(host.string()) + " " + shell_quoted("::" + dos_path)),
+    set_host_stamp(host, stamp);
+    must(run_tool(std::string(MTOOLS_ENV) + "mcopy -o -m -i " + shell_quoted(volume()) + " " +
+                  shell_quoted(host.string()) + " " + shell_quoted("::" + slashed(dos_path))),
          "mcopy " + dos_path);
     fs::remove(host);
+}
+
+void image::put_files(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::string& stamp) const {
+    const fs::path folder = file_.string() + ".files";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string names;
+    for (const auto& [name, bytes] : files) {
+        write_whole(folder / name, bytes);
+        set_host_stamp(folder / name, stamp);
+        names += " " + shell_quoted((folder / name).string());
+    }
+    must(run_tool(std::string(MTOOLS_ENV) + "mcopy -o -m -i " + shell_quoted(volume()) + names + " " +
+                  shell_quoted("::" + slashed(dir) + "/")),
+         "mcopy into " + dir);
+    fs::remove_all(folder);
 }
 
 void image::set_attributes(const std::string& dos_path, const std::string& flags) const {
@@ -395,7 +422,9 @@ tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& 
                      const fs::path& log21_com, const fs::path& run_dosbox) {
     const fs::path programs = work / "d";
     fs::create_directories(programs);
-    fs::copy_file(tova_com, programs / "TOVA.COM", fs::copy_options::overwrite_existing);
+    const fs::path program = run.program.empty() ? tova_com : run.program;
+    const fs::path copy = programs / program.filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
     std::string command = "DOSBOX_TIMEOUT=40 " + shell_quoted(run_dosbox.string());
     write_whole(work / "keys", run.keys);
     command += " -k " + shell_quoted((work / "keys").string());
@@ -406,7 +435,7 @@ tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& 
         command += " -a " + shell_quoted("D:\\LOG21.COM D >E:\\LOG.TXT");
     }
     for (const std::string& b : run.before) command += " -b " + shell_quoted(b);
-    command += " - " + shell_quoted((work / "run").string()) + " " + shell_quoted((programs / "TOVA.COM").string());
+    command += " - " + shell_quoted((work / "run").string()) + " " + shell_quoted(copy.string());
     for (const std::string& a : run.args) command += " " + shell_quoted(a);
     tova_result result;
     const int status = std::system(command.c_str());

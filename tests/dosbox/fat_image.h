@@ -51,6 +51,10 @@ public:
     // the image as given (the tools run with TZ=UTC); empty: now.
     void make_dir(const std::string& dos_path, const std::string& stamp = "") const;
     void put_file(const std::string& dos_path, const std::string& bytes, const std::string& stamp) const;
+    // Many files into one directory ("" the root) with one mcopy, in the
+    // order given, which becomes their directory order.
+    void put_files(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::string& stamp) const;
     // mattrib flags such as "+h +r +s -a".
     void set_attributes(const std::string& dos_path, const std::string& flags) const;
     // Sets the entry's stamp, both the one DOS shows (written) and the one
@@ -80,6 +84,7 @@ public:
 
 private:
     image(fs::path file, uint64_t offset, bool partitioned) : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
+    std::string volume() const;  // mtools' name for the volume
     std::string mtools_target(const std::string& dos_path) const;
     std::vector<uint8_t> read_bytes(uint64_t at, size_t length) const;
     struct geometry;
@@ -98,6 +103,7 @@ std::string missing_tools();
 // A run of TOVA.COM under DOSBox on mounted images.
 struct tova_run {
     std::vector<std::pair<char, const image*>> drives;  // C: must be one
+    fs::path program;                  // empty: TOVA.COM
     std::vector<std::string> args;
     std::string keys;                  // its standard input
     std::vector<std::string> before;   // DOS commands on C: first
