@@ -64,6 +64,6 @@ target_compile_definitions(dosbox_fat_image_tests PRIVATE
   TOVA_COM_PATH="${TOVA_COM}"
   PROBE_COM_PATH="${TOVA_DOS_PROBE}"
   LOG21_COM_PATH="${TOVA_DOS_LOG21}")
-target_link_libraries(dosbox_fat_image_tests PRIVATE GTest::gtest_main)
+target_link_libraries(dosbox_fat_image_tests PRIVATE tova_test_support GTest::gtest_main)
 add_dependencies(dosbox_fat_image_tests tova_com tova_probe_com tova_log21_com)
 gtest_discover_tests(dosbox_fat_image_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

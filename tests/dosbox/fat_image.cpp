@@ -1,5 +1,7 @@
 #include "fat_image.h"
 
+#include "support/temp_tree.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,18 +35,6 @@ const char* const MTOOLS_ENV = "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 TZ=UTC ";
 
 void must(const tool_result& result, const std::string& what) {
     if (result.status != 0) throw std::runtime_error(what + " failed: " + result.output);
-}
-
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_whole(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 uint16_t word_at(const std::vector<uint8_t>& b, size_t at) {
@@ -109,9 +99,7 @@ void set_host_stamp(const fs::path& host, const std::string& stamp) {
     std::tm t{};
     std::istringstream in(stamp);
     in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
-    const std::time_t when = timegm(&t);
-    struct timespec times[2] = {{when, 0}, {when, 0}};
-    utimensat(AT_FDCWD, host.c_str(), times, 0);
+    support::set_mtime(host.string(), timegm(&t));
 }
 
 }  // namespace
@@ -179,7 +167,7 @@ image image::hard_disk(const fs::path& file, int cylinders) {
     std::memcpy(&disk[0x1BE], entry, sizeof entry);
     disk[510] = static_cast<char>(0x55);
     disk[511] = static_cast<char>(0xAA);
-    write_whole(file, disk + read_whole(part));
+    support::write_file(file, disk + support::read_file(part));
     fs::remove(part);
     return image(file, start * SECTOR, true);
 }
@@ -226,7 +214,7 @@ void image::set_stamp_words(const std::string& dos_path, uint16_t date, uint16_t
 
 void image::put_file(const std::string& dos_path, const std::string& bytes, const std::string& stamp) const {
     const fs::path host = file_.string() + ".put";
-    write_whole(host, bytes);
+    support::write_file(host, bytes);
     set_host_stamp(host, stamp);
     must(run_tool(std::string(MTOOLS_ENV) + "mcopy -o -m -i " + shell_quoted(volume()) + " " +
                   shell_quoted(host.string()) + " " + shell_quoted("::" + slashed(dos_path))),
@@ -241,7 +229,7 @@ void image::put_files(const std::string& dir, const std::vector<std::pair<std::s
     fs::create_directories(folder);
     std::string names;
     for (const auto& [name, bytes] : files) {
-        write_whole(folder / name, bytes);
+        support::write_file(folder / name, bytes);
         set_host_stamp(folder / name, stamp);
         names += " " + shell_quoted((folder / name).string());
     }
@@ -411,8 +399,8 @@ tool_result image::fsck() const {
     if (offset_ == 0) return run_tool("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + shell_quoted(file_.string()));
     // fsck.fat takes a volume, not a disk: the partition goes alone.
     const fs::path part = file_.string() + ".fsck";
-    const std::string disk = read_whole(file_);
-    write_whole(part, disk.substr(offset_));
+    const std::string disk = support::read_file(file_);
+    support::write_file(part, disk.substr(offset_));
     tool_result result = run_tool("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + shell_quoted(part.string()));
     fs::remove(part);
     return result;
@@ -426,7 +414,7 @@ tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& 
     const fs::path copy = programs / program.filename();
     fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
     std::string command = "DOSBOX_TIMEOUT=40 " + shell_quoted(run_dosbox.string());
-    write_whole(work / "keys", run.keys);
+    support::write_file(work / "keys", run.keys);
     command += " -k " + shell_quoted((work / "keys").string());
     for (const auto& [drive, disk] : run.drives) command += " -m " + shell_quoted(disk->imgmount(drive));
     if (run.log_int21) {
@@ -440,10 +428,10 @@ tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& 
     tova_result result;
     const int status = std::system(command.c_str());
     result.dosbox_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.output = read_whole(work / "run" / "e" / "OUT.TXT");
-    const std::string exit_text = read_whole(work / "run" / "e" / "STATUS.TXT");
+    result.output = support::read_file(work / "run" / "e" / "OUT.TXT");
+    const std::string exit_text = support::read_file(work / "run" / "e" / "STATUS.TXT");
     if (!exit_text.empty()) result.exit_status = std::atoi(exit_text.c_str());
-    if (run.log_int21) result.log = read_whole(work / "run" / "e" / "LOG.TXT");
+    if (run.log_int21) result.log = support::read_file(work / "run" / "e" / "LOG.TXT");
     return result;
 }
 

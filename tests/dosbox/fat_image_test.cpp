@@ -28,14 +28,14 @@
 #include <string>
 #include <vector>
 
-#include "dosbox_files.h"
+#include "support/visible.h"
 #include "fat_image.h"
 #include "fat_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using dosbox_files::visible;
+using support::visible;
 using fat_image::dir_entry;
 using fat_image::image;
 using fat_image::tova_result;
