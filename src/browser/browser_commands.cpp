@@ -1,18 +1,31 @@
 #include "browser/browser_commands.h"
 
-#include "browser/keys.h"
-#include "commands/batch.h"
+#include "base/text.h"
+#include "commands/failure.h"
+#include "commands/line_buffers.h"
 #include "commands/names.h"
 #include "dos/dos.h"
+#include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/settings.h"
 
-bool enter_directory(file_entry* entry) {
-    char name[NAME_WIDTH + 1];
-    if (!command_name(entry, name)) {
+// A pattern with a drive or folder lists that folder: the directory is
+// entered there, its drive becomes the default drive, and the pattern keeps
+// only its name part, so that the next listing is of the folder entered.
+// A change the system refuses leaves the pattern and the drive as they are.
+static void enter_listed_directory(const char* name, char* pattern) {
+    char path[LISTED_NAME_CAPACITY];
+    listed_name(pattern, name, path);
+    if (dos_change_dir(path) != 0) return;
+    if (path[1] == ':') dos_set_default_drive(static_cast<uint8_t>(fold_key(path[0]) - 'a'));
+    const size_t part = folder_part_length(pattern);
+    text_copy(pattern, pattern + part, PATTERN_CAPACITY);
+}
+
+bool enter_directory(file_entry* entry, char* pattern) {
+    if (!nameable(entry)) {
         // No change of directory can name it; say so and stay.
         put_raw(SEQ_SAVE);
         open_status_line();
@@ -21,6 +34,14 @@ bool enter_directory(file_entry* entry) {
         put_raw(SEQ_RESTORE);
         return false;
     }
+    if (folder_part_length(pattern) != 0) {
+        enter_listed_directory(entry->name, pattern);
+        return true;
+    }
+    // Either form, the directory's (the name whole, then blanks) or the
+    // file form of a hidden, system or read-only one, without its blanks.
+    char name[NAME_WIDTH + 1];
+    name_without_blanks(entry->name, name);
     dos_change_dir(name);
     return true;
 }
@@ -65,11 +86,4 @@ void show_about() {
     set_color(7, 7);
     put_raw("\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)");
     put_raw(SEQ_RESTORE);
-}
-
-void quit_program() {
-    set_color(7, 0);
-    put_raw(init_seq);
-    put_raw(SEQ_CLEAR);
-    dos_exit(1);
 }

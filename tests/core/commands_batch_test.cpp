@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/failure.h"
 #include "core/commands_fixture.h"
-#include "startup/settings.h"
+#include "screen/settings.h"
 
 using namespace commands_test;
 
@@ -19,9 +20,10 @@ protected:
     void run(int16_t key, const std::string& input) {
         machine().input = input;
         machine().input_pos = 0;
-        run_on_selection(files.data(), files.last_index(), key);
+        run_on_selection(files.data(), files.last_index(), key, pattern.c_str());
     }
     listing files;
+    std::string pattern = "*.*";  // the one the entries were listed with
 };
 
 // The worked examples of composed lines, one selected entry 'READ    .ME '.
@@ -347,7 +349,7 @@ TEST_F(batch, end_of_input_at_the_parameter_leaves_it_empty) {
     // The word is fixed for "c": the parameter read meets the end, the
     // batch composes with an empty parameter, and the confirmation key then
     // ends the program as the quit key does.
-    EXPECT_THROW(run_on_selection(files.data(), files.last_index(), 'c'), scripted::exit_called);
+    EXPECT_THROW(run_on_selection(files.data(), files.last_index(), 'c', "*.*"), scripted::exit_called);
     const std::string expected = selected_line({"READ    .ME "}) + echoed_word("copy ") + "Paramater ==>" + WHITE +
                                  "copy   READ.ME  " + END;
     EXPECT_EQ(scripted::visible(machine().output.substr(0, expected.size())), scripted::visible(expected));
@@ -379,7 +381,7 @@ TEST_F(batch, a_name_with_a_blank_inside_is_left_out) {
         machine().directories["B:\\"];
         machine().input = std::string(keys + 1) + "yx";
         machine().input_pos = 0;
-        run_on_selection(named.data(), named.last_index(), keys[0]);
+        run_on_selection(named.data(), named.last_index(), keys[0], "*.*");
         const std::string& out = machine().output;
         EXPECT_NE(out.find(RED + FAILURE_TEXT), std::string::npos) << scripted::visible(out);
         EXPECT_EQ(out.find("Execute Above Command"), std::string::npos) << scripted::visible(out);

@@ -396,7 +396,7 @@ TEST_F(DosBoxFatImage, DriveChangeListsTheOtherImage) {
 
 // A pattern with a folder part lists that folder; the batch must act on the
 // listed file there, not on one of the same name in the current folder.
-TEST_F(DosBoxFatImage, DISABLED_PatternWithAFolderPartActsOnTheListedFile) {
+TEST_F(DosBoxFatImage, PatternWithAFolderPartActsOnTheListedFile) {
     const image disk = floppy("a.img");
     disk.put_file("X.TXT", "parent", "2020-01-02 03:04:06");
     disk.make_dir("SUB", "2020-01-02 03:04:06");
@@ -405,12 +405,14 @@ TEST_F(DosBoxFatImage, DISABLED_PatternWithAFolderPartActsOnTheListedFile) {
     r.drives = {{'c', &disk}};
     r.before = {"cd SUB"};
     r.keys = "w..\\*.TXT" + ENTER + ENTER + "d" + ENTER + "y" + ENTER + "q";
-    const std::string shown = screen(run(r), disk);
     std::vector<dir_entry> listed;
     for (const dir_entry& e : listing_order(disk.entries(""))) {
         if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".TXT") listed.push_back(e);
     }
-    expect_after(shown, fat_screen::title('C', "SUB", "..\\*.TXT"));
+    const std::string shown = screen(run(r), disk);
+    ASSERT_EQ(listed.size(), 1u);
+    const size_t at = expect_after(shown, listing_screen(listed, 'C', "SUB", "..\\*.TXT"));
+    expect_after(shown, "del    ..\\X.TXT  \r\n", at);
     EXPECT_FALSE(exists(disk, "X.TXT"));
     EXPECT_EQ(bytes_of(disk, "SUB/X.TXT"), "child");
     expect_sound(disk);
