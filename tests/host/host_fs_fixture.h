@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 
 inline std::string ascii_upper(std::string text) {
