@@ -1,6 +1,7 @@
 #include "tovacmd/fd_io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -36,6 +37,7 @@ bool write_all(int fd, const char* data, size_t length) {
     return true;
 }
 
+<<<<<<< HEAD
 namespace {
 
 bool is_regular(int fd, off_t* size) {
@@ -123,6 +125,9 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
 }
 
 bool pour_by_reads(int from, int to, bool* read_failed) {
+=======
+bool pour(int from, int to, bool* read_failed, int stop) {
+>>>>>>> main
     static char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(from, buffer, sizeof buffer);
@@ -136,8 +141,16 @@ bool pour_by_reads(int from, int to, bool* read_failed) {
         if (n == 0) {
             return true;
         }
-        if (!write_all(to, buffer, static_cast<size_t>(n))) {
+        size_t length = static_cast<size_t>(n);
+        const void* end = stop < 0 ? nullptr : std::memchr(buffer, stop, length);
+        if (end != nullptr) {
+            length = static_cast<size_t>(static_cast<const char*>(end) - buffer);
+        }
+        if (!write_all(to, buffer, length)) {
             return false;
+        }
+        if (end != nullptr) {
+            return true;
         }
     }
 }
