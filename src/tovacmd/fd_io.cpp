@@ -37,7 +37,6 @@ bool write_all(int fd, const char* data, size_t length) {
     return true;
 }
 
-<<<<<<< HEAD
 namespace {
 
 bool is_regular(int fd, off_t* size) {
@@ -124,10 +123,7 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
 #endif
 }
 
-bool pour_by_reads(int from, int to, bool* read_failed) {
-=======
-bool pour(int from, int to, bool* read_failed, int stop) {
->>>>>>> main
+bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
     static char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(from, buffer, sizeof buffer);
@@ -157,11 +153,11 @@ bool pour(int from, int to, bool* read_failed, int stop) {
 
 }  // namespace
 
-bool pour(int from, int to, bool* read_failed) {
+bool pour(int from, int to, bool* read_failed, int stop) {
     *read_failed = false;
     off_t from_size = 0;
     off_t to_size = 0;
-    if (is_regular(from, &from_size) && is_regular(to, &to_size)) {
+    if (stop < 0 && is_regular(from, &from_size) && is_regular(to, &to_size)) {
         if (clone_whole(from, to, to_size)) {
             return true;
         }
@@ -174,5 +170,5 @@ bool pour(int from, int to, bool* read_failed) {
                 break;
         }
     }
-    return pour_by_reads(from, to, read_failed);
+    return pour_by_reads(from, to, read_failed, stop);
 }
