@@ -45,6 +45,8 @@ struct key_case {
 };
 
 // The forms xterm, tmux, screen, rxvt and the Linux console send.
+// A table laid out by hand.
+// clang-format off
 const key_case KEY_CASES[] = {
     {"up csi", "\x1b[A", 72},      {"down csi", "\x1b[B", 80},     {"right csi", "\x1b[C", 77},
     {"left csi", "\x1b[D", 75},    {"home csi", "\x1b[H", 71},     {"end csi", "\x1b[F", 79},
@@ -64,6 +66,7 @@ const key_case KEY_CASES[] = {
     {"ctrl up", "\x1b[1;5A", 72},  {"shift f1", "\x1b[1;2P", 59},  {"ctrl pgdn", "\x1b[6;5~", 81},
     {"shift f10", "\x1b[21;2~", 68},
 };
+// clang-format on
 
 TEST(console_keys, host_keys_become_zero_and_scan_code) {
     key_reader_child child;

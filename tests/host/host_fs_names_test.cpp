@@ -34,6 +34,8 @@ TEST(valid_83, accepts_and_refuses) {
         const char* name;
         bool valid;
     };
+    // A table laid out by hand.
+    // clang-format off
     const row rows[] = {
         {"README.TXT", true},  {"readme.txt", true},   {"Makefile", true},     {"A", true},
         {"ABCDEFGH.IJK", true}, {"!#$%&'()", true},    {"-@^_{}~`.A1", true},  {"ABCDEFGHI", false},
@@ -42,6 +44,7 @@ TEST(valid_83, accepts_and_refuses) {
         {"\xc3\xa9t\xc3\xa9", false}, {"A/B", false},  {"A\\B", false},        {".", false},
         {"..", false},         {"NUL\x01", false},     {"a;b", false},         {"A*.?", false},
     };
+    // clang-format on
     for (const row& r : rows) EXPECT_EQ(host_fs::valid_83(r.name), r.valid) << r.name;
 }
 
@@ -99,6 +102,8 @@ TEST(pattern_matches, as_dos_matches) {
         const char* name;
         bool matches;
     };
+    // A table laid out by hand.
+    // clang-format off
     const row rows[] = {
         {"*.*", "README.TXT", true},   {"*.*", "MAKEFILE", true},     {"*.*", ".", true},
         {"*.*", "..", true},           {"*", "MAKEFILE", true},       {"*", "README.TXT", false},
@@ -112,6 +117,7 @@ TEST(pattern_matches, as_dos_matches) {
         {"*.TXTX", "A.TXT", true},     {"", "A", false},              {"   ", "A", false},
         {"README~1.TXT", "README~1.TXT", true}, {"????????.???", "A", true}, {"?.?", "AB.C", false},
     };
+    // clang-format on
     for (const row& r : rows) {
         EXPECT_EQ(host_fs::pattern_matches(r.pattern, r.name), r.matches)
             << "'" << r.pattern << "' vs " << r.name;
