@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "host_fs/host_fs.h"
 #include "fuzz_check.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 

@@ -35,7 +35,10 @@ static void copy_it(const char* name, const char* target) {
     text_append(path_buf, name, sizeof path_buf);
     set_color(7, 0);
     put_line(path_buf);
-    if (dos_run_command(path_buf) != 0) report_failure("\a" "command incomplete......");
+    if (dos_run_command(path_buf) != 0)
+        report_failure(
+            "\a"
+            "command incomplete......");
 }
 
 void update_file(const char* name, char* target) {

@@ -37,8 +37,8 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -130,9 +130,9 @@ private:
 struct alias_member {
     uint64_t head[2] = {};
     uint64_t index = 0;
-    uint32_t name_at = 0;    // the host name, in the family's store of names
+    uint32_t name_at = 0;  // the host name, in the family's store of names
     uint32_t name_size = 0;
-    uint32_t position = 0;   // where it stood before a sort: the first of a host name counts
+    uint32_t position = 0;  // where it stood before a sort: the first of a host name counts
     unsigned first_slot = 0;
     char alias[ALIAS_MAX + 1] = {};  // filled when the family's aliases are handed out, "" for none
 
@@ -241,9 +241,9 @@ struct family_state {
     }
 
     const alias_member* member(std::string_view name) const {
-        auto it = std::lower_bound(members.begin(), members.end(), name, [this](const alias_member& m, std::string_view n) {
-            return compare_names(host_name(m), n) < 0;
-        });
+        auto it = std::lower_bound(
+            members.begin(), members.end(), name,
+            [this](const alias_member& m, std::string_view n) { return compare_names(host_name(m), n) < 0; });
         return it != members.end() && host_name(*it) == name ? &*it : nullptr;
     }
 };
@@ -269,17 +269,17 @@ struct found_entry {
 struct pass_request {
     std::string host_dir;
     fcb_name pattern;
-    bool matches_all = false;                             // the pattern is all "?"
+    bool matches_all = false;  // the pattern is all "?"
     size_t batch_limit = BATCH_LIMIT;
-    uint64_t start = 0;                                   // first index that may be a result
+    uint64_t start = 0;                                          // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance
-    std::unordered_set<family_key> tracked_families;      // families remembered from the start
+    std::unordered_set<family_key> tracked_families;             // families remembered from the start
 };
 
 struct pass_result {
     bool opened = false;
-    std::string first_name;                // name of the first batch entry ("" for none)
-    std::vector<found_entry> found;        // named, matching, index in [start, cut), in index order
+    std::string first_name;          // name of the first batch entry ("" for none)
+    std::vector<found_entry> found;  // named, matching, index in [start, cut), in index order
     uint64_t cut = NO_CUT;
     std::unordered_set<family_key> late_families;  // needed aliases too late: repeat the pass
 };
@@ -298,13 +298,10 @@ bool may_match(const pass_request& request, const name_info& info) {
         name_to_fcb(info.natural_name(), &name);
         if (fcb_matches(request.pattern, name)) return true;
     }
-    return family_may_match(request.pattern, info.family) ||
-           family_may_match(request.pattern, info.natural_family);
+    return family_may_match(request.pattern, info.family) || family_may_match(request.pattern, info.natural_family);
 }
 
-bool is_dot_entry(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
+bool is_dot_entry(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
 
 struct pass {
     const pass_request& request;
@@ -543,18 +540,17 @@ pass_request request_for(const std::string& host_dir, const fcb_name& pattern) {
 struct name_scan {
     std::string host_dir;
     fcb_name pattern;
-    bool exact = false;                // one name: it must be the one shown
+    bool exact = false;  // one name: it must be the one shown
     size_t batch_limit = BATCH_LIMIT;
-    std::vector<dos_entry> pending;   // dot entries, then one pass's results
+    std::vector<dos_entry> pending;  // dot entries, then one pass's results
     size_t next = 0;
-    uint64_t resume = 0;               // where the next pass starts
+    uint64_t resume = 0;  // where the next pass starts
     bool finished = false;
 };
 
 namespace {
 
-name_scan* open_scan(const std::string& host_dir, bool is_root, const std::string& pattern,
-                     size_t batch_limit) {
+name_scan* open_scan(const std::string& host_dir, bool is_root, const std::string& pattern, size_t batch_limit) {
     auto scan = std::make_unique<name_scan>();
     scan->host_dir = host_dir;
     scan->batch_limit = batch_limit;
@@ -620,9 +616,7 @@ bool scan_next(name_scan* scan, dos_entry* entry) {
     return true;
 }
 
-void scan_close(name_scan* scan) {
-    delete scan;
-}
+void scan_close(name_scan* scan) { delete scan; }
 
 void scan_directory(const std::string& host_dir, bool is_root, const std::string& pattern,
                     const std::function<bool(const dos_entry&)>& visit) {

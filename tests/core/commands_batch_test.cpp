@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       composed_case{"go", 'g', "/x\r", HEAD_GO.c_str(), "   READ.ME  /x", true},
                       composed_case{"update", 'u', "B:\r", HEAD_UPDATE.c_str(), "update  READ.ME  B:", false},
                       composed_case{"atrb", 'a', "00", HEAD_ATRB.c_str(), "atrb   READ.ME  ", false},
-                      composed_case{"typed_word", '.', "ren\rX.BAK\r", HEAD_REN.c_str(), "ren  READ.ME  X.BAK",
-                                    true}),
+                      composed_case{"typed_word", '.', "ren\rX.BAK\r", HEAD_REN.c_str(), "ren  READ.ME  X.BAK", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(batch, copy_of_one_file_byte_for_byte) {
@@ -113,8 +112,7 @@ TEST_F(batch, dot_line_runs_once_and_ignores_the_selection) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     run('.', ".dir /w\rx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + WHITE + "dir /w" + END + CYAN_REVERSE +
-                  closing());
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + WHITE + "dir /w" + END + CYAN_REVERSE + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{"dir /w"});
     // Shown in white on its own line, and the command's output in cyan
     // reverse video.
@@ -360,9 +358,9 @@ TEST_F(batch, monochrome_uses_the_plain_and_reverse_forms) {
     run('c', "B:\ryx");
     const std::string plain = "\x1b[0;0m";
     const std::string reverse = "\x1b[7;7m";
-    EXPECT_OUTPUT(plain + "Selected file=  " + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain + "copy " +
-                  END + "Paramater ==>" + plain + "copy   READ.ME  B:" + END + plain + END + QUESTION + "y" + END + END +
-                  reverse + END + "End above command......Enter Return,please" + plain + END + END);
+    EXPECT_OUTPUT(plain + "Selected file=  " + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain +
+                  "copy " + END + "Paramater ==>" + plain + "copy   READ.ME  B:" + END + plain + END + QUESTION + "y" +
+                  END + END + reverse + END + "End above command......Enter Return,please" + plain + END + END);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(e2e_commands, copy_of_two_selected_files_to_a_mapped_drive_keeps_their_st
     // The new listing: nothing selected any more.
     s = wait_cursor_on(0, entries[0].name, YELLOW);
     for (int i = 1; i < static_cast<int>(entries.size()); ++i)
-        EXPECT_TRUE(cell_shows(s, i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color,
-                               false, entries[static_cast<size_t>(i)].color));
+        EXPECT_TRUE(cell_shows(s, i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color, false,
+                               entries[static_cast<size_t>(i)].color));
     // Drive D: lists the copies beside its own file.
     key("0");
     tova->wait_for_text("Drive =>");
@@ -119,7 +119,8 @@ TEST_F(e2e_commands, type_shows_the_file_on_the_screen) {
 }
 
 TEST_F(e2e_commands, go_runs_the_selected_program_with_the_parameter) {
-    dir.make_file_with("c/run.sh", "#!/bin/sh\necho \"GO:$1:$#\"\necho \"$1\" > result.txt\n", utc(2000, 3, 1, 0, 0, 0));
+    dir.make_file_with("c/run.sh", "#!/bin/sh\necho \"GO:$1:$#\"\necho \"$1\" > result.txt\n",
+                       utc(2000, 3, 1, 0, 0, 0));
     dir.set_mode("c/run.sh", 0755);
     start();
     wait_first_screen();

@@ -104,7 +104,7 @@ void fixture_dir::set_dos_attrib(const std::string& relative, unsigned attr) con
 }
 
 bool fixture_dir::exists(const std::string& relative) const {
-    struct stat st{};
+    struct stat st {};
     return lstat(path(relative).c_str(), &st) == 0;
 }
 
@@ -116,13 +116,13 @@ std::string fixture_dir::content(const std::string& relative) const {
 }
 
 std::optional<time_t> fixture_dir::mtime(const std::string& relative) const {
-    struct stat st{};
+    struct stat st {};
     if (stat(path(relative).c_str(), &st) != 0) return std::nullopt;
     return st.st_mtim.tv_sec;
 }
 
 std::optional<mode_t> fixture_dir::mode(const std::string& relative) const {
-    struct stat st{};
+    struct stat st {};
     if (stat(path(relative).c_str(), &st) != 0) return std::nullopt;
     return st.st_mode & 07777;
 }

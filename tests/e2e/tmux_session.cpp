@@ -54,8 +54,7 @@ std::string read_whole_file(const std::string& path) {
 std::vector<std::string> client_environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-        if (strncmp(*e, "TMUX=", 5) == 0 || strncmp(*e, "TMUX_PANE=", 10) == 0 ||
-            strncmp(*e, "TMUX_TMPDIR=", 12) == 0)
+        if (strncmp(*e, "TMUX=", 5) == 0 || strncmp(*e, "TMUX_PANE=", 10) == 0 || strncmp(*e, "TMUX_TMPDIR=", 12) == 0)
             continue;
         env.emplace_back(*e);
     }
@@ -193,10 +192,34 @@ tmux_session::tmux_session(const session_options& options, const std::string& wo
     }
 
     int status = 0;
-    run_tmux({"start-server", ";", "set-option", "-g", "history-limit", "5000", ";", "set-option", "-g",
-              "remain-on-exit", "on", ";", "set-option", "-g", "status", "off", ";", "new-session", "-d", "-s",
-              SESSION, "-x", std::to_string(SCREEN_COLUMNS), "-y", std::to_string(SCREEN_LINES), "-c",
-              options.cwd, "sh " + shell_quote(script_path)},
+    run_tmux({"start-server",
+              ";",
+              "set-option",
+              "-g",
+              "history-limit",
+              "5000",
+              ";",
+              "set-option",
+              "-g",
+              "remain-on-exit",
+              "on",
+              ";",
+              "set-option",
+              "-g",
+              "status",
+              "off",
+              ";",
+              "new-session",
+              "-d",
+              "-s",
+              SESSION,
+              "-x",
+              std::to_string(SCREEN_COLUMNS),
+              "-y",
+              std::to_string(SCREEN_LINES),
+              "-c",
+              options.cwd,
+              "sh " + shell_quote(script_path)},
              &status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << "tmux did not start (status " << status << ")";
@@ -256,8 +279,8 @@ std::pair<int, int> tmux_session::cursor() const {
     return {y + 1, x + 1};
 }
 
-screen_grid tmux_session::wait_until(const std::function<bool(const screen_grid&)>& ready,
-                                     const std::string& what, int timeout_ms) const {
+screen_grid tmux_session::wait_until(const std::function<bool(const screen_grid&)>& ready, const std::string& what,
+                                     int timeout_ms) const {
     long long deadline = now_ms() + timeout_ms;
     for (;;) {
         screen_grid s = capture();

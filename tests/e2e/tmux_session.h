@@ -28,8 +28,7 @@ struct session_options {
 
 // Runs a program (no shell), waits for it; its standard output in *out.
 // Returns the wait status, or -1 when it could not be started.
-int run_program(const std::vector<std::string>& argv, std::string* out = nullptr,
-                const std::string& input = "");
+int run_program(const std::vector<std::string>& argv, std::string* out = nullptr, const std::string& input = "");
 
 class tmux_session {
 public:

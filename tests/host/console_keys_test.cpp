@@ -132,14 +132,14 @@ TEST(console_keys, unknown_sequences_are_dropped_whole) {
     key_reader_child child;
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     const char* unknown[] = {
-        "\x1b[23~",       // F11
-        "\x1b[24;5~",     // Ctrl-F12
-        "\x1b[Z",         // Shift-Tab
-        "\x1b[?1;2c",     // a terminal's answer to a device query
-        "\x1b[200~",      // start of a bracketed paste
-        "\x1bOw",         // keypad 7 in application mode
-        "\x1b[5A",        // a cursor movement, no key
-        "\x1b[999999~",   // out of range
+        "\x1b[23~",      // F11
+        "\x1b[24;5~",    // Ctrl-F12
+        "\x1b[Z",        // Shift-Tab
+        "\x1b[?1;2c",    // a terminal's answer to a device query
+        "\x1b[200~",     // start of a bracketed paste
+        "\x1bOw",        // keypad 7 in application mode
+        "\x1b[5A",       // a cursor movement, no key
+        "\x1b[999999~",  // out of range
     };
     for (const char* sent : unknown) {
         SCOPED_TRACE(sent + 1);
@@ -153,7 +153,9 @@ TEST(console_keys, echo_read_writes_bytes_back_but_not_translated_keys) {
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     child.term.type("y");
     EXPECT_EQ(child.keys(1), codes({'y'}));
-    child.term.type("\x1b[A" "z");
+    child.term.type(
+        "\x1b[A"
+        "z");
     EXPECT_EQ(child.keys(3), codes({0, 72, 'z'}));
     // The key mode has no echo of its own: what the terminal shows is the
     // program's echo, "y" and "z" and nothing for the cursor key.

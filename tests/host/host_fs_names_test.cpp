@@ -8,9 +8,7 @@
 
 namespace {
 
-bool hash_char(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
+bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 int hash_value(const std::string& alias) {
     size_t tilde = alias.rfind('~');
@@ -62,12 +60,12 @@ TEST(alias_for, keeps_valid_characters_in_the_published_form) {
         {"notes.markdown", "NOTES~##.MAR"},
         {"   ", "X~##"},
         {"...", "X~##"},
-        {"\xc3\xa9t\xc3\xa9.txt", "T~##.TXT"},           // UTF-8 letters dropped
-        {"\x1b[31mred\x1b[0m", "31MRE~##"},                // an escape sequence
-        {"tab\there\nnewline", "TABHE~##"},                // control characters
-        {"x.\xc3\xa9", "X~##"},                            // no valid extension left
+        {"\xc3\xa9t\xc3\xa9.txt", "T~##.TXT"},  // UTF-8 letters dropped
+        {"\x1b[31mred\x1b[0m", "31MRE~##"},     // an escape sequence
+        {"tab\there\nnewline", "TABHE~##"},     // control characters
+        {"x.\xc3\xa9", "X~##"},                 // no valid extension left
         {"+++.+++", "X~##"},
-        {"README.TXT", "READM~##.TXT"},                   // valid names have aliases too
+        {"README.TXT", "READM~##.TXT"},  // valid names have aliases too
     };
     for (const row& r : rows) {
         std::string alias = host_fs::alias_for(r.host_name, 0);
@@ -119,8 +117,7 @@ TEST(pattern_matches, as_dos_matches) {
     };
     // clang-format on
     for (const row& r : rows) {
-        EXPECT_EQ(host_fs::pattern_matches(r.pattern, r.name), r.matches)
-            << "'" << r.pattern << "' vs " << r.name;
+        EXPECT_EQ(host_fs::pattern_matches(r.pattern, r.name), r.matches) << "'" << r.pattern << "' vs " << r.name;
     }
 }
 

@@ -26,8 +26,8 @@ inline std::string batch_head(const std::vector<std::string>& dos_names, const s
 
 // The two bit prompts with the keys echoed after them.
 inline std::string bit_prompts(char hidden_key, char read_only_key) {
-    return "Hidden_bit(1/0)=" + std::string(1, hidden_key) + "          ReadOnly_bit(1/0)=" +
-           std::string(1, read_only_key) + END;
+    return "Hidden_bit(1/0)=" + std::string(1, hidden_key) +
+           "          ReadOnly_bit(1/0)=" + std::string(1, read_only_key) + END;
 }
 
 // The parameter prompt; a line read from a pipe is not echoed.

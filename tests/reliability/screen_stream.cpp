@@ -11,7 +11,7 @@ constexpr size_t CELL = 12;
 
 // The program's whole vocabulary besides the attribute sequences.
 const char* const KNOWN_SEQUENCES[] = {
-    "\x1b[2J", "\x1b[H",   "\x1b[K",   "\x1b[s",   "\x1b[u",   "\x1b[1A",  "\x1b[1B",
+    "\x1b[2J",  "\x1b[H",   "\x1b[K",   "\x1b[s",   "\x1b[u",   "\x1b[1A",  "\x1b[1B",
     "\x1b[22B", "\x1b[15C", "\x1b[15D", "\x1b[42C", "\x1b[57C", "\x1b[66C", "\x1b[75C",
 };
 
@@ -156,8 +156,8 @@ std::vector<stream_event> stream_events(const std::string& out) {
             continue;
         }
         // The list of selected names has the look of a composed line.
-        const bool selection_list = i >= SELECTED_LENGTH && out.compare(i - SELECTED_LENGTH, SELECTED_LENGTH,
-                                                                        SELECTED_TEXT) == 0;
+        const bool selection_list = i >= SELECTED_LENGTH &&
+                                    out.compare(i - SELECTED_LENGTH, SELECTED_LENGTH, SELECTED_TEXT) == 0;
         if (!selection_list && starts_with_at(out, i, COMPOSED_BEFORE) &&
             starts_with_at(out, text_end, COMPOSED_AFTER)) {
             events.push_back({event_kind::composed_line, text_start, out.substr(text_start, text_end - text_start)});

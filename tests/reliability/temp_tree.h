@@ -38,7 +38,7 @@ struct entry_state {
     mode_t mode = 0;
     off_t size = 0;
     long long mtime_ns = 0;
-    std::string content;   // files only
+    std::string content;  // files only
     std::string dosattrib;
     bool operator==(const entry_state&) const = default;
 };

@@ -65,10 +65,8 @@ TEST_F(file_commands, del_reports_missing_files_and_parameters) {
         const char* out;
     };
     const failure_case cases[] = {
-        {"del nothere.txt", "File not found\r\n"},
-        {"del *.doc", "File not found\r\n"},
-        {"del", "Required parameter missing\r\n"},
-        {"del q:a.txt", "Invalid drive specification\r\n"},
+        {"del nothere.txt", "File not found\r\n"}, {"del *.doc", "File not found\r\n"},
+        {"del", "Required parameter missing\r\n"}, {"del q:a.txt", "Invalid drive specification\r\n"},
         {"del nope\\a.txt", "Path not found\r\n"},
     };
     for (const failure_case& c : cases) {

@@ -22,9 +22,7 @@ namespace {
 
 constexpr int TIMEOUT_MS = 20000;
 
-void make_dir(const std::string& dir) {
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir << ": " << std::strerror(errno);
-}
+void make_dir(const std::string& dir) { ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir << ": " << std::strerror(errno); }
 
 std::vector<std::string> child_env(const std::vector<std::string>& settings) {
     std::vector<std::string> env;
@@ -190,9 +188,7 @@ run_result tovacmd_test::run(const std::string& text, const std::string& input) 
     return run_args({"/c", text}, options);
 }
 
-std::string tovacmd_test::path(const std::string& relative) const {
-    return root + "/" + relative;
-}
+std::string tovacmd_test::path(const std::string& relative) const { return root + "/" + relative; }
 
 void tovacmd_test::write_file(const std::string& relative, const std::string& content) {
     std::ofstream out(path(relative), std::ios::binary);
@@ -266,6 +262,4 @@ std::vector<std::string> output_lines(const std::string& out) {
     return lines;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -10,9 +10,9 @@
 #include <vector>
 
 struct run_result {
-    int status = -1;     // exit code, -1 when killed
-    int signal = 0;      // the signal that killed it
-    std::string out;     // everything written to standard output
+    int status = -1;  // exit code, -1 when killed
+    int signal = 0;   // the signal that killed it
+    std::string out;  // everything written to standard output
 };
 
 struct run_options {
@@ -54,9 +54,9 @@ protected:
     void write_script(const std::string& host_path, const std::string& body) const;
 
     std::string base;
-    std::string root;      // C:
-    std::string drive_d;   // D:
-    std::string bin;       // first on PATH
+    std::string root;     // C:
+    std::string drive_d;  // D:
+    std::string bin;      // first on PATH
 };
 
 // The output's lines, each without its CR LF.

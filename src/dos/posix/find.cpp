@@ -91,9 +91,7 @@ int next_entry() {
 
 }  // namespace
 
-void dos_set_dta(dos_find_buffer* buffer) {
-    dta = buffer;
-}
+void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
 
 int dos_find_first(const char* pattern, uint8_t attr_mask) {
     end_search();
