@@ -1,13 +1,14 @@
 #include "browser/browse.h"
 
+#include "base/text.h"
 #include "browser/browser_commands.h"
-#include "browser/keys.h"
 #include "commands/batch.h"
+#include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/grid.h"
 #include "screen/header.h"
+#include "screen/quit.h"
 #include "screen/sequences.h"
-#include "startup/text.h"
 
 namespace {
 

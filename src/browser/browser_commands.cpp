@@ -1,13 +1,14 @@
 #include "browser/browser_commands.h"
 
-#include "browser/keys.h"
+#include "base/text.h"
+#include "commands/line_buffers.h"
 #include "commands/names.h"
 #include "dos/dos.h"
+#include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/settings.h"
 
 void enter_directory(file_entry* entry) {
     if (entry->attr == ATTR_DIRECTORY) {
@@ -67,11 +68,4 @@ void show_about() {
     set_color(7, 7);
     put_raw("\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)");
     put_raw(SEQ_RESTORE);
-}
-
-void quit_program() {
-    set_color(7, 0);
-    put_raw(init_seq);
-    put_raw(SEQ_CLEAR);
-    dos_exit(1);
 }

@@ -1,14 +1,15 @@
 #include "commands/batch.h"
 
-#include "browser/keys.h"
+#include "base/text.h"
 #include "commands/attrib.h"
+#include "commands/failure.h"
+#include "commands/line_buffers.h"
 #include "commands/names.h"
 #include "commands/update.h"
 #include "dos/dos.h"
+#include "input/keys.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
-#include "startup/settings.h"
-#include "startup/text.h"
 
 namespace {
 
@@ -47,11 +48,6 @@ void one_off(const char* text) {
 }
 
 }  // namespace
-
-void report_failure(const char* failure) {
-    put_line(failure);
-    if (dos_interpreter_missing()) put_line("Can't find COMMAND.COM");
-}
 
 void command_key(file_entry** table, int16_t last_index, int16_t key) {
     open_status_line();

@@ -1,12 +1,13 @@
 #include "commands/update.h"
 
-#include "commands/batch.h"
+#include "base/text.h"
+#include "commands/failure.h"
+#include "commands/line_buffers.h"
 #include "dos/dos.h"
 #include "listing/entry.h"
 #include "screen/color.h"
 #include "screen/format.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/sequences.h"
 
 static char path_buf[CMD_CAPACITY];
 
@@ -35,10 +36,10 @@ static void copy_it(const char* name, const char* target) {
     text_append(path_buf, name, sizeof path_buf);
     set_color(7, 0);
     put_line(path_buf);
-    if (dos_run_command(path_buf) != 0)
-        report_failure(
-            "\a"
-            "command incomplete......");
+    if (dos_run_command(path_buf) != 0) {
+        put_raw(BELL);
+        report_failure(FAILURE_TEXT);
+    }
 }
 
 void update_file(const char* name, char* target) {

@@ -7,7 +7,7 @@
 
 #include "commands/batch.h"
 #include "core/commands_fixture.h"
-#include "startup/settings.h"
+#include "screen/settings.h"
 
 using namespace commands_test;
 

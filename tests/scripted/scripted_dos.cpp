@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/line_buffers.h"
+#include "input/keys.h"
 #include "screen/color.h"
+#include "screen/settings.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
 
