@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 
 namespace {
