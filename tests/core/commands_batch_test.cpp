@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/failure.h"
 #include "core/commands_fixture.h"
 #include "screen/settings.h"
 
@@ -367,3 +368,25 @@ TEST_F(batch, monochrome_uses_the_plain_and_reverse_forms) {
 }
 
 }  // namespace
+
+// FAT allows 'A B.TXT'; no command line can name it, and dropping the blank
+// would name AB.TXT. Every kind of batch leaves it out and says so.
+TEST_F(batch, a_name_with_a_blank_inside_is_left_out) {
+    for (const char* keys : {"d\r", "c\rB:\r", "t\r", "u\rB:\r", "a11"}) {
+        SCOPED_TRACE(keys);
+        scripted::reset();
+        listing named;
+        named.add("A B     .TXT", true, 0x00, "A B.TXT");
+        named.add("AB      .TXT", false, 0x00, "AB.TXT");
+        machine().directories["B:\\"];
+        machine().input = std::string(keys + 1) + "yx";
+        machine().input_pos = 0;
+        run_on_selection(named.data(), named.last_index(), keys[0], "*.*");
+        const std::string& out = machine().output;
+        EXPECT_NE(out.find(RED + FAILURE_TEXT), std::string::npos) << scripted::visible(out);
+        EXPECT_EQ(out.find("Execute Above Command"), std::string::npos) << scripted::visible(out);
+        EXPECT_EQ(out.find("AB.TXT"), std::string::npos) << scripted::visible(out);
+        EXPECT_TRUE(machine().commands.empty());
+        EXPECT_TRUE(machine().set_attribute_calls.empty());
+    }
+}
