@@ -10,7 +10,24 @@
 #include "screen/sequences.h"
 #include "screen/settings.h"
 
-void enter_directory(file_entry* entry) {
+// A pattern with a drive or folder lists that folder: the directory is
+// entered there, its drive becomes the default drive, and the pattern keeps
+// only its name part, so that the next listing is of the folder entered.
+// A change the system refuses leaves the pattern and the drive as they are.
+static void enter_listed_directory(const char* name, char* pattern) {
+    char path[LISTED_NAME_CAPACITY];
+    listed_name(pattern, name, path);
+    if (dos_change_dir(path) != 0) return;
+    if (path[1] == ':') dos_set_default_drive(static_cast<uint8_t>(fold_key(path[0]) - 'a'));
+    const size_t part = folder_part_length(pattern);
+    text_copy(pattern, pattern + part, PATTERN_CAPACITY);
+}
+
+void enter_directory(file_entry* entry, char* pattern) {
+    if (folder_part_length(pattern) != 0) {
+        enter_listed_directory(entry->name, pattern);
+        return;
+    }
     if (entry->attr == ATTR_DIRECTORY) {
         // The directory form holds the name whole, then blanks.
         for (int i = 0; i < NAME_WIDTH; ++i) {

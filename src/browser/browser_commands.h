@@ -5,9 +5,8 @@
 
 #include "listing/entry.h"
 
-constexpr size_t PATTERN_CAPACITY = 20;
-
-void enter_directory(file_entry* entry);
+// pattern is the one the entry was listed with; see enter_listed_directory.
+void enter_directory(file_entry* entry, char* pattern);
 void change_drive();
 void ask_pattern(char* pattern);
 void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor);

@@ -50,13 +50,13 @@ void run_typed_line(const char* text) {
 
 }  // namespace
 
-void command_key(file_entry** table, int16_t last_index, int16_t key) {
+void command_key(file_entry** table, int16_t last_index, int16_t key, const char* pattern) {
     open_status_line();
-    run_on_selection(table, last_index, key);
+    run_on_selection(table, last_index, key, pattern);
 }
 
-void run_on_selection(file_entry** table, int16_t last_index, int16_t key) {
-    char name_buf[NAME_WIDTH + 1];
+void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const char* pattern) {
+    char name_buf[LISTED_NAME_CAPACITY];
     bool no_confirm = false;
     int16_t answer = 0;
     uint8_t attr_bits = 0;
@@ -100,7 +100,7 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key) {
 
     for (int16_t i = 0; i <= last_index; ++i) {
         if (table[i]->mark != MARK_SELECTED) continue;
-        name_without_blanks(table[i]->name, name_buf);
+        listed_name(pattern, table[i]->name, name_buf);
         text_copy(cmd_buf, line_buf, sizeof cmd_buf);
         text_append(cmd_buf, "  ", sizeof cmd_buf);
         text_append(cmd_buf, name_buf, sizeof cmd_buf);

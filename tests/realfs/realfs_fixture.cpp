@@ -13,6 +13,7 @@
 #include "commands/batch.h"
 #include "commands/names.h"
 #include "dos/dos.h"
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "listing/entry.h"
 #include "listing/order.h"
@@ -56,7 +57,7 @@ void redirect(const std::string& path, int fd) {
     static file_entry* table[TABLE_SLOTS];
     for (int i = 0; i < TABLE_SLOTS; ++i) table[i] = &records[i];
     set_find_buffer();
-    const int16_t last_index = read_directory(table, "*.*");
+    const int16_t last_index = read_directory(table, request.pattern.c_str());
     dirs_to_front(table, last_index);
     sort_dir_part(table, last_index);
     sort_file_part(table, last_index);
@@ -77,7 +78,7 @@ void redirect(const std::string& path, int fd) {
         }
     }
     if (request.after_scan) request.after_scan();
-    run_on_selection(table, last_index, static_cast<int16_t>(request.key));
+    run_on_selection(table, last_index, static_cast<int16_t>(request.key), request.pattern.c_str());
     dos_exit(0);
 }
 

@@ -43,6 +43,8 @@ private:
 // What a batch in the child does.
 struct batch_request {
     int key = 0;
+    // The pattern C:\WORK is listed with.
+    std::string pattern = "*.*";
     // Entries to select, by their DOS names as listed ("READ.ME").
     std::vector<std::string> selected;
     // Keys and lines on standard input, in the order the batch reads them.
@@ -59,7 +61,7 @@ struct batch_result {
     std::string errors;  // standard error
 };
 
-// Scans C:\WORK as the refresh cycle does, selects, runs the batch and ends.
+// Scans C:\WORK with the request's pattern as the refresh cycle does, selects, runs the batch and ends.
 batch_result run_batch(const scratch_tree& tree, const batch_request& request);
 
 // The display form of a DOS name: 'READ.ME' gives 'READ    .ME '.
