@@ -31,8 +31,8 @@ void repeat(const char* sequence, int times) {
 }
 
 // Leaves the cell, writes the move, enters the new cell.
-void move_to(cursor_state& s, int16_t cursor, int16_t row, int16_t col_offset, const char* sequence,
-             int times, const char* then) {
+void move_to(cursor_state& s, int16_t cursor, int16_t row, int16_t col_offset, const char* sequence, int times,
+             const char* then) {
     draw_cell(s.table, s.cursor, CELL_PLAIN);
     repeat(sequence, times);
     if (then != nullptr) put_raw(then);
@@ -44,8 +44,8 @@ void move_to(cursor_state& s, int16_t cursor, int16_t row, int16_t col_offset, c
 
 void move_down(cursor_state& s) {
     if (s.row >= LAST_ROW || s.cursor + GRID_COLUMNS > s.last_index) return;
-    move_to(s, static_cast<int16_t>(s.cursor + GRID_COLUMNS), static_cast<int16_t>(s.row + 1), s.col_offset, SEQ_DOWN, 1,
-            nullptr);
+    move_to(s, static_cast<int16_t>(s.cursor + GRID_COLUMNS), static_cast<int16_t>(s.row + 1), s.col_offset, SEQ_DOWN,
+            1, nullptr);
 }
 
 void move_up(cursor_state& s) {
@@ -70,7 +70,8 @@ void move_left(cursor_state& s) {
     if (s.col_offset != 0) {
         move_to(s, previous, s.row, static_cast<int16_t>(s.col_offset - CELL_WIDTH), SEQ_LEFT_CELL, 1, nullptr);
     } else {
-        move_to(s, previous, static_cast<int16_t>(s.row - 1), LAST_COL_OFFSET, SEQ_RIGHT_CELL, GRID_COLUMNS - 1, SEQ_UP);
+        move_to(s, previous, static_cast<int16_t>(s.row - 1), LAST_COL_OFFSET, SEQ_RIGHT_CELL, GRID_COLUMNS - 1,
+                SEQ_UP);
     }
 }
 
@@ -116,15 +117,9 @@ void browse(file_entry** table, int16_t last_index, char* pattern) {
             case 'd':
             case 'g':
             case 't':
-            case 'u':
-                command_key(table, last_index, key, pattern);
-                return;
-            case '0':
-                change_drive();
-                return;
-            case 'w':
-                ask_pattern(pattern);
-                return;
+            case 'u': command_key(table, last_index, key, pattern); return;
+            case '0': change_drive(); return;
+            case 'w': ask_pattern(pattern); return;
             case 'p': switch_info_line(table, last_index, s.cursor); break;
             case '@': show_about(); break;
             case 'q': quit_program();
