@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
