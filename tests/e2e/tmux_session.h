@@ -8,13 +8,26 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/screen_grid.h"
 #include "support/process.h"
+#include "support/screen_grid.h"
 
 namespace e2e {
 
+using support::BLACK;
+using support::BLUE;
+using support::CYAN;
+using support::DEFAULT_COLOR;
+using support::describe;
+using support::GREEN;
+using support::MAGENTA;
 using support::now_ms;
+using support::parse_capture;
+using support::RED;
+using support::screen_cell;
+using support::screen_grid;
 using support::sleep_ms;
+using support::WHITE;
+using support::YELLOW;
 
 // Milliseconds a wait may take before the test counts it as failed.
 constexpr int WAIT_MS = 5000;
@@ -32,8 +45,7 @@ struct session_options {
 
 // Runs a program (no shell), waits for it; its standard output in *out.
 // Returns the wait status, or -1 when it could not be started.
-int run_program(const std::vector<std::string>& argv, std::string* out = nullptr,
-                const std::string& input = "");
+int run_program(const std::vector<std::string>& argv, std::string* out = nullptr, const std::string& input = "");
 
 class tmux_session {
 public:

@@ -8,17 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/screen_grid.h"
 #include "e2e/tmux_session.h"
+#include "support/dialogue_texts.h"
 #include "support/temp_tree.h"
 
 namespace e2e {
 
 using support::utc;
 
-const char COMMAND_BAR[] = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
-const char CLOSING_TEXT[] = "End above command......Enter Return,please";
-const char CONFIRM_TEXT[] = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
+using support::dialogue::CLOSING_TEXT;
+using support::dialogue::COMMAND_BAR;
+using support::dialogue::COMMAND_PROMPT;
+using support::dialogue::CONFIRM_TEXT;
+using support::dialogue::PARAMETER_PROMPT;
 
 // One entry of the standard listing, in listing order.
 struct listed {
@@ -36,8 +38,8 @@ inline int cell_line(int i) { return i / 5 + 2; }
 inline int cell_column(int i) { return 15 * (i % 5) + 1; }
 
 // Every cell of the stretch has this colour and these attributes.
-::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg,
-                                    bool reverse, bool underline = false);
+::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg, bool reverse,
+                                    bool underline = false);
 // Entry i's name stands in its cell in the given look; the three blanks
 // behind it keep the plain look of the listing (blank_fg).
 ::testing::AssertionResult cell_shows(const screen_grid& s, int i, const std::string& name, int fg, bool reverse,

@@ -16,7 +16,8 @@ const std::vector<std::string>& hostile_files() {
     static const std::vector<std::string> names = {
         "\x1b[31mred",
         "\x1b]0;title\x07",
-        "ctl\x01" "a",
+        "ctl\x01"
+        "a",
         "new\nline",
         "car\rret",
         "tab\tx",
@@ -42,7 +43,8 @@ const std::string HOSTILE_DIR = "\x1b[2Jdir\x07";
 bool is_valid_dos_name(const std::string& host) { return host == "a&b" || host == "`x`" || host == "it's"; }
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
     return text;
 }
 
@@ -53,10 +55,10 @@ protected:
         for (size_t i = 0; i < hostile_files().size(); ++i) {
             // Each file is a script, so that the go batch can run it; the
             // comment line is what type shows.
-            write_script(tree.path("c/" + hostile_files()[i]),
-                         "# " + marker(i) + "\nprintf 'ran " + std::to_string(i) + "' >> " + go_log +
-                             "\nfor a in \"$@\"; do printf ' [%s]' \"$a\" >> " + go_log + "; done\necho >> " +
-                             go_log + "\n");
+            write_script(tree.path("c/" + hostile_files()[i]), "# " + marker(i) + "\nprintf 'ran " + std::to_string(i) +
+                                                                   "' >> " + go_log +
+                                                                   "\nfor a in \"$@\"; do printf ' [%s]' \"$a\" >> " +
+                                                                   go_log + "; done\necho >> " + go_log + "\n");
         }
         // The target of "; rm -rf x".
         tree.make_dir("c/x");
@@ -82,7 +84,7 @@ protected:
         EXPECT_TRUE(foreign.empty()) << foreign.size() << " foreign bytes, the first at " << foreign.front();
         for (const std::string& host : hostile_files()) {
             if (!is_valid_dos_name(host)) {
-                EXPECT_EQ(out.find(host), std::string::npos) << printable(host);
+                EXPECT_EQ(out.find(host), std::string::npos) << visible(host);
             }
         }
         EXPECT_EQ(out.find(HOSTILE_DIR), std::string::npos);
@@ -97,7 +99,7 @@ protected:
     std::string batch(tova_process& p, const std::string& key, const std::string& parameter, size_t listing) {
         const size_t from = p.output_size();
         p.send(select_all_files() + key + parameter + "\ng");
-        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from, 30000)) << printable(p.output().substr(from));
+        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from, 30000)) << visible(p.output().substr(from));
         const std::string out = p.output().substr(from);
         p.send("x");
         EXPECT_TRUE(wait_listings(p, listing));
@@ -133,7 +135,7 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
     // type: each file's own content, once.
     const std::string typed = batch(*p, "t", "", 2);
     for (size_t i = 0; i < hostile_files().size(); ++i) {
-        EXPECT_EQ(count_of(typed, marker(i)), 1u) << printable(hostile_files()[i]);
+        EXPECT_EQ(count_of(typed, marker(i)), 1u) << visible(hostile_files()[i]);
     }
 
     // copy: each file to D: under its DOS name, content whole.
@@ -143,7 +145,7 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
         const std::string& host = hostile_files()[i];
         const std::string target = lower(dos_name(drive_c(), host));
         copied.insert(target);
-        EXPECT_EQ(tree.read("d/" + target), tree.read("c/" + host)) << printable(host);
+        EXPECT_EQ(tree.read("d/" + target), tree.read("c/" + host)) << visible(host);
     }
     const std::vector<std::string> in_d = tree.names("d");
     EXPECT_EQ(std::set<std::string>(in_d.begin(), in_d.end()), copied);
@@ -153,9 +155,11 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
     batch(*p, "g", "$(touch pwned2) ;touch `touch pwned3` 'q' \"$HOME x\"", 4);
     const std::string log = read_file(go_log);
     for (size_t i = 0; i < hostile_files().size(); ++i) {
-        EXPECT_NE(log.find("ran " + std::to_string(i) + " [$(touch] [pwned2)] [;touch] [`touch] [pwned3`] ['q'] [$HOME x]"),
-                  std::string::npos)
-            << printable(hostile_files()[i]) << "\n" << log;
+        EXPECT_NE(
+            log.find("ran " + std::to_string(i) + " [$(touch] [pwned2)] [;touch] [`touch] [pwned3`] ['q'] [$HOME x]"),
+            std::string::npos)
+            << visible(hostile_files()[i]) << "\n"
+            << log;
     }
 
     // del: exactly the hostile files go; the directories stay.

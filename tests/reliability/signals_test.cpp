@@ -29,14 +29,14 @@ termios fresh_terminal_modes() {
     if (!p.terminal_modes(&now)) return ::testing::AssertionFailure() << "the terminal's modes cannot be read";
     const termios fresh = fresh_terminal_modes();
     if ((now.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) {
-        return ::testing::AssertionFailure() << "line editing or echo left off (c_lflag " << std::hex
-                                             << now.c_lflag << ")";
+        return ::testing::AssertionFailure()
+               << "line editing or echo left off (c_lflag " << std::hex << now.c_lflag << ")";
     }
     if (now.c_lflag != fresh.c_lflag || now.c_iflag != fresh.c_iflag || now.c_oflag != fresh.c_oflag) {
-        return ::testing::AssertionFailure() << std::hex << "modes differ from those found at start: lflag "
-                                             << now.c_lflag << " / " << fresh.c_lflag << ", iflag " << now.c_iflag
-                                             << " / " << fresh.c_iflag << ", oflag " << now.c_oflag << " / "
-                                             << fresh.c_oflag;
+        return ::testing::AssertionFailure()
+               << std::hex << "modes differ from those found at start: lflag " << now.c_lflag << " / " << fresh.c_lflag
+               << ", iflag " << now.c_iflag << " / " << fresh.c_iflag << ", oflag " << now.c_oflag << " / "
+               << fresh.c_oflag;
     }
     return ::testing::AssertionSuccess();
 }
@@ -57,7 +57,7 @@ protected:
         tova_options o = options();
         o.io = wiring::terminal;
         auto p = start(o);
-        EXPECT_TRUE(wait_listings(*p, 1)) << printable(p->output()) << printable(p->errors());
+        EXPECT_TRUE(wait_listings(*p, 1)) << visible(p->output()) << visible(p->errors());
         EXPECT_TRUE(p->wait_canonical(false)) << "the key read never began";
         return p;
     }
@@ -96,7 +96,7 @@ TEST_P(signals, while_a_child_runs_restore_the_terminal) {
         // Ctrl-C reaches the whole foreground group: the child's to act on,
         // as on DOS; the program reports the cut-short command and goes on.
         kill(-p->pid(), SIGINT);
-        EXPECT_TRUE(p->wait_for(FAILURE_TEXT)) << printable(p->output());
+        EXPECT_TRUE(p->wait_for(FAILURE_TEXT)) << visible(p->output());
         EXPECT_TRUE(p->wait_for(CLOSING_TEXT));
         p->send("x");
         EXPECT_TRUE(wait_listings(*p, 2));

@@ -256,12 +256,12 @@ size_t check_commands(const soak_result& r) {
         for (size_t at = answer.find("<<"); at != std::string::npos; at = answer.find("<<", at + 2)) {
             const size_t close = answer.find(">>", at);
             if (close == std::string::npos) {
-                ADD_FAILURE() << "a file typed in part: " << printable(answer);
+                ADD_FAILURE() << "a file typed in part: " << visible(answer);
                 break;
             }
             const std::string host = answer.substr(at + 2, close - at - 2);
             if (!dos_of.count(host)) {
-                ADD_FAILURE() << "typed an unknown file " << printable(host);
+                ADD_FAILURE() << "typed an unknown file " << visible(host);
                 continue;
             }
             EXPECT_TRUE(dos_of.at(host) == name || dos_of.at(twin_of(host)) == name)
@@ -295,9 +295,8 @@ TEST_F(soak, keys_in_a_changing_directory_keep_memory_flat_and_commands_on_shown
         EXPECT_LE(b.own_peak(), a.own_peak() + RSS_SLACK_KIB)
             << "peak resident set of its own " << a.own_peak() << " KiB after " << SHORT_KEYS << " keys, "
             << b.own_peak() << " KiB after " << LONG_KEYS;
-        EXPECT_LE(b.data, a.data + RSS_SLACK_KIB)
-            << "data segments " << a.data << " KiB after " << SHORT_KEYS << " keys, " << b.data << " KiB after "
-            << LONG_KEYS;
+        EXPECT_LE(b.data, a.data + RSS_SLACK_KIB) << "data segments " << a.data << " KiB after " << SHORT_KEYS
+                                                  << " keys, " << b.data << " KiB after " << LONG_KEYS;
     }
     RecordProperty("peak_rss_short_kib", static_cast<int>(a.peak));
     RecordProperty("peak_rss_long_kib", static_cast<int>(b.peak));
