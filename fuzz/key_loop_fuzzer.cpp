@@ -198,12 +198,8 @@ struct folder_choice {
     const char* part;
 };
 const folder_choice FOLDERS[] = {
-    {"*.*", "C:\\W\\S", ""},
-    {"..\\*.*", "C:\\W", "..\\"},
-    {"B:*.*", "B:\\", "B:"},
-    {"D\\*.*", "C:\\W\\S\\D", "D\\"},
-    {"C:\\W\\*.*", "C:\\W", "C:\\W\\"},
-    {"../*.*", "C:\\W", "..\\"},
+    {"*.*", "C:\\W\\S", ""},          {"..\\*.*", "C:\\W", "..\\"},       {"B:*.*", "B:\\", "B:"},
+    {"D\\*.*", "C:\\W\\S\\D", "D\\"}, {"C:\\W\\*.*", "C:\\W", "C:\\W\\"}, {"../*.*", "C:\\W", "..\\"},
 };
 const char CURRENT_FOLDER[] = "C:\\W\\S";
 
@@ -213,11 +209,7 @@ struct target_choice {
     const char* folder;
 };
 const target_choice TARGETS[] = {
-    {"B:", "B:\\"},
-    {"B:\\V\\", "B:\\V"},
-    {"V\\", "C:\\W\\S\\V"},
-    {"..\\", "C:\\W"},
-    {"\\", "C:\\"},
+    {"B:", "B:\\"}, {"B:\\V\\", "B:\\V"}, {"V\\", "C:\\W\\S\\V"}, {"..\\", "C:\\W"}, {"\\", "C:\\"},
 };
 constexpr int TARGET_COUNT = sizeof TARGETS / sizeof TARGETS[0];
 
@@ -286,12 +278,12 @@ void check_update(const std::vector<std::string>& found_names, const std::vector
     if (known == nullptr) return;
     // Nothing is read between a lookup and its copy.
     fuzz_check(m.commands == copies, "the update copies exactly where the target is absent or older", [&] {
-                   std::string text = "target " + fuzz_visible(target) + "\nissued:";
-                   for (const std::string& c : m.commands) text += "\n  " + fuzz_visible(c);
-                   text += "\nexpected:";
-                   for (const std::string& c : copies) text += "\n  " + fuzz_visible(c);
-                   return text;
-               });
+        std::string text = "target " + fuzz_visible(target) + "\nissued:";
+        for (const std::string& c : m.commands) text += "\n  " + fuzz_visible(c);
+        text += "\nexpected:";
+        for (const std::string& c : copies) text += "\n  " + fuzz_visible(c);
+        return text;
+    });
 }
 
 // Every other per-entry batch hands on word, two blanks, the entry through
@@ -371,8 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Where the listing was read, and the files of the same names around it.
     // The names are short, so that the title line stays clear of the
     // information area.
-    const folder_choice& folder =
-        FOLDERS[in.ConsumeIntegralInRange<size_t>(0, sizeof FOLDERS / sizeof FOLDERS[0] - 1)];
+    const folder_choice& folder = FOLDERS[in.ConsumeIntegralInRange<size_t>(0, sizeof FOLDERS / sizeof FOLDERS[0] - 1)];
     scripted::machine& machine = scripted::state();
     machine.current_dir[2] = "W\\S";
     for (const char* dir : {"C:\\", "C:\\W", CURRENT_FOLDER, "C:\\W\\S\\D", "C:\\W\\S\\V", "B:\\", "B:\\V"}) {

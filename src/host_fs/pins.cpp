@@ -34,12 +34,12 @@ namespace {
 using identity = file_identity;
 
 struct pin {
-    std::string dir_path;   // the host path the listing read
+    std::string dir_path;  // the host path the listing read
     identity dir;
     std::string dos_name;
     std::string host_name;
     identity entry;
-    identity target;        // what a listed link led to; zero for a file
+    identity target;  // what a listed link led to; zero for a file
 };
 
 // A listing holds at most 99 entries; the bound only keeps a hostile

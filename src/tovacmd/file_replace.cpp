@@ -67,9 +67,7 @@ replace_result source_error(int error) {
 }
 
 // A source the listing showed is read only if it is still that file.
-int open_source(const std::string& path) {
-    return host_fs::open_entry(path, O_RDONLY);
-}
+int open_source(const std::string& path) { return host_fs::open_entry(path, O_RDONLY); }
 
 // A temporary file beside the target. Where the system offers it, the file
 // has no name until it is complete, so a killed copy leaves nothing behind.
