@@ -92,6 +92,7 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
         return child;
     }
     const std::string terminal = options.terminal;
+    const int closed_fd = options.closed_fd;
     child.pid = fork();
     if (child.pid == 0) {
         if (!terminal.empty()) {
@@ -108,6 +109,9 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
         close(from_child[1]);
         if (chdir(cwd.c_str()) != 0) {
             _exit(126);
+        }
+        if (closed_fd >= 0) {
+            close(closed_fd);
         }
         execve(argv[0], argv.data(), env.data());
         _exit(127);
