@@ -1,6 +1,6 @@
 #include "tovacmd/file_open.h"
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_device.h"
 
 #include <cerrno>

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 

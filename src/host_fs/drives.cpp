@@ -1,0 +1,275 @@
+// Drive letters mapped onto host folders, each with its own current
+// directory; the host working directory follows the default drive's.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
+
+namespace host_fs {
+namespace {
+
+constexpr int DRIVE_C = 2;
+constexpr size_t LABEL_MAX = 11;
+constexpr size_t SHOWN_MAX = 63;
+
+struct drive_state {
+    bool mapped = false;
+    std::string root;   // no trailing slash, "" for "/"
+    std::string label;
+    dir_steps current;
+};
+
+drive_state drives[DRIVE_COUNT];
+int default_drive_number = DRIVE_C;
+bool initialised = false;
+
+bool valid_drive(int drive) {
+    return drive >= 0 && drive < DRIVE_COUNT;
+}
+
+int drive_letter_number(char c) {
+    char u = upper_ascii(c);
+    return (u >= 'A' && u <= 'Z') ? u - 'A' : -1;
+}
+
+std::string normal_root(const std::string& folder) {
+    std::string root = folder;
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    return root;
+}
+
+// "D=/mnt/data" or "E=/media/usb=BACKUP"; anything else is ignored.
+void map_drive_entry(const std::string& entry) {
+    if (entry.size() < 3 || entry[1] != '=') return;
+    int drive = drive_letter_number(entry[0]);
+    if (drive < 0) return;
+    std::string rest = entry.substr(2);
+    std::string label;
+    size_t eq = rest.find('=');
+    if (eq != std::string::npos) {
+        label = rest.substr(eq + 1);
+        rest.resize(eq);
+        if (label.size() > LABEL_MAX) return;
+    }
+    if (rest.empty() || rest[0] != '/') return;
+    drive_state& d = drives[drive];
+    d.mapped = true;
+    d.root = normal_root(rest);
+    d.label = upper_text(label);
+    d.current.clear();
+}
+
+void map_drives(const char* text) {
+    std::string all = text ? text : "";
+    size_t pos = 0;
+    while (pos <= all.size()) {
+        size_t end = all.find(';', pos);
+        if (end == std::string::npos) end = all.size();
+        map_drive_entry(all.substr(pos, end - pos));
+        pos = end + 1;
+    }
+}
+
+// "D;C:\WORK;D:\": the default drive, then drives with their directories.
+bool apply_curdirs(const char* text) {
+    if (!text) return false;
+    std::string all = text;
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= all.size()) {
+        size_t end = all.find(';', pos);
+        if (end == std::string::npos) end = all.size();
+        parts.push_back(all.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    if (parts.empty() || parts[0].size() != 1) return false;
+    int default_number = drive_letter_number(parts[0][0]);
+    if (default_number < 0 || !drives[default_number].mapped) return false;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return false;
+        int drive = drive_letter_number(p[0]);
+        if (drive < 0 || !drives[drive].mapped) return false;
+    }
+    default_drive_number = default_number;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        int drive;
+        dir_steps steps;
+        std::string last;
+        // A directory that has gone since leaves the drive at its root.
+        if (walk_path(parts[i], &drive, &steps, &last) &&
+            (last.empty() || walk_component(drive, &steps, last))) {
+            drives[drive].current = steps;
+        }
+    }
+    return true;
+}
+
+// The host working directory as the current directory of drive, when it
+// lies under the drive's root.
+void take_host_cwd(int drive) {
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return;
+    std::string cwd = buffer;
+    const std::string& root = drives[drive].root;
+    if (cwd != root && cwd.compare(0, root.size() + 1, root + "/") != 0) return;
+    dir_steps steps;
+    size_t pos = root.size();
+    while (pos < cwd.size()) {
+        size_t start = pos + 1;
+        size_t end = cwd.find('/', start);
+        if (end == std::string::npos) end = cwd.size();
+        std::string host = cwd.substr(start, end - start);
+        pos = end;
+        if (host.empty()) continue;
+        std::string dos = dos_name_of(host_dir_of(drive, steps), host);
+        if (dos.empty()) return;  // not reachable by DOS names: stay at the root
+        steps.push_back(dir_step{host, dos});
+    }
+    drives[drive].current = steps;
+}
+
+void follow_default_drive() {
+    std::string dir = current_host_dir(default_drive_number);
+    if (chdir(dir.c_str()) != 0) {
+        // The folder is gone or closed to us; nothing else to follow.
+    }
+}
+
+}  // namespace
+
+bool working_dir_out_of_reach(long* limit) {
+    *limit = PATH_MAX;
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) == nullptr && (errno == ENAMETOOLONG || errno == ERANGE);
+}
+
+void ensure_initialised() {
+    if (!initialised) init_from_environment();
+}
+
+void init_from_environment() {
+    initialised = true;
+    for (drive_state& d : drives) d = drive_state();
+    drives[DRIVE_C].mapped = true;
+    default_drive_number = DRIVE_C;
+    map_drives(std::getenv("TOVA_DRIVES"));
+    if (!apply_curdirs(std::getenv("TOVA_CURDIRS"))) {
+        for (drive_state& d : drives) d.current.clear();
+        default_drive_number = DRIVE_C;
+        take_host_cwd(DRIVE_C);
+    }
+    follow_default_drive();
+    pins_from_text(std::getenv("TOVA_PINS"));
+}
+
+int default_drive() {
+    ensure_initialised();
+    return default_drive_number;
+}
+
+bool set_default_drive(int drive) {
+    ensure_initialised();
+    if (!drive_mapped(drive)) return false;
+    default_drive_number = drive;
+    follow_default_drive();
+    return true;
+}
+
+bool drive_mapped(int drive) {
+    ensure_initialised();
+    return valid_drive(drive) && drives[drive].mapped;
+}
+
+std::string drive_root(int drive) {
+    return drive_mapped(drive) ? drives[drive].root : std::string();
+}
+
+std::string drive_label(int drive) {
+    return drive_mapped(drive) ? drives[drive].label : std::string();
+}
+
+const dir_steps& current_steps(int drive) {
+    static const dir_steps none;
+    return drive_mapped(drive) ? drives[drive].current : none;
+}
+
+void set_current_steps(int drive, const dir_steps& steps) {
+    if (!drive_mapped(drive)) return;
+    drives[drive].current = steps;
+    if (drive == default_drive_number) follow_default_drive();
+}
+
+std::string host_dir_of(int drive, const dir_steps& steps) {
+    std::string path = drive_root(drive);
+    for (const dir_step& step : steps) path += "/" + step.host;
+    return path.empty() ? "/" : path;
+}
+
+std::string dos_dir_of(const dir_steps& steps) {
+    std::string path;
+    for (const dir_step& step : steps) {
+        if (!path.empty()) path += '\\';
+        path += step.dos;
+    }
+    return path;
+}
+
+std::string current_dir(int drive) {
+    return dos_dir_of(current_steps(drive));
+}
+
+std::string current_dir_shown(int drive) {
+    const dir_steps& steps = current_steps(drive);
+    std::string full = dos_dir_of(steps);
+    if (full.size() <= SHOWN_MAX) return full;
+    std::string tail;
+    for (size_t i = steps.size(); i-- > 0;) {
+        std::string longer = steps[i].dos + (tail.empty() ? "" : "\\" + tail);
+        if (4 + longer.size() > SHOWN_MAX) break;
+        tail = longer;
+    }
+    return "...\\" + tail;
+}
+
+std::string current_host_dir(int drive) {
+    return host_dir_of(drive, current_steps(drive));
+}
+
+std::string curdirs_for_child() {
+    ensure_initialised();
+    std::string text(1, static_cast<char>('A' + default_drive_number));
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if (!drives[drive].mapped) continue;
+        text += ';';
+        text += static_cast<char>('A' + drive);
+        text += ":\\";
+        text += current_dir(drive);
+    }
+    return text;
+}
+
+bool free_units(int drive, uint64_t* units, uint64_t* unit_size) {
+    if (!drive_mapped(drive)) return false;
+    struct statvfs fs;
+    if (statvfs(current_host_dir(drive).c_str(), &fs) != 0 &&
+        statvfs(host_dir_of(drive, dir_steps()).c_str(), &fs) != 0) {
+        return false;
+    }
+    *units = static_cast<uint64_t>(fs.f_bavail);
+    *unit_size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    return true;
+}
+
+uint64_t free_bytes(int drive) {
+    uint64_t units = 0;
+    uint64_t unit_size = 0;
+    return free_units(drive, &units, &unit_size) ? units * unit_size : 0;
+}
+
+}  // namespace host_fs

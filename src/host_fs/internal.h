@@ -1,0 +1,104 @@
+// Pieces of host_fs shared between its own source files only (it also
+// uses some of what for_tests.h declares).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host_fs/for_tests.h"
+#include "host_fs/host_fs.h"
+
+struct statx;
+
+namespace host_fs {
+
+constexpr unsigned HASH_VALUES = 36 * 36;   // two characters 0-9A-Z
+
+// An alias family packed into one number: the prefix (1 to 5 characters)
+// in bytes 0 to 4, the extension (0 to 3) in bytes 5 to 7, zero-padded.
+// Valid characters are never zero, so the packing is exact, and the scan
+// can look families up for every entry of a huge directory without
+// building texts. 0 stands for no family.
+using family_key = uint64_t;
+constexpr family_key NO_FAMILY = 0;
+
+// A natural 8.3 name packed the same way: the base in one number, the
+// extension in another.
+struct natural_key {
+    uint64_t base = 0;
+    uint32_t ext = 0;
+    bool operator==(const natural_key&) const = default;
+};
+
+// What a host name can become as a DOS name, computed once per entry.
+// Aliases of one host name all share `family` (the alias without its
+// "~HH"), and an alias never equals an alias of another family, so names
+// can only collide inside one family or with a natural name of its form.
+struct name_info {
+    char natural[12];            // the upper-cased host name when it is valid 8.3
+    uint8_t natural_size = 0;    // 0 when it is not
+    natural_key natural_packed;  // the natural name as a key
+    family_key family = NO_FAMILY;          // the host name's alias family
+    family_key natural_family = NO_FAMILY;  // family whose alias the natural name looks like
+    unsigned natural_slot = 0;   // the hash value that natural name spells
+    std::string_view natural_name() const { return std::string_view(natural, natural_size); }
+};
+void classify_name(std::string_view host_name, name_info* info);
+// Hash value of the host name's alias at step 0.
+unsigned first_slot_of(std::string_view host_name);
+
+// The alias spelled by a family and a hash value; its "~" stands right
+// after the prefix. alias_text writes it (at most ALIAS_MAX characters, no
+// terminating zero) and gives its length.
+constexpr size_t ALIAS_MAX = 12;
+std::string alias_from_family(family_key family, unsigned slot);
+size_t alias_text(family_key family, unsigned slot, char* out);
+size_t family_prefix_length(family_key family);
+
+char upper_ascii(char c);
+std::string upper_text(const std::string& text);
+std::string lower_text(const std::string& text);
+
+// A pattern or name in its fixed 11-character form: base blank-padded to 8,
+// extension to 3; `*` already spread as `?`.
+struct fcb_name {
+    char chars[11];
+};
+bool pattern_to_fcb(const std::string& pattern, fcb_name* out);
+void name_to_fcb(std::string_view name, fcb_name* out);
+bool fcb_matches(const fcb_name& pattern, const fcb_name& name);
+// Whether some alias of the family can match (its two hash characters unknown).
+bool family_may_match(const fcb_name& pattern, family_key family);
+
+// The identity statx reports (asked for STATX_INO and STATX_BTIME).
+file_identity identity_from_statx(const struct statx& st);
+
+// Whether the pin of dos_name in host_dir, if any, holds the entry at
+// host_path.
+bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
+
+// Ensures init_from_environment ran once.
+void ensure_initialised();
+
+// One directory below a drive root: its host name and its DOS name.
+struct dir_step {
+    std::string host;
+    std::string dos;
+};
+using dir_steps = std::vector<dir_step>;
+
+std::string host_dir_of(int drive, const dir_steps& steps);
+// The host path of an entry of a host directory ("/" has no slash to add).
+std::string path_in(const std::string& host_dir, const std::string& host_name);
+std::string dos_dir_of(const dir_steps& steps);
+const dir_steps& current_steps(int drive);
+void set_current_steps(int drive, const dir_steps& steps);
+
+// Walks a DOS path as far as its last component. The directories walked
+// must exist; `last` is "" when the path names a directory itself.
+bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last);
+// Walks one directory component ("." and ".." included) from steps.
+bool walk_component(int drive, dir_steps* steps, const std::string& component);
+
+}  // namespace host_fs

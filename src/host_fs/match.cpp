@@ -1,0 +1,93 @@
+// Wild-card matching as DOS does it: both sides in their fixed 8+3 form,
+// compared position by position, so `?` also matches the blank padding at
+// the end of a field.
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
+
+namespace host_fs {
+namespace {
+
+constexpr size_t BASE_WIDTH = 8;
+constexpr size_t EXT_WIDTH = 3;
+constexpr char UNKNOWN = '\x01';  // a hash character not yet decided
+
+void fill_field(std::string_view text, char* field, size_t width, bool spread_star) {
+    for (size_t i = 0; i < width; ++i) field[i] = ' ';
+    size_t pos = 0;
+    for (char c : text) {
+        if (pos == width) break;
+        if (spread_star && c == '*') {
+            while (pos < width) field[pos++] = '?';
+            break;
+        }
+        field[pos++] = upper_ascii(c);
+    }
+}
+
+void split_fields(std::string_view text, fcb_name* out, bool spread_star) {
+    size_t dot = text.find('.');
+    fill_field(text.substr(0, dot), out->chars, BASE_WIDTH, spread_star);
+    std::string_view ext;
+    if (dot != std::string_view::npos) {
+        ext = text.substr(dot + 1);
+        ext = ext.substr(0, ext.find('.'));
+    }
+    fill_field(ext, out->chars + BASE_WIDTH, EXT_WIDTH, spread_star);
+}
+
+bool hash_char(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+bool pattern_to_fcb(const std::string& pattern, fcb_name* out) {
+    size_t end = pattern.find_last_not_of(' ');
+    if (end == std::string::npos) return false;
+    split_fields(pattern.substr(0, end + 1), out, true);
+    return true;
+}
+
+void name_to_fcb(std::string_view name, fcb_name* out) {
+    if (name == "." || name == "..") {
+        fill_field(name, out->chars, BASE_WIDTH, false);
+        fill_field("", out->chars + BASE_WIDTH, EXT_WIDTH, false);
+        return;
+    }
+    split_fields(name, out, false);
+}
+
+bool fcb_matches(const fcb_name& pattern, const fcb_name& name) {
+    for (size_t i = 0; i < BASE_WIDTH + EXT_WIDTH; ++i) {
+        char p = pattern.chars[i];
+        char n = name.chars[i];
+        if (p == '?') continue;
+        if (n == UNKNOWN) {
+            if (!hash_char(p)) return false;
+            continue;
+        }
+        if (p != n) return false;
+    }
+    return true;
+}
+
+bool family_may_match(const fcb_name& pattern, family_key family) {
+    if (family == NO_FAMILY) return false;
+    std::string unknown_alias = alias_from_family(family, 0);
+    size_t tilde = family_prefix_length(family);
+    unknown_alias[tilde + 1] = UNKNOWN;
+    unknown_alias[tilde + 2] = UNKNOWN;
+    fcb_name name;
+    name_to_fcb(unknown_alias, &name);
+    return fcb_matches(pattern, name);
+}
+
+bool pattern_matches(const std::string& pattern, const std::string& dos_name) {
+    fcb_name p;
+    fcb_name n;
+    if (!pattern_to_fcb(pattern, &p)) return false;
+    name_to_fcb(dos_name, &n);
+    return fcb_matches(p, n);
+}
+
+}  // namespace host_fs

@@ -1,0 +1,41 @@
+#include "input/keys.h"
+
+#include "dos/dos.h"
+#include "screen/quit.h"
+
+int8_t key_defs[KEY_DEF_COUNT];
+
+int16_t fold_key(int code) {
+    if (code >= 'A' && code <= 'Z') return static_cast<int16_t>(code + 32);
+    return static_cast<int16_t>(code);
+}
+
+int read_key_or_quit() {
+    const int code = dos_read_key();
+    if (code == DOS_END_OF_INPUT) quit_program();
+    return code;
+}
+
+int read_key_echo_or_quit() {
+    const int code = dos_read_key_echo();
+    if (code == DOS_END_OF_INPUT) quit_program();
+    return code;
+}
+
+int16_t read_browser_key() {
+    int code = read_key_or_quit();
+    const int prefix = key_defs[KEY_PREFIX];
+    if (code == prefix || prefix == -1) {
+        if (prefix != -1) code = read_key_or_quit();
+        if (code == key_defs[KEY_DOWN]) {
+            code = '2';
+        } else if (code == key_defs[KEY_LEFT]) {
+            code = '4';
+        } else if (code == key_defs[KEY_RIGHT]) {
+            code = '6';
+        } else if (code == key_defs[KEY_UP]) {
+            code = '8';
+        }
+    }
+    return fold_key(code);
+}

@@ -1,0 +1,19 @@
+// Key codes as the browser sees them.
+#pragma once
+#include <stdint.h>
+
+constexpr int KEY_DEF_COUNT = 5;
+enum : int { KEY_PREFIX = 0, KEY_DOWN = 1, KEY_LEFT = 2, KEY_RIGHT = 3, KEY_UP = 4 };
+// The cursor-key definitions of argument 3; all 0 without it.
+extern int8_t key_defs[KEY_DEF_COUNT];
+
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESCAPE = 27;
+
+int16_t fold_key(int code);
+// A key without echo; end of input ends the program as the quit key does.
+int read_key_or_quit();
+// A key with echo, ended the same way at end of input.
+int read_key_echo_or_quit();
+// One browser key: read, cursor keys translated, folded.
+int16_t read_browser_key();
