@@ -45,6 +45,7 @@ TEST_F(write_targets, a_read_only_file_or_a_link_is_refused) {
         {"echo over >> RO.TXT", "Access denied\r\n"},
         {"copy A.TXT RO.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
         {"copy A.TXT D:", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy A.TXT  D:\\A.TXT", "Access denied\r\n        0 file(s) copied\r\n"},  // as an update copies
         {"echo x > DANG.TXT", "Access denied\r\n"},
         {"echo x >> DANG.TXT", "Access denied\r\n"},
         {"copy A.TXT DANG.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
@@ -93,6 +94,8 @@ TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
         const uid_t owner = root ? 65534 : geteuid();
         const gid_t group = root ? 65534 : getegid();
         ASSERT_EQ(chown(path(c.target).c_str(), owner, group), 0);
+        const std::string other_link = path(c.target) + ".link";
+        ASSERT_EQ(link(path(c.target).c_str(), other_link.c_str()), 0);
 
         const run_result result = run(c.line);
         EXPECT_EQ(result.status, 0) << c.line << ": " << result.out;
@@ -103,6 +106,8 @@ TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
         EXPECT_EQ(info.st_uid, owner) << c.line;
         EXPECT_EQ(info.st_gid, group) << c.line;
         EXPECT_EQ(stored_attributes(c.target), c.attributes) << c.line;
+        // The target is a new file: the other link keeps the old one.
+        EXPECT_EQ(read_file(c.target + std::string(".link")), "old") << c.line;
     }
 }
 
