@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
-#include "fuzz_check.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ bool valid_83_model(const std::string& name) {
     const std::string base = name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (base.empty() || base.size() > 8) return false;
-    const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
+    const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                            "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
     if (devices.count(upper_text(base)) != 0) return false;
     if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;

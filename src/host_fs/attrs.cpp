@@ -40,13 +40,9 @@ bool dot_hidden(const std::string& host_name) {
     return !host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..";
 }
 
-bool forced_system(mode_t mode) {
-    return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
-}
+bool forced_system(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
 
-bool refuses_xattrs(int error) {
-    return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
-}
+bool refuses_xattrs(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
 
 }  // namespace
 
@@ -70,9 +66,7 @@ void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
     *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
-bool mode_is_read_only(unsigned mode) {
-    return (mode & WRITE_BITS) == 0;
-}
+bool mode_is_read_only(unsigned mode) { return (mode & WRITE_BITS) == 0; }
 
 file_identity identity_from_statx(const struct statx& st) {
     file_identity id;
@@ -146,12 +140,10 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     bool write_xattr = (kept | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
     if (write_xattr) {
-        uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) |
-                       (S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0);
+        uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) | (S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0);
         char text[8];
         int n = std::snprintf(text, sizeof text, "0x%x", full);
-        if (setxattr(host_path.c_str(), XATTR_NAME, text, static_cast<size_t>(n), 0) != 0 &&
-            !refuses_xattrs(errno)) {
+        if (setxattr(host_path.c_str(), XATTR_NAME, text, static_cast<size_t>(n), 0) != 0 && !refuses_xattrs(errno)) {
             return false;
         }
     }

@@ -27,6 +27,4 @@ bool names_device(const std::string& dos_path, std::string* host_path) {
     return true;
 }
 
-bool is_device_host_path(const std::string& host_path) {
-    return host_path == NUL_PATH || host_path == CON_PATH;
-}
+bool is_device_host_path(const std::string& host_path) { return host_path == NUL_PATH || host_path == CON_PATH; }

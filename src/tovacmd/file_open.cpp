@@ -30,9 +30,7 @@ int make_blocking(int fd) {
 
 // A link followed as the last component, or a FIFO with no reader, is
 // refused like any other entry that is not a file.
-int refusal_of(int error) {
-    return (error == ELOOP || error == ENXIO) ? EACCES : error;
-}
+int refusal_of(int error) { return (error == ELOOP || error == ENXIO) ? EACCES : error; }
 
 int open_without_waiting(const std::string& host_path, int flags, mode_t mode = 0) {
     for (;;) {

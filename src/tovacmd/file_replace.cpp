@@ -37,9 +37,7 @@ struct timespec modification_time(const struct stat& info) {
 #endif
 }
 
-bool is_space_error(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 replace_result target_error(int error) {
     if (is_space_error(error)) {
@@ -52,15 +50,14 @@ replace_result target_error(int error) {
 }
 
 replace_result source_error(int error) {
-    return (error == EACCES || error == EPERM) ? replace_result::source_denied
-                                               : replace_result::source_missing;
+    return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
 }
 
 // A temporary file beside the target. Where the system offers it, the file
 // has no name until it is complete, so a killed copy leaves nothing behind.
 struct temp_file {
     int fd = -1;
-    std::string name;     // "" while it is unnamed
+    std::string name;  // "" while it is unnamed
     std::string dir;
 };
 

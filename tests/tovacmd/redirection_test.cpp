@@ -88,15 +88,13 @@ TEST_F(redirection, holds_when_a_standard_descriptor_is_closed) {
     struct closed_case {
         int closed_fd;
         const char* line;
-        const char* out;       // on standard output, when it is open
-        const char* written;   // the host file "c.txt" afterwards, "" for none
+        const char* out;      // on standard output, when it is open
+        const char* written;  // the host file "c.txt" afterwards, "" for none
     };
     const closed_case cases[] = {
-        {0, "upcase < A.TXT", "A FILE\n", ""},
-        {0, "type A.TXT | upcase", "A FILE\n", ""},
+        {0, "upcase < A.TXT", "A FILE\n", ""},         {0, "type A.TXT | upcase", "A FILE\n", ""},
         {1, "echo hi > C.TXT", "", "hi \r\n"},  // the blank before ">" is ECHO's
-        {1, "upcase < A.TXT > C.TXT", "", "A FILE\n"},
-        {2, "type A.TXT >> C.TXT", "", "a file\n"},
+        {1, "upcase < A.TXT > C.TXT", "", "A FILE\n"}, {2, "type A.TXT >> C.TXT", "", "a file\n"},
     };
     for (const closed_case& c : cases) {
         run_options options;

@@ -72,7 +72,7 @@ TEST_F(write_targets, a_read_only_file_or_a_link_is_refused) {
 TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
     const bool root = geteuid() == 0;
     struct replace_case {
-        const char* target;   // the host file under C:
+        const char* target;  // the host file under C:
         const char* line;
         mode_t mode;
         const char* attributes;  // user.DOSATTRIB as Samba or Wine wrote it

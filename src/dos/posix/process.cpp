@@ -72,8 +72,8 @@ void dos_start(int argc, char** argv) {
     char message[160];
     long limit = 0;
     if (host_fs::working_dir_out_of_reach(&limit)) {
-        snprintf(message, sizeof message, "tova: the current directory lies deeper than the %ld bytes a path may have\n",
-                 limit);
+        snprintf(message, sizeof message,
+                 "tova: the current directory lies deeper than the %ld bytes a path may have\n", limit);
         dos_write_error(message, strlen(message));
         _exit(2);
     }
