@@ -3,10 +3,9 @@
 #include "tovacmd_fixture.h"
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
