@@ -1,7 +1,8 @@
 // Opening host files for reading and writing as every command does: a DOS
-// device as it is; anything else only when it is a regular file, found out
-// on the opened descriptor without ever waiting (a FIFO with no writer or
-// no reader). A write also refuses a read-only target and a symbolic link,
+// device as it is; anything else through the listing's pins
+// (host_fs::open_entry), and only when it is a regular file, found out on
+// the opened descriptor without ever waiting (a FIFO with no writer or no
+// reader). A write also refuses a read-only target and a symbolic link,
 // which DOS does not have. A refusal fails with errno EACCES.
 #pragma once
 #include <string>
