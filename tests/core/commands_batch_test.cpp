@@ -362,9 +362,9 @@ TEST_F(batch, monochrome_uses_the_plain_and_reverse_forms) {
     run('c', "B:\ryx");
     const std::string plain = "\x1b[0;0m";
     const std::string reverse = "\x1b[7;7m";
-    EXPECT_OUTPUT(plain + SELECTED_TEXT + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain +
-                  "copy " + END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT +
-                  "y" + END + END + reverse + END + CLOSING_TEXT + plain + END + END);
+    EXPECT_OUTPUT(plain + SELECTED_TEXT + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain + "copy " +
+                  END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT + "y" + END +
+                  END + reverse + END + CLOSING_TEXT + plain + END + END);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,7 +113,7 @@ class DosBox : public ::testing::Test {
 protected:
     void SetUp() override {
         tree_ = std::make_unique<support::temp_tree>("tova-dosbox-" + support::current_test_name() + "-", "",
-                                                      support::on_failure::keep);
+                                                     support::on_failure::keep);
         work_ = tree_->root();
         fs::create_directories(work_ / "top" / "c");
         fs::create_directories(work_ / "run");

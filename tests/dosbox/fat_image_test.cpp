@@ -56,7 +56,7 @@ protected:
         const std::string missing = fat_image::missing_tools();
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
         tree_ = std::make_unique<support::temp_tree>("tova-fat-" + support::current_test_name() + "-", "",
-                                                      support::on_failure::keep);
+                                                     support::on_failure::keep);
         work_ = tree_->root();
     }
 

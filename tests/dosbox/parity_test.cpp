@@ -42,8 +42,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,8 +52,8 @@
 namespace fs = std::filesystem;
 
 #include "dosbox_files.h"
-#include "support/temp_tree.h"
 #include "support/process.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -312,7 +312,7 @@ class Parity : public ::testing::TestWithParam<parity_case> {
 protected:
     void SetUp() override {
         tree_ = std::make_unique<support::temp_tree>("tova-parity-" + std::string(GetParam().name) + "-", "",
-                                                      support::on_failure::keep);
+                                                     support::on_failure::keep);
         work_ = tree_->root();
         for (const char* side : {"dos", "host"}) {
             fs::create_directories(work_ / side / "run");

@@ -12,9 +12,9 @@ using support::dialogue::COPY_IT_TEXT;
 using support::dialogue::FAILURE_TEXT;
 using support::dialogue::HIDDEN_PROMPT;
 using support::dialogue::NEWER_TEXT;
+using support::dialogue::NO_INTERPRETER;
 using support::dialogue::NOT_THERE_TEXT;
 using support::dialogue::OLDER_TEXT;
-using support::dialogue::NO_INTERPRETER;
 using support::dialogue::READ_ONLY_PROMPT;
 using support::dialogue::SELECTED_TEXT;
 
