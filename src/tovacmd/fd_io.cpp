@@ -1,35 +1,9 @@
 #include "tovacmd/fd_io.h"
 
+#include "host/io.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
-
-bool make_pipe(int ends[2]) {
-    if (pipe(ends) != 0) {
-        return false;
-    }
-    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    return true;
-}
-
-bool write_all(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool pour(int from, int to, bool* read_failed) {
     static char buffer[1 << 16];
@@ -46,7 +20,7 @@ bool pour(int from, int to, bool* read_failed) {
         if (n == 0) {
             return true;
         }
-        if (!write_all(to, buffer, static_cast<size_t>(n))) {
+        if (!host::write_all(to, buffer, static_cast<size_t>(n))) {
             return false;
         }
     }

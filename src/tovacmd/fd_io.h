@@ -1,12 +1,6 @@
-// Whole writes and whole copies on file descriptors, riding out signals
-// and short writes.
+// Whole copies between file descriptors, riding out signals and short
+// writes.
 #pragma once
-#include <cstddef>
-
-// False on failure, with errno telling why.
-bool write_all(int fd, const char* data, size_t length);
-// A pipe whose ends close on exec; false on failure.
-bool make_pipe(int ends[2]);
 // Copies everything from one descriptor to another. On failure errno tells
 // why and *read_failed which side failed.
 bool pour(int from, int to, bool* read_failed);
