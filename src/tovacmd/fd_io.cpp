@@ -3,9 +3,10 @@
 #include "host/io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
-bool pour(int from, int to, bool* read_failed) {
+bool pour(int from, int to, bool* read_failed, int stop) {
     static char buffer[1 << 16];
     *read_failed = false;
     for (;;) {
@@ -20,8 +21,16 @@ bool pour(int from, int to, bool* read_failed) {
         if (n == 0) {
             return true;
         }
-        if (!host::write_all(to, buffer, static_cast<size_t>(n))) {
+        size_t length = static_cast<size_t>(n);
+        const void* end = stop < 0 ? nullptr : std::memchr(buffer, stop, length);
+        if (end != nullptr) {
+            length = static_cast<size_t>(static_cast<const char*>(end) - buffer);
+        }
+        if (!host::write_all(to, buffer, length)) {
             return false;
+        }
+        if (end != nullptr) {
+            return true;
         }
     }
 }
