@@ -10,9 +10,7 @@ namespace {
 
 // A descriptor left non-blocking is waited on rather than spun on or
 // taken for one that failed.
-bool would_block(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK;
-}
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 void wait_for(int fd, short events) {
     pollfd one{fd, events, 0};

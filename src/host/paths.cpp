@@ -4,9 +4,7 @@
 
 namespace host {
 
-std::string base_name(const std::string& host_path) {
-    return host_path.substr(host_path.rfind('/') + 1);
-}
+std::string base_name(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
 
 std::string parent_of(const std::string& host_path) {
     const size_t slash = host_path.rfind('/');

@@ -6,9 +6,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
-#include "host/paths.h"
 
 namespace host_fs {
 namespace {
@@ -19,7 +19,7 @@ constexpr size_t SHOWN_MAX = 63;
 
 struct drive_state {
     bool mapped = false;
-    std::string root;   // no trailing slash, "" for "/"
+    std::string root;  // no trailing slash, "" for "/"
     std::string label;
     dir_steps current;
 };
@@ -28,9 +28,7 @@ drive_state drives[DRIVE_COUNT];
 int default_drive_number = DRIVE_C;
 bool initialised = false;
 
-bool valid_drive(int drive) {
-    return drive >= 0 && drive < DRIVE_COUNT;
-}
+bool valid_drive(int drive) { return drive >= 0 && drive < DRIVE_COUNT; }
 
 std::string normal_root(const std::string& folder) {
     std::string root = folder;
@@ -84,8 +82,7 @@ bool apply_curdirs(const char* text) {
         dir_steps steps;
         std::string last;
         // A directory that has gone since leaves the drive at its root.
-        if (walk_path(parts[i], &drive, &steps, &last) &&
-            (last.empty() || walk_component(drive, &steps, last))) {
+        if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last))) {
             drives[drive].current = steps;
         }
     }
@@ -161,13 +158,9 @@ bool drive_mapped(int drive) {
     return valid_drive(drive) && drives[drive].mapped;
 }
 
-std::string drive_root(int drive) {
-    return drive_mapped(drive) ? drives[drive].root : std::string();
-}
+std::string drive_root(int drive) { return drive_mapped(drive) ? drives[drive].root : std::string(); }
 
-std::string drive_label(int drive) {
-    return drive_mapped(drive) ? drives[drive].label : std::string();
-}
+std::string drive_label(int drive) { return drive_mapped(drive) ? drives[drive].label : std::string(); }
 
 const dir_steps& current_steps(int drive) {
     static const dir_steps none;
@@ -195,9 +188,7 @@ std::string dos_dir_of(const dir_steps& steps) {
     return path;
 }
 
-std::string current_dir(int drive) {
-    return dos_dir_of(current_steps(drive));
-}
+std::string current_dir(int drive) { return dos_dir_of(current_steps(drive)); }
 
 std::string current_dir_shown(int drive) {
     const dir_steps& steps = current_steps(drive);
@@ -212,9 +203,7 @@ std::string current_dir_shown(int drive) {
     return "...\\" + tail;
 }
 
-std::string current_host_dir(int drive) {
-    return host_dir_of(drive, current_steps(drive));
-}
+std::string current_host_dir(int drive) { return host_dir_of(drive, current_steps(drive)); }
 
 std::string curdirs_for_child() {
     ensure_initialised();

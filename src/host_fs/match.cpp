@@ -34,9 +34,7 @@ void split_fields(std::string_view text, fcb_name* out, bool spread_star) {
     fcb_field(ext, out->chars + BASE_WIDTH, EXT_WIDTH, spread_star);
 }
 
-bool hash_char(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
+bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -53,9 +51,7 @@ size_t expand_field(std::string_view field, char* out, size_t width) {
     return used;
 }
 
-bool has_wild_cards(std::string_view text) {
-    return text.find_first_of("*?") != std::string_view::npos;
-}
+bool has_wild_cards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 bool matches_everything(const fcb_name& pattern) {
     for (char c : pattern.chars) {

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
-#include "host/paths.h"
 
 namespace host_fs {
 namespace {

@@ -57,8 +57,8 @@ TEST_F(e2e_commands, copy_of_two_selected_files_to_a_mapped_drive_keeps_their_st
     // The new listing: nothing selected any more.
     s = wait_cursor_on(0, entries[0].name, YELLOW);
     for (int i = 1; i < static_cast<int>(entries.size()); ++i)
-        EXPECT_TRUE(cell_shows(s, i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color,
-                               false, entries[static_cast<size_t>(i)].color));
+        EXPECT_TRUE(cell_shows(s, i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color, false,
+                               entries[static_cast<size_t>(i)].color));
     // Drive D: lists the copies beside its own file.
     key("0");
     tova->wait_for_text("Drive =>");
@@ -227,7 +227,8 @@ TEST_P(e2e_command_batch, composes_confirms_runs_and_lists_again) {
         }
     }
     s = wait_cursor_on(c.cursor.index, c.cursor.name, c.cursor.color);
-    for (const cell_after& cell : c.cells) EXPECT_TRUE(cell_shows(s, cell.index, cell.name, cell.color, false, cell.color));
+    for (const cell_after& cell : c.cells)
+        EXPECT_TRUE(cell_shows(s, cell.index, cell.name, cell.color, false, cell.color));
     // Nothing stands behind the last entry.
     const int column = cell_column(c.entries_after);
     EXPECT_EQ(s.text(cell_line(c.entries_after), column, 81 - column), std::string(81 - column, ' ')) << s.dump();

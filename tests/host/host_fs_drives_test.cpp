@@ -196,8 +196,7 @@ TEST_F(drives, free_space_is_what_the_user_is_granted) {
     uint64_t expected = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
     // Other writers may move it a little between the two calls.
     EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(expected), 64.0 * 1024 * 1024);
-    EXPECT_NEAR(static_cast<double>(host_fs::free_bytes(DRIVE_D)), static_cast<double>(expected),
-                64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(host_fs::free_bytes(DRIVE_D)), static_cast<double>(expected), 64.0 * 1024 * 1024);
     EXPECT_NE(dos_get_free_space('Q' - 'A' + 1, &space), 0);
 }
 

@@ -114,19 +114,14 @@ int read_terminal_key(bool* translated) {
             seq[length++] = static_cast<uint8_t>(c);
             key_sequences::decoded d = key_sequences::decode(seq, length);
             switch (d.kind) {
-                case key_sequences::verdict::PARTIAL:
-                    break;
+                case key_sequences::verdict::PARTIAL: break;
                 case key_sequences::verdict::KEY:
                     scan_pending = true;
                     pending_scan = d.scan;
                     *translated = true;
                     return 0;
-                case key_sequences::verdict::UNKNOWN:
-                    dropped = true;
-                    break;
-                case key_sequences::verdict::NOT_SEQUENCE:
-                    hold(seq + 1, length - 1);
-                    return key_sequences::ESC;
+                case key_sequences::verdict::UNKNOWN: dropped = true; break;
+                case key_sequences::verdict::NOT_SEQUENCE: hold(seq + 1, length - 1); return key_sequences::ESC;
             }
         }
     }

@@ -42,10 +42,12 @@ decoded by_letter(uint8_t letter) {
 // "\e[n~": the VT220 numbers, with rxvt's 7 and 8 for Home and End.
 decoded by_number(unsigned number) {
     switch (number) {
-        case 1: case 7: return key(SCAN_HOME);
+        case 1:
+        case 7: return key(SCAN_HOME);
         case 2: return key(SCAN_INS);
         case 3: return key(SCAN_DEL);
-        case 4: case 8: return key(SCAN_END);
+        case 4:
+        case 8: return key(SCAN_END);
         case 5: return key(SCAN_PGUP);
         case 6: return key(SCAN_PGDN);
         default: break;
