@@ -167,7 +167,7 @@ TEST_F(child_environment, holds_the_drive_state_and_pins_as_they_stand) {
     host_fs::unpin_all();
     host_fs::entry_info info;
     ASSERT_TRUE(host_fs::stat_entry(path("shown.txt"), "shown.txt", &info));
-    host_fs::pin_listed(root, "SHOWN.TXT", info.identity);
+    host_fs::pin_listed(root, "SHOWN.TXT", "shown.txt", info);
 
     std::vector<std::string> pins, curdirs;
     for (const std::string& entry : host_fs::child_environment()) {
