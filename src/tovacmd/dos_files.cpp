@@ -2,6 +2,7 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "tovacmd/dos_device.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
@@ -44,6 +45,10 @@ const char* path_status_message(path_status status) {
 }
 
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
+    std::string device;
+    if (names_device(dos_name, &device)) {
+        return device;
+    }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
     return host::path_in(dir_host, existing.empty() ? lower_ascii(dos_name) : existing);
 }
