@@ -10,6 +10,7 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "key_sequences.h"
+#include "screen_events.h"
 #include "terminal.h"
 
 namespace {
@@ -39,14 +40,21 @@ int64_t now_ms() {
 }
 
 // Waits until descriptor 0 has something to read (or has ended); false
-// when timeout_ms passed first.
+// when timeout_ms passed first. A repaint asked meanwhile is made here,
+// where the program waits; while the window is too small for the screen no
+// key is taken, so that nothing is done that cannot be seen.
 bool wait_readable(int timeout_ms) {
     int64_t deadline = now_ms() + timeout_ms;
     for (;;) {
         int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
         if (timeout_ms >= 0 && left < 0) left = 0;
-        pollfd in{0, POLLIN, 0};
-        int n = poll(&in, 1, left);
+        pollfd in[2] = {{console::showing_screen() ? 0 : -1, POLLIN, 0},
+                        {screen_events::wake_descriptor(), POLLIN, 0}};
+        int n = poll(in, 2, left);
+        if (n > 0 && in[1].revents != 0) {
+            if (screen_events::take_request()) console::repaint();
+            continue;
+        }
         if (n > 0) return true;
         if (n == 0) return false;
         if (errno != EINTR) return true;  // let read report what is wrong
@@ -61,7 +69,7 @@ int read_input_byte(int timeout_ms) {
         return b;
     }
     if (input_ended) return DOS_END_OF_INPUT;
-    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return TIMED_OUT;
+    if (!wait_readable(timeout_ms)) return TIMED_OUT;
     for (;;) {
         uint8_t b = 0;
         ssize_t n = read(0, &b, 1);
@@ -96,10 +104,19 @@ void hold(const uint8_t* bytes, size_t count) {
     held_count += count;
 }
 
+// A translated key: 0 now, its scan code at the next read.
+int two_codes(uint8_t scan, bool* translated) {
+    scan_pending = true;
+    pending_scan = scan;
+    *translated = true;
+    return 0;
+}
+
 // A key from the terminal: ESC and what follows it within the timeout is
-// one of the known keys (0, then its scan code), or ESC on its own, or a
-// sequence of no key we know, which is dropped so that its bytes cannot
-// act as keys; the read then goes on to the next key.
+// one of the known keys (0, then its scan code), Alt and a key (0, then
+// the PC's Alt code), or ESC on its own, or a sequence or Alt key of no key
+// we know, which is dropped so that its bytes cannot act as keys; the read
+// then goes on to the next key.
 int read_terminal_key(bool* translated) {
     terminal::enter_key_mode();
     for (;;) {
@@ -114,9 +131,9 @@ int read_terminal_key(bool* translated) {
             if (c < 0) {
                 // Nothing more came: ESC was typed alone, or with one more
                 // key ("\e[" is Alt-[). A cut-off longer sequence is dropped.
-                if (length > 2) break;
-                hold(seq + 1, length - 1);
-                return key_sequences::ESC;
+                if (length == 1) return key_sequences::ESC;
+                if (length == 2) return two_codes(key_sequences::alt_scan(seq[1]), translated);
+                break;
             }
             seq[length++] = static_cast<uint8_t>(c);
             key_sequences::decoded d = key_sequences::decode(seq, length);
@@ -124,16 +141,21 @@ int read_terminal_key(bool* translated) {
                 case key_sequences::verdict::PARTIAL:
                     break;
                 case key_sequences::verdict::KEY:
-                    scan_pending = true;
-                    pending_scan = d.scan;
-                    *translated = true;
-                    return 0;
+                    return two_codes(d.scan, translated);
                 case key_sequences::verdict::UNKNOWN:
                     dropped = true;
                     break;
-                case key_sequences::verdict::NOT_SEQUENCE:
-                    hold(seq + 1, length - 1);
-                    return key_sequences::ESC;
+                case key_sequences::verdict::NOT_SEQUENCE: {
+                    // A second ESC starts a key of its own.
+                    if (c == key_sequences::ESC) {
+                        hold(seq + 1, 1);
+                        return key_sequences::ESC;
+                    }
+                    const uint8_t scan = key_sequences::alt_scan(static_cast<uint8_t>(c));
+                    if (scan != 0) return two_codes(scan, translated);
+                    dropped = true;
+                    break;
+                }
             }
         }
     }

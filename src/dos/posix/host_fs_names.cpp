@@ -92,6 +92,19 @@ std::string lower_text(const std::string& text) {
     return out;
 }
 
+std::string label_text(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const char u = valid_upper(c);
+        if (u != 0) {
+            c = u;
+        } else if (c != ' ') {
+            c = '_';
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // The natural name of a host name, when it has one: checked and upper-cased

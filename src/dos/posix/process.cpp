@@ -9,6 +9,7 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "dos/posix/host_fs.h"
+#include "screen_events.h"
 #include "screen_size.h"
 #include "terminal.h"
 
@@ -75,6 +76,8 @@ void dos_start(int argc, char** argv) {
     host_fs::init_from_environment();
     set_default_comspec(argc > 0 ? argv[0] : nullptr);
     terminal::start();
+    console::start();
+    screen_events::start();
 }
 
 void* dos_alloc(size_t size) { return calloc(1, size); }
