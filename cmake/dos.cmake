@@ -75,14 +75,11 @@ function(tova_dos_link target output)
   endif()
 endfunction()
 
-file(GLOB TOVA_DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/dos/int21/*.cpp" "${CMAKE_SOURCE_DIR}/src/dos/int21/*.S")
-file(GLOB TOVA_DOS_CORE_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/startup/*.cpp" "${CMAKE_SOURCE_DIR}/src/listing/*.cpp"
-  "${CMAKE_SOURCE_DIR}/src/screen/*.cpp" "${CMAKE_SOURCE_DIR}/src/browser/*.cpp"
-  "${CMAKE_SOURCE_DIR}/src/commands/*.cpp")
-list(SORT TOVA_DOS_RUNTIME_SOURCES)
-list(SORT TOVA_DOS_CORE_SOURCES)
+# The int 21h layer, and the core as the host build lists it (set by the
+# top-level CMakeLists.txt before it includes this file) with the entry.
+include("${CMAKE_SOURCE_DIR}/src/dos/int21/sources.cmake")
+set(TOVA_DOS_RUNTIME_SOURCES ${TOVA_INT21_SOURCES})
+set(TOVA_DOS_CORE_SOURCES ${TOVA_CORE_SOURCES} ${TOVA_MAIN_SOURCE})
 
 tova_dos_compile(TOVA_DOS_RUNTIME_OBJECTS ${TOVA_DOS_RUNTIME_SOURCES})
 # The layer's objects are shared with the test programs of other

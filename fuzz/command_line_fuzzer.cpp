@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "input/keys.h"
+#include "screen/settings.h"
 #include "scripted/scripted_dos.h"
-#include "startup/settings.h"
 #include "startup/startup.h"
 
 namespace {

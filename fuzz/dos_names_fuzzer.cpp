@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -18,13 +18,15 @@
 #include <vector>
 
 #include "browser/browse.h"
+#include "browser/browser_commands.h"
 #include "fuzz_check.h"
+#include "input/keys.h"
 #include "listing/entry.h"
 #include "screen/format.h"
 #include "screen/grid.h"
+#include "screen/settings.h"
 #include "screen_model.h"
 #include "scripted/scripted_dos.h"
-#include "startup/settings.h"
 
 namespace {
 

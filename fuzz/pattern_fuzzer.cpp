@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -16,7 +16,7 @@ add_executable(int21_logic_tests
   ${CMAKE_SOURCE_DIR}/src/dos/int21/command_tail.cpp
   ${CMAKE_SOURCE_DIR}/src/dos/int21/divide64.cpp)
 target_include_directories(int21_logic_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(int21_logic_tests PRIVATE GTest::gtest_main)
+target_link_libraries(int21_logic_tests PRIVATE tova_test_support GTest::gtest_main)
 gtest_discover_tests(int21_logic_tests DISCOVERY_TIMEOUT 60)
 
 find_program(TOVA_DOSBOX NAMES dosbox)
@@ -32,7 +32,7 @@ target_compile_definitions(dosbox_tests PRIVATE
   EXPECTED_DIR="${CMAKE_CURRENT_LIST_DIR}/dosbox/expected"
   TOVA_COM_PATH="${TOVA_COM}"
   PROBE_COM_PATH="${TOVA_DOS_PROBE}")
-target_link_libraries(dosbox_tests PRIVATE GTest::gtest_main)
+target_link_libraries(dosbox_tests PRIVATE tova_test_support GTest::gtest_main)
 add_dependencies(dosbox_tests tova_com tova_probe_com)
 gtest_discover_tests(dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
@@ -41,8 +41,7 @@ add_executable(dosbox_parity_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox/parity_test.
 target_compile_definitions(dosbox_parity_tests PRIVATE
   DOSBOX_PATH="${TOVA_DOSBOX}"
   RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
-  TOVA_COM_PATH="${TOVA_COM}"
-  TOVA_PATH="$<TARGET_FILE:tova>")
-target_link_libraries(dosbox_parity_tests PRIVATE GTest::gtest_main)
+  TOVA_COM_PATH="${TOVA_COM}")
+target_link_libraries(dosbox_parity_tests PRIVATE tova_test_support GTest::gtest_main)
 add_dependencies(dosbox_parity_tests tova tovacmd tova_com)
 gtest_discover_tests(dosbox_parity_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -1,13 +1,14 @@
 #include "browser/browse.h"
 
+#include "base/text.h"
 #include "browser/browser_commands.h"
-#include "browser/keys.h"
 #include "commands/batch.h"
+#include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/grid.h"
 #include "screen/header.h"
+#include "screen/quit.h"
 #include "screen/sequences.h"
-#include "startup/text.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int16_t LAST_COL_OFFSET = (GRID_COLUMNS - 1) * CELL_WIDTH;
 // move is relative to it.
 struct cursor_state {
     file_entry** table;
+    char* pattern;
     int16_t last_index;
     int16_t cursor;
     int16_t row;
@@ -77,7 +79,7 @@ bool enter_key(cursor_state& s) {
     if (s.last_index < 0) return false;
     file_entry* e = s.table[s.cursor];
     if (e->attr & ATTR_DIRECTORY) {
-        enter_directory(e);
+        enter_directory(e, s.pattern);
         return true;
     }
     int16_t mode;
@@ -97,7 +99,7 @@ bool enter_key(cursor_state& s) {
 
 void browse(file_entry** table, int16_t last_index, char* pattern) {
     draw_header(pattern);
-    cursor_state s = {table, last_index, 0, 0, 0};
+    cursor_state s = {table, pattern, last_index, 0, 0, 0};
     if (last_index >= 0) draw_cell(table, 0, CELL_CURSOR);
     for (;;) {
         const int16_t key = read_browser_key();
@@ -116,7 +118,7 @@ void browse(file_entry** table, int16_t last_index, char* pattern) {
             case 'g':
             case 't':
             case 'u':
-                command_key(table, last_index, key);
+                command_key(table, last_index, key, pattern);
                 return;
             case '0':
                 change_drive();

@@ -1,15 +1,33 @@
 #include "browser/browser_commands.h"
 
-#include "browser/keys.h"
+#include "base/text.h"
+#include "commands/line_buffers.h"
 #include "commands/names.h"
 #include "dos/dos.h"
+#include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/settings.h"
 
-void enter_directory(file_entry* entry) {
+// A pattern with a drive or folder lists that folder: the directory is
+// entered there, its drive becomes the default drive, and the pattern keeps
+// only its name part, so that the next listing is of the folder entered.
+// A change the system refuses leaves the pattern and the drive as they are.
+static void enter_listed_directory(const char* name, char* pattern) {
+    char path[LISTED_NAME_CAPACITY];
+    listed_name(pattern, name, path);
+    if (dos_change_dir(path) != 0) return;
+    if (path[1] == ':') dos_set_default_drive(static_cast<uint8_t>(fold_key(path[0]) - 'a'));
+    const size_t part = folder_part_length(pattern);
+    text_copy(pattern, pattern + part, PATTERN_CAPACITY);
+}
+
+void enter_directory(file_entry* entry, char* pattern) {
+    if (folder_part_length(pattern) != 0) {
+        enter_listed_directory(entry->name, pattern);
+        return;
+    }
     if (entry->attr == ATTR_DIRECTORY) {
         // The directory form holds the name whole, then blanks.
         for (int i = 0; i < NAME_WIDTH; ++i) {
@@ -67,11 +85,4 @@ void show_about() {
     set_color(7, 7);
     put_raw("\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)");
     put_raw(SEQ_RESTORE);
-}
-
-void quit_program() {
-    set_color(7, 0);
-    put_raw(init_seq);
-    put_raw(SEQ_CLEAR);
-    dos_exit(1);
 }

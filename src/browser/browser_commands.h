@@ -1,12 +1,13 @@
 // The browser's keys beyond moving and selecting.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "listing/entry.h"
 
-void enter_directory(file_entry* entry);
+// pattern is the one the entry was listed with; see enter_listed_directory.
+void enter_directory(file_entry* entry, char* pattern);
 void change_drive();
 void ask_pattern(char* pattern);
 void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor);
 void show_about();
-[[noreturn]] void quit_program();

@@ -1,8 +1,8 @@
 #include "commands/attrib.h"
 
-#include "browser/keys.h"
+#include "base/text.h"
 #include "dos/dos.h"
-#include "startup/text.h"
+#include "input/keys.h"
 
 uint8_t ask_attr_bits() {
     put_raw("Hidden_bit(1/0)=");

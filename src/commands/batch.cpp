@@ -1,14 +1,15 @@
 #include "commands/batch.h"
 
-#include "browser/keys.h"
+#include "base/text.h"
 #include "commands/attrib.h"
+#include "commands/failure.h"
+#include "commands/line_buffers.h"
 #include "commands/names.h"
 #include "commands/update.h"
 #include "dos/dos.h"
+#include "input/keys.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
-#include "startup/settings.h"
-#include "startup/text.h"
 
 namespace {
 
@@ -48,18 +49,13 @@ void one_off(const char* text) {
 
 }  // namespace
 
-void report_failure(const char* failure) {
-    put_line(failure);
-    if (dos_interpreter_missing()) put_line("Can't find COMMAND.COM");
-}
-
-void command_key(file_entry** table, int16_t last_index, int16_t key) {
+void command_key(file_entry** table, int16_t last_index, int16_t key, const char* pattern) {
     open_status_line();
-    run_on_selection(table, last_index, key);
+    run_on_selection(table, last_index, key, pattern);
 }
 
-void run_on_selection(file_entry** table, int16_t last_index, int16_t key) {
-    char name_buf[NAME_WIDTH + 1];
+void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const char* pattern) {
+    char name_buf[LISTED_NAME_CAPACITY];
     bool no_confirm = false;
     int16_t answer = 0;
     uint8_t attr_bits = 0;
@@ -103,7 +99,7 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key) {
 
     for (int16_t i = 0; i <= last_index; ++i) {
         if (table[i]->mark != MARK_SELECTED) continue;
-        name_without_blanks(table[i]->name, name_buf);
+        listed_name(pattern, table[i]->name, name_buf);
         text_copy(cmd_buf, line_buf, sizeof cmd_buf);
         text_append(cmd_buf, "  ", sizeof cmd_buf);
         text_append(cmd_buf, name_buf, sizeof cmd_buf);

@@ -7,3 +7,20 @@ void name_without_blanks(const char* name, char* out) {
     }
     out[n] = 0;
 }
+
+size_t folder_part_length(const char* pattern) {
+    size_t length = 0;
+    for (size_t i = 0; pattern[i] != 0; ++i) {
+        if (pattern[i] == '\\' || pattern[i] == '/') length = i + 1;
+    }
+    if (length == 0 && pattern[0] != 0 && pattern[1] == ':') length = 2;
+    return length;
+}
+
+void listed_name(const char* pattern, const char* name, char* out) {
+    size_t part = folder_part_length(pattern);
+    // A pattern holds fewer characters than its capacity; out never takes more.
+    if (part > PATTERN_CAPACITY - 1) part = PATTERN_CAPACITY - 1;
+    for (size_t i = 0; i < part; ++i) out[i] = pattern[i] == '/' ? '\\' : pattern[i];
+    name_without_blanks(name, out + part);
+}

@@ -1,12 +1,14 @@
 #include "commands/update.h"
 
-#include "commands/batch.h"
+#include "base/text.h"
+#include "commands/failure.h"
+#include "commands/line_buffers.h"
+#include "commands/names.h"
 #include "dos/dos.h"
 #include "listing/entry.h"
 #include "screen/color.h"
 #include "screen/format.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/sequences.h"
 
 static char path_buf[CMD_CAPACITY];
 
@@ -24,7 +26,8 @@ int compare_stamps(uint16_t date_a, uint16_t time_a, uint16_t date_b, uint16_t t
     return result;
 }
 
-static void copy_it(const char* name, const char* target) {
+// name is the source as the batch names it; the copy keeps its bare name.
+static void copy_it(const char* name, const char* bare_name, const char* target) {
     set_color(7, 7);
     put_text("Copy it!\n");
     put_line_end();
@@ -32,13 +35,19 @@ static void copy_it(const char* name, const char* target) {
     text_append(path_buf, name, sizeof path_buf);
     text_append(path_buf, "  ", sizeof path_buf);
     text_append(path_buf, target, sizeof path_buf);
-    text_append(path_buf, name, sizeof path_buf);
+    text_append(path_buf, bare_name, sizeof path_buf);
     set_color(7, 0);
     put_line(path_buf);
-    if (dos_run_command(path_buf) != 0) report_failure("\a" "command incomplete......");
+    if (dos_run_command(path_buf) != 0) {
+        put_raw(BELL);
+        report_failure(FAILURE_TEXT);
+    }
 }
 
 void update_file(const char* name, char* target) {
+    // The source may carry the listing's drive and folder; the target holds
+    // the file under its bare name.
+    const char* bare_name = name + folder_part_length(name);
     text_copy(path_buf, name, sizeof path_buf);
     if (find_first(path_buf) == 0) {
         const uint16_t source_date = find_buffer.date;
@@ -48,7 +57,7 @@ void update_file(const char* name, char* target) {
             text_append(target, "\\", LINE_CAPACITY + 1);
         }
         text_copy(path_buf, target, sizeof path_buf);
-        text_append(path_buf, name, sizeof path_buf);
+        text_append(path_buf, bare_name, sizeof path_buf);
         bool copy = true;
         if (find_first(path_buf) != 0) {
             put_line("File NOT exist in the TARGET PATH");
@@ -65,7 +74,7 @@ void update_file(const char* name, char* target) {
                 copy = false;
             }
         }
-        if (copy) copy_it(name, target);
+        if (copy) copy_it(name, bare_name, target);
     }
     put_text("\n");
     put_line_end();

@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+// name is the file as the batch names it, with the listing's drive and
+// folder part when the pattern had one; the target gets its bare name.
 // target is extended in place with a backslash; it holds one more byte
 // than a typed line.
 void update_file(const char* name, char* target);

@@ -1,5 +1,6 @@
 // The listed entry, the table of entries and the scan that fills it.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "dos/dos.h"
@@ -12,6 +13,9 @@ constexpr uint8_t MARK_SELECTED = 'S';
 constexpr uint8_t LISTED_ATTR_MASK = 0x17;
 constexpr uint8_t SEARCH_ATTR_MASK = 0x1E;
 constexpr int VOLUME_LABEL_CAPACITY = 12;
+// The pattern a listing is read with: 19 characters and the zero. Commands
+// on its entries take its drive and folder part.
+constexpr size_t PATTERN_CAPACITY = 20;
 
 struct file_entry {
     char name[NAME_WIDTH + 1];  // display form, always 12 characters

@@ -1,6 +1,6 @@
 #include "listing/entry.h"
 
-#include "startup/text.h"
+#include "base/text.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];
 dos_find_buffer find_buffer;

@@ -1,10 +1,10 @@
 #include "screen/cell.h"
 
+#include "base/text.h"
 #include "screen/color.h"
 #include "screen/format.h"
 #include "screen/sequences.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/settings.h"
 
 static void draw_info_line(const file_entry* e) {
     char work[20];

@@ -1,8 +1,8 @@
 #include "screen/color.h"
 
+#include "base/text.h"
 #include "dos/dos.h"
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "screen/settings.h"
 
 char sgr_template[8] = {27, '[', '0', ';', '3', '7', 'm', 0};
 

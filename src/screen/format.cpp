@@ -1,6 +1,6 @@
 #include "screen/format.h"
 
-#include "startup/text.h"
+#include "base/text.h"
 
 const int16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 

@@ -1,8 +1,8 @@
 #include "screen/grid.h"
 
+#include "base/text.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
-#include "startup/text.h"
 
 // The grid is one stream from its top left corner; the browser walks it
 // afterwards with relative moves only.

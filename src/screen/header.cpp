@@ -1,11 +1,11 @@
 #include "screen/header.h"
 
+#include "base/text.h"
 #include "dos/dos.h"
 #include "listing/entry.h"
 #include "screen/color.h"
 #include "screen/format.h"
 #include "screen/sequences.h"
-#include "startup/text.h"
 
 static const char TITLE[] = "TOVA @0.5";
 

@@ -1,7 +1,7 @@
 #include "screen/sequences.h"
 
-#include "startup/settings.h"
-#include "startup/text.h"
+#include "base/text.h"
+#include "screen/settings.h"
 
 void open_status_line() {
     put_raw(SEQ_STATUS_LINE);

@@ -1,13 +1,17 @@
 #include "startup/startup.h"
 
+#include "base/text.h"
 #include "browser/browse.h"
+#include "browser/browser_commands.h"
+#include "commands/line_buffers.h"
 #include "dos/dos.h"
+#include "input/keys.h"
 #include "listing/order.h"
 #include "screen/color.h"
 #include "screen/grid.h"
 #include "screen/sequences.h"
+#include "screen/settings.h"
 #include "startup/settings.h"
-#include "startup/text.h"
 
 static const char* const USAGE_LINES[] = {
     "TOVA ver 0.5 Select file with cursol for MS-DOS (afterV2.11) by @zeko",

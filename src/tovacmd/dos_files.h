@@ -1,7 +1,7 @@
 // What a typed DOS path names on the host, found through host_fs, and the
 // messages for what it cannot name.
 #pragma once
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"

@@ -1,6 +1,6 @@
 #include "tovacmd/program_runner.h"
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "browser_fixture.h"
+#include "startup/settings.h"
 
 using namespace browser_test;
 

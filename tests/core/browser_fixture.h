@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "browser/browse.h"
+#include "browser/browser_commands.h"
 #include "listing/entry.h"
 #include "screen/cell.h"
+#include "screen/settings.h"
 #include "scripted/scripted_dos.h"
-#include "startup/settings.h"
 
 namespace browser_test {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/keys.h"
 #include "browser_fixture.h"
+#include "input/keys.h"
 
 using namespace browser_test;
 

@@ -27,7 +27,7 @@ protected:
     uint8_t disk_attr(const std::string& name) { return scripted::find_file("C:\\", name)->attr; }
     void run(const std::string& input) {
         machine().input = input;
-        run_on_selection(files.data(), files.last_index(), 'a');
+        run_on_selection(files.data(), files.last_index(), 'a', "*.*");
     }
     listing files;
 };

@@ -7,7 +7,7 @@
 
 #include "commands/batch.h"
 #include "core/commands_fixture.h"
-#include "startup/settings.h"
+#include "screen/settings.h"
 
 using namespace commands_test;
 
@@ -19,9 +19,10 @@ protected:
     void run(int16_t key, const std::string& input) {
         machine().input = input;
         machine().input_pos = 0;
-        run_on_selection(files.data(), files.last_index(), key);
+        run_on_selection(files.data(), files.last_index(), key, pattern.c_str());
     }
     listing files;
+    std::string pattern = "*.*";  // the one the entries were listed with
 };
 
 // The worked examples of composed lines, one selected entry 'READ    .ME '.
@@ -362,7 +363,7 @@ TEST_F(batch, end_of_input_at_the_parameter_leaves_it_empty) {
     // The word is fixed for "c": the parameter read meets the end, the
     // batch composes with an empty parameter, and the confirmation key then
     // ends the program as the quit key does.
-    EXPECT_THROW(run_on_selection(files.data(), files.last_index(), 'c'), scripted::exit_called);
+    EXPECT_THROW(run_on_selection(files.data(), files.last_index(), 'c', "*.*"), scripted::exit_called);
     const std::string expected = selected_line({"READ    .ME "}) + echoed_word("copy ") + "Paramater ==>" + WHITE +
                                  "copy   READ.ME  " + END;
     EXPECT_EQ(scripted::visible(machine().output.substr(0, expected.size())), scripted::visible(expected));

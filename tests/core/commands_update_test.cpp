@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/line_buffers.h"
 #include "commands/update.h"
 #include "core/commands_fixture.h"
-#include "startup/settings.h"
 
 using namespace commands_test;
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "screen/cell.h"
+#include "screen/settings.h"
 #include "screen_fixture.h"
-#include "startup/settings.h"
 
 using screen_test::ESC;
 

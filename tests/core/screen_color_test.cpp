@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "screen/color.h"
+#include "screen/settings.h"
 #include "screen_fixture.h"
-#include "startup/settings.h"
 
 using screen_test::ESC;
 

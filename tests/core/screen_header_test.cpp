@@ -6,8 +6,8 @@
 
 #include "listing/entry.h"
 #include "screen/header.h"
+#include "screen/settings.h"
 #include "screen_fixture.h"
-#include "startup/settings.h"
 
 using screen_test::ESC;
 

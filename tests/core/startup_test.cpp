@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/keys.h"
+#include "screen/settings.h"
 #include "scripted/scripted_dos.h"
 #include "startup/settings.h"
 #include "startup/startup.h"

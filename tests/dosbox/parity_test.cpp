@@ -47,11 +47,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 #include "dosbox_files.h"
+#include "support/process.h"
 
 namespace {
 
@@ -370,14 +370,7 @@ protected:
         const fs::path start = c.in_root ? drive_c("host") : drive_c("host") / FIXTURE_DIR;
         std::string drives = "TOVA_DRIVES=C=" + drive_c("host").string();
         if (c.label[0] != 0) drives += "=" + std::string(c.label);
-        std::vector<std::string> env = {drives, "TZ=UTC"};
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            if (name != "COMSPEC" && name != "TOVA_DRIVES" && name != "TOVA_CURDIRS" && name != "TZ") {
-                env.push_back(entry);
-            }
-        }
+        std::vector<std::string> env = support::environment_with({drives, "TZ=UTC"}, {"COMSPEC=", "TOVA_CURDIRS="});
         std::vector<std::string> args = {TOVA_PATH};
         for (const std::string& a : c.args) args.push_back(host_argument(a));
         std::vector<char*> argv;
@@ -404,19 +397,9 @@ protected:
         }
         run_result result;
         if (pid < 0) return result;
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_SECONDS);
-        pid_t done = 0;
-        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (done == 0) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        } else {
-            result.ended = true;
-        }
-        if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+        const std::optional<int> status = support::wait_bounded(pid, RUN_SECONDS * 1000);
+        result.ended = status.has_value();
+        if (status && WIFEXITED(*status)) result.exit_status = WEXITSTATUS(*status);
         result.output = read_file(out);
         EXPECT_EQ(read_file(err), "") << "tova wrote to its error output";
         return result;

@@ -50,8 +50,8 @@ TEST_F(e2e_commands, copy_of_two_selected_files_to_a_mapped_drive_keeps_their_st
     // On disk: both copies, with the content and the stamp of the source.
     ASSERT_TRUE(dir.exists("d/alpha.txt"));
     ASSERT_TRUE(dir.exists("d/beta.dat"));
-    EXPECT_EQ(dir.content("d/alpha.txt"), dir.content("c/alpha.txt"));
-    EXPECT_EQ(dir.content("d/beta.dat"), dir.content("c/beta.dat"));
+    EXPECT_EQ(dir.read("d/alpha.txt"), dir.read("c/alpha.txt"));
+    EXPECT_EQ(dir.read("d/beta.dat"), dir.read("c/beta.dat"));
     EXPECT_EQ(dir.mtime("d/alpha.txt"), std::optional<time_t>(utc(1989, 3, 15, 14, 5, 32)));
     EXPECT_EQ(dir.mtime("d/beta.dat"), std::optional<time_t>(utc(2000, 3, 1, 0, 0, 0)));
 
@@ -135,7 +135,7 @@ TEST_F(e2e_commands, go_runs_the_selected_program_with_the_parameter) {
     EXPECT_FALSE(s.contains("command incomplete"));
     s = close_batch();
 
-    EXPECT_EQ(dir.content("c/result.txt"), "hello\n");
+    EXPECT_EQ(dir.read("c/result.txt"), "hello\n");
     s = wait_cursor_on(0, "RESULT  .TXT", GREEN);
     EXPECT_TRUE(cell_shows(s, 1, "RUN     .SH ", GREEN, false, GREEN));
 }
@@ -160,7 +160,7 @@ TEST_F(e2e_commands, a_typed_command_word_is_composed_with_each_name_and_the_par
 
     EXPECT_FALSE(dir.exists("c/alpha.txt"));
     ASSERT_TRUE(dir.exists("c/x.bak"));
-    EXPECT_EQ(dir.content("c/x.bak").size(), 1234u);
+    EXPECT_EQ(dir.read("c/x.bak").size(), 1234u);
     s = wait_cursor_on(0, entries[0].name, YELLOW);
     EXPECT_TRUE(cell_shows(s, 1, "BETA    .DAT", GREEN, false, GREEN));
     EXPECT_TRUE(cell_shows(s, 10, "X       .BAK", GREEN, false, GREEN));
@@ -344,11 +344,11 @@ TEST_F(e2e_commands, update_copies_what_is_absent_or_older_and_keeps_what_is_new
     EXPECT_FALSE(all.contains("command incomplete"));
     close_batch();
 
-    EXPECT_EQ(dir.content("d/new.txt"), "new source\n");
+    EXPECT_EQ(dir.read("d/new.txt"), "new source\n");
     EXPECT_EQ(dir.mtime("d/new.txt"), std::optional<time_t>(utc(2020, 1, 1, 10, 0, 0)));
-    EXPECT_EQ(dir.content("d/old.txt"), "old source, later\n");
+    EXPECT_EQ(dir.read("d/old.txt"), "old source, later\n");
     EXPECT_EQ(dir.mtime("d/old.txt"), std::optional<time_t>(utc(2020, 1, 2, 10, 0, 0)));
-    EXPECT_EQ(dir.content("d/same.txt"), "same target\n");
+    EXPECT_EQ(dir.read("d/same.txt"), "same target\n");
     screen_grid s = wait_cursor_on(0, "NEW     .TXT", GREEN);
     EXPECT_TRUE(cell_shows(s, 1, "OLD     .TXT", GREEN, false, GREEN));
     EXPECT_TRUE(cell_shows(s, 2, "SAME    .TXT", GREEN, false, GREEN));

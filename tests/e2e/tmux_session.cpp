@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "support/temp_tree.h"
+
 
 namespace e2e {
 
@@ -41,108 +42,25 @@ std::string shell_quote(const std::string& text) {
     return out + "'";
 }
 
-std::string read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The test's own environment without what would tie tmux to an outer
 // tmux, plus the variables given.
 std::vector<std::string> client_environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (strncmp(*e, "TMUX=", 5) == 0 || strncmp(*e, "TMUX_PANE=", 10) == 0 ||
-            strncmp(*e, "TMUX_TMPDIR=", 12) == 0)
-            continue;
-        env.emplace_back(*e);
-    }
-    for (const std::string& e : extra) env.push_back(e);
-    return env;
+    return support::environment_with(extra, {"TMUX=", "TMUX_PANE=", "TMUX_TMPDIR="});
 }
 
-int run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env_text,
-                         std::string* out, const std::string& input) {
-    int out_pipe[2];
-    int in_pipe[2];
-    if (pipe(out_pipe) != 0) return -1;
-    if (pipe(in_pipe) != 0) {
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        return -1;
-    }
-    std::vector<std::string> args = argv;
-    std::vector<char*> arg_pointers;
-    for (std::string& a : args) arg_pointers.push_back(a.data());
-    arg_pointers.push_back(nullptr);
-    std::vector<std::string> env = env_text;
-    std::vector<char*> env_pointers;
-    for (std::string& e : env) env_pointers.push_back(e.data());
-    env_pointers.push_back(nullptr);
+// No time limit of its own beyond a generous one: tmux answers at once.
+constexpr int RUN_TIMEOUT_MS = 60000;
 
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) dup2(null_fd, 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
-        execvpe(arg_pointers[0], arg_pointers.data(), env_pointers.data());
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    // Input and output both go through pipes: feed and drain together, so
-    // that neither side can block the other.
-    size_t fed = 0;
-    int in_fd = in_pipe[1];
-    if (input.empty()) {
-        close(in_fd);
-        in_fd = -1;
-    } else {
-        fcntl(in_fd, F_SETFL, O_NONBLOCK);
-    }
-    std::string collected;
-    bool out_open = true;
-    signal(SIGPIPE, SIG_IGN);
-    while (out_open || in_fd >= 0) {
-        pollfd p[2];
-        int count = 0;
-        if (out_open) p[count++] = {out_pipe[0], POLLIN, 0};
-        if (in_fd >= 0) p[count++] = {in_fd, POLLOUT, 0};
-        if (poll(p, static_cast<nfds_t>(count), -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int k = 0; k < count; ++k) {
-            if (p[k].fd == out_pipe[0] && (p[k].revents & (POLLIN | POLLHUP | POLLERR))) {
-                char buf[65536];
-                ssize_t n = read(out_pipe[0], buf, sizeof buf);
-                if (n > 0) {
-                    collected.append(buf, static_cast<size_t>(n));
-                } else if (n == 0 || errno != EINTR) {
-                    out_open = false;
-                }
-            } else if (p[k].fd == in_fd && (p[k].revents & (POLLOUT | POLLHUP | POLLERR))) {
-                ssize_t n = write(in_fd, input.data() + fed, input.size() - fed);
-                if (n > 0) fed += static_cast<size_t>(n);
-                if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) {
-                    close(in_fd);
-                    in_fd = -1;
-                }
-            }
-        }
-    }
-    close(out_pipe[0]);
-    if (in_fd >= 0) close(in_fd);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (out) *out = collected;
-    return status;
+int run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         std::string* out, const std::string& input) {
+    support::spawn_options options;
+    options.argv = argv;
+    options.env = env;
+    options.search_path = true;
+    options.errors_to_null = true;
+    const support::run_outcome result = support::run_program(options, input, RUN_TIMEOUT_MS);
+    if (out) *out = result.out;
+    return result.status.value_or(-1);
 }
 
 std::string unique_socket_name() {
@@ -151,18 +69,6 @@ std::string unique_socket_name() {
 }
 
 }  // namespace
-
-long long now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-void sleep_ms(int ms) {
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
 
 int run_program(const std::vector<std::string>& argv, std::string* out, const std::string& input) {
     return run_with_environment(argv, client_environment({}), out, input);
@@ -326,7 +232,7 @@ bool tmux_session::wait_line_mode(bool canonical, int timeout_ms) const {
 }
 
 std::optional<int> tmux_session::exit_status() const {
-    std::string text = read_whole_file(work_dir_ + "/exit.txt");
+    std::string text = support::read_file(work_dir_ + "/exit.txt");
     int status = 0;
     if (sscanf(text.c_str(), "EXIT=%d", &status) != 1) return std::nullopt;
     return status;
@@ -341,6 +247,6 @@ std::optional<int> tmux_session::wait_exit(int timeout_ms) const {
     }
 }
 
-std::string tmux_session::stty_after_exit() const { return read_whole_file(work_dir_ + "/stty.txt"); }
+std::string tmux_session::stty_after_exit() const { return support::read_file(work_dir_ + "/stty.txt"); }
 
 }  // namespace e2e

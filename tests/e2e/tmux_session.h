@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "e2e/screen_grid.h"
+#include "support/process.h"
 
 namespace e2e {
+
+using support::now_ms;
+using support::sleep_ms;
 
 // Milliseconds a wait may take before the test counts it as failed.
 constexpr int WAIT_MS = 5000;
@@ -89,9 +93,5 @@ private:
     std::string pane_tty_;
     bool started_ = false;
 };
-
-// Milliseconds since an arbitrary start.
-long long now_ms();
-void sleep_ms(int ms);
 
 }  // namespace e2e

@@ -133,13 +133,13 @@ void tova_test::make_standard_drives() const {
     dir.make_file("c/gamma.txt", 500, utc(1989, 3, 15, 14, 5, 32));
     dir.set_mode("c/gamma.txt", 0444);
     dir.make_file("c/hidden.txt", 300, utc(2000, 2, 29, 10, 20, 30));
-    dir.set_dos_attrib("c/hidden.txt", 0x22);
+    dir.set_dosattrib("c/hidden.txt", "0x22");
     // An odd second: DOS keeps two-second steps.
     dir.make_file("c/kappa.txt", 7, utc(2024, 12, 25, 8, 9, 11));
     dir.make_file("c/lambda.dat", 123456, utc(2000, 3, 1, 0, 0, 2));
     dir.make_file("c/mu.txt", 0, utc(1980, 1, 1, 0, 0, 0));
     dir.make_file("c/system.bin", 42, utc(2024, 12, 25, 12, 0, 0));
-    dir.set_dos_attrib("c/system.bin", 0x24);
+    dir.set_dosattrib("c/system.bin", "0x24");
     dir.make_file("c/zeta.txt", 1, utc(2000, 2, 29, 0, 0, 0));
     dir.make_file("d/data.txt", 55, utc(2024, 12, 25, 12, 0, 0));
 }

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/fixture_dir.h"
 #include "e2e/screen_grid.h"
 #include "e2e/tmux_session.h"
+#include "support/temp_tree.h"
 
 namespace e2e {
+
+using support::utc;
 
 const char COMMAND_BAR[] = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
 const char CLOSING_TEXT[] = "End above command......Enter Return,please";
@@ -89,7 +91,8 @@ protected:
     // Waits for the closing text, presses Enter and waits for the listing.
     screen_grid close_batch();
 
-    fixture_dir dir;
+    // Eight letters and digits: the folder keeps its own name as a DOS name.
+    support::temp_tree dir{"tv"};
     std::unique_ptr<tmux_session> tova;
 };
 

@@ -3,9 +3,7 @@
 // strace over a run fed through a pipe.
 #include <sys/wait.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "e2e/tova_fixture.h"
 
@@ -37,10 +35,7 @@ protected:
         argv.push_back(TOVA_PATH);
         std::string output;
         *status = run_program(argv, &output, keys);
-        std::ifstream in(trace);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return support::read_file(trace);
     }
 };
 

@@ -19,16 +19,14 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "support/process.h"
 
 namespace console_harness {
 
 constexpr int WAIT_MS = 5000;
 
-inline long long now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+using support::child_process;
+using support::now_ms;
 
 inline void start_machine() {
     static char name[] = "tova";
@@ -101,72 +99,6 @@ inline std::string read_output(int fd, size_t want, int quiet_ms = 300) {
     }
     return out;
 }
-
-// Runs body in a forked child; the child ends with status 0 after it.
-inline pid_t fork_child(const std::function<void()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    return pid;
-}
-
-// The child's wait status; kills it when it has not ended in time, so that
-// a hang fails the test instead of stopping it.
-inline int wait_child(pid_t pid, bool* timed_out = nullptr, int timeout_ms = WAIT_MS) {
-    long long deadline = now_ms() + timeout_ms;
-    int status = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            if (timed_out) *timed_out = false;
-            return status;
-        }
-        if (now_ms() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            if (timed_out) *timed_out = true;
-            return status;
-        }
-        usleep(2000);
-    }
-}
-
-inline std::string describe_status(int status) {
-    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "other";
-}
-
-// A forked child that is always reaped: waited for by the test, or killed
-// and waited for when the test ends early.
-struct child_process {
-    pid_t pid = -1;
-    bool reaped = false;
-    int status = 0;
-
-    child_process() = default;
-    explicit child_process(const std::function<void()>& body) : pid(fork_child(body)) {}
-    child_process(const child_process&) = delete;
-    child_process& operator=(const child_process&) = delete;
-    ~child_process() {
-        if (pid > 0 && !reaped) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-    void start(const std::function<void()>& body) { pid = fork_child(body); }
-    // The wait status, described ("exit 0", "signal 15"); "hung" when it
-    // had to be killed.
-    std::string wait(int timeout_ms = WAIT_MS) {
-        if (reaped) return describe_status(status);
-        bool timed_out = false;
-        status = wait_child(pid, &timed_out, timeout_ms);
-        reaped = true;
-        return timed_out ? "hung" : describe_status(status);
-    }
-};
 
 struct pipe_pair {
     int read_end = -1;

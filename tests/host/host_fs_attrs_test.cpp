@@ -25,22 +25,15 @@ protected:
     }
 
     std::string stored(const std::string& relative) {
-        char value[32] = {};
-        ssize_t n = getxattr(path(relative).c_str(), "user.DOSATTRIB", value, sizeof value - 1);
-        return n < 0 ? std::string("none") : std::string(value, static_cast<size_t>(n));
+        const std::string value = support::read_dosattrib(path(relative));
+        return value.empty() ? std::string("none") : value;
     }
 
     // Scratch folders where user attributes are kept; /tmp may refuse them.
     std::string xattr_dir() {
-        if (keeps_xattrs(root)) return root;
-        // The build tree (where this test runs from) is on a disk file system.
-        char exe[PATH_MAX] = {};
-        if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return std::string();
-        std::string build = exe;
-        build.resize(build.rfind('/'));
-        std::string dir = make_temp(build);
-        if (!dir.empty() && keeps_xattrs(dir)) return dir;
-        return std::string();
+        if (support::keeps_user_xattrs(root)) return root;
+        const std::string base = support::xattr_scratch_base();
+        return base.empty() ? std::string() : make_temp(base);
     }
 };
 
@@ -113,9 +106,9 @@ TEST_F(attributes, hidden_system_and_archive_live_in_the_samba_attribute) {
     ASSERT_TRUE(host_fs::set_attributes(path("f"), 0));
     EXPECT_EQ(info_of("f").attr, 0);  // the archive bit stays cleared once stored
     // What Samba or Wine wrote is read the same way.
-    ASSERT_EQ(setxattr(path("f").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+    ASSERT_TRUE(support::write_dosattrib(path("f"), "0x2"));
     EXPECT_EQ(info_of("f").attr, ATTR_HIDDEN);
-    ASSERT_EQ(setxattr(path("f").c_str(), "user.DOSATTRIB", "0x26\0", 5, 0), 0);
+    ASSERT_TRUE(support::write_dosattrib(path("f"), std::string("0x26\0", 5)));
     EXPECT_EQ(info_of("f").attr, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
     // A directory keeps its bit in the stored form, as Samba writes it.
     make_dir("d");
@@ -140,7 +133,7 @@ TEST_F(attributes, where_extended_attributes_are_refused_read_only_still_changes
     // Linux keeps no user attributes on a FIFO, as some file systems keep
     // none at all.
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
-    ASSERT_NE(setxattr(path("fifo").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+    ASSERT_FALSE(support::write_dosattrib(path("fifo"), "0x2"));
     ASSERT_TRUE(host_fs::set_attributes(path("fifo"), ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM));
     EXPECT_EQ(mode_of("fifo") & 0222, 0u);
     EXPECT_EQ(info_of("fifo").attr, ATTR_READ_ONLY | ATTR_SYSTEM | ATTR_ARCHIVE);

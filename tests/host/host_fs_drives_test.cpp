@@ -99,7 +99,7 @@ TEST_F(drives, each_drive_keeps_its_current_directory) {
     make_dir("a");
     make_dir("a/deeper");
     make_dir("b");
-    std::string other = make_temp("/tmp");
+    std::string other = make_temp();
     map_drives("D=" + root + ";E=" + other);
     ASSERT_TRUE(host_fs::set_default_drive(DRIVE_D));
     ASSERT_EQ(dos_change_dir("A"), 0);
@@ -162,7 +162,7 @@ TEST_F(drives, a_deep_directory_shows_its_last_components) {
 TEST_F(drives, a_child_gets_the_drive_state_back) {
     make_dir("work");
     make_dir("work/Long Name Dir");
-    std::string other = make_temp("/tmp");
+    std::string other = make_temp();
     map_drives("D=" + root + ";E=" + other + "=LBL");
     std::string long_dos = host_fs::dos_name_of(path("work"), "Long Name Dir");
     ASSERT_TRUE(host_fs::change_dir("D:\\WORK\\" + long_dos));

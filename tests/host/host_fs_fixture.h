@@ -4,16 +4,17 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
+#include "support/temp_tree.h"
+#include "support/xattr.h"
 
 inline std::string ascii_upper(std::string text) {
     for (char& c : text) {
@@ -37,7 +38,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         saved_cwd = cwd;
-        root = make_temp("/tmp");
+        root = make_temp();
         map_drives("D=" + root);
     }
 
@@ -47,17 +48,13 @@ protected:
         unsetenv("TOVA_CURDIRS");
         host_fs::init_from_environment();
         ASSERT_EQ(chdir(saved_cwd.c_str()), 0);
-        for (const std::string& dir : made) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
+        made.clear();
     }
 
-    std::string make_temp(const std::string& under) {
-        std::string templ = under + "/tova-hostfs-XXXXXX";
-        if (!mkdtemp(templ.data())) return std::string();
-        made.push_back(templ);
-        return templ;
+    // A fresh folder, removed at the end of the test; "" when it cannot be made.
+    std::string make_temp(const std::string& under = "") {
+        made.push_back(std::make_unique<support::temp_tree>("tova-hostfs-", under));
+        return made.back()->root();
     }
 
     static void map_drives(const std::string& drives) {
@@ -69,21 +66,12 @@ protected:
     std::string path(const std::string& relative) const { return root + "/" + relative; }
 
     void touch(const std::string& relative, const std::string& content = std::string()) const {
-        std::ofstream(path(relative), std::ios::binary) << content;
+        support::write_file(path(relative), content);
     }
 
     void make_dir(const std::string& relative) const { ASSERT_EQ(mkdir(path(relative).c_str(), 0755), 0); }
 
-    // Whether the file system under dir keeps user extended attributes.
-    static bool keeps_xattrs(const std::string& dir) {
-        std::string probe = dir + "/.xattr-probe";
-        std::ofstream(probe) << "";
-        bool ok = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
-        unlink(probe.c_str());
-        return ok;
-    }
-
     std::string saved_cwd;
     std::string root;
-    std::vector<std::string> made;
+    std::vector<std::unique_ptr<support::temp_tree>> made;
 };

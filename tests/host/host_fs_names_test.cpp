@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 

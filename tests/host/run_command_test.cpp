@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "console_harness.h"
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -37,29 +38,17 @@ exit 0
 )SH";
 
 struct run_command_test : ::testing::Test {
-    std::string dir;
-    std::string interpreter;
-    std::string record;
+    support::temp_tree tree{"tova-run-command-"};
+    std::string dir = tree.root();
+    std::string interpreter = dir + "/fakecmd";
+    std::string record = dir + "/record";
 
     void SetUp() override {
-        char name[] = "/tmp/tova-run-command-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(name, real), nullptr);
-        dir = real;
-        interpreter = dir + "/fakecmd";
-        record = dir + "/record";
-        std::ofstream(interpreter) << INTERPRETER;
-        chmod(interpreter.c_str(), 0755);
+        ASSERT_FALSE(dir.empty());
+        support::write_file(interpreter, INTERPRETER, 0755);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::string recorded() const {
-        std::ifstream in(record);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string recorded() const { return support::read_file(record); }
     bool recorded_at_all() const { return std::filesystem::exists(record); }
 
     // In a child: working directory dir, COMSPEC the recording interpreter,

@@ -53,13 +53,13 @@ protected:
     }
 
     batch_result run(const std::vector<std::string>& selected, const std::string& input) {
-        expected = tree.snapshot();
+        expected = snapshot(tree.root());
         batch_request request;
         request.key = 'a';
         request.selected = selected;
         request.input = input;
         batch_result result = run_batch(tree, request);
-        after = tree.snapshot();
+        after = snapshot(tree.root());
         return result;
     }
 

@@ -51,7 +51,7 @@ protected:
 
     batch_result run(const std::vector<std::string>& selected, const std::string& input,
                      const std::function<void()>& before_scan = {}, const std::function<void()>& after_scan = {}) {
-        expected = tree.snapshot();
+        expected = snapshot(tree.root());
         batch_request request;
         request.key = 'u';
         request.selected = selected;
@@ -59,7 +59,7 @@ protected:
         request.before_scan = before_scan;
         request.after_scan = after_scan;
         batch_result result = run_batch(tree, request);
-        after = tree.snapshot();
+        after = snapshot(tree.root());
         return result;
     }
 
@@ -70,7 +70,8 @@ protected:
         entry_state& e = expected[target];
         e.kind = 'f';
         e.content = expected.at(from).content;
-        e.mtime = expected.at(from).mtime;
+        e.size = expected.at(from).size;
+        e.mtime_ns = expected.at(from).mtime_ns;
         e.mode = after.at(target).mode;
         e.dosattrib = after.at(target).dosattrib;
     }

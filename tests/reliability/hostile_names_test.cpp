@@ -151,7 +151,7 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
     // go: each file runs itself, with a parameter line of shell syntax
     // handed on word by word, never read by a shell.
     batch(*p, "g", "$(touch pwned2) ;touch `touch pwned3` 'q' \"$HOME x\"", 4);
-    const std::string log = read_host_file(go_log);
+    const std::string log = read_file(go_log);
     for (size_t i = 0; i < hostile_files().size(); ++i) {
         EXPECT_NE(log.find("ran " + std::to_string(i) + " [$(touch] [pwned2)] [;touch] [`touch] [pwned3`] ['q'] [$HOME x]"),
                   std::string::npos)

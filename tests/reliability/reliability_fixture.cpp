@@ -2,7 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 namespace rel {
 
@@ -49,7 +49,7 @@ void reliability_test::quit_and_expect_clean_end(tova_process& p) {
 ::testing::AssertionResult ended_as_quit(const std::optional<int>& status, const std::string& output) {
     if (!status) return ::testing::AssertionFailure() << "the program did not end in time";
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1) {
-        return ::testing::AssertionFailure() << "the program " << describe_status(*status);
+        return ::testing::AssertionFailure() << "the program ended with " << describe_status(*status);
     }
     // A host console may follow the clear with a move home.
     std::string end = output;

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "reliability/screen_stream.h"
-#include "reliability/temp_tree.h"
-#include "reliability/tova_process.h"
+#include "support/temp_tree.h"
+#include "support/tree_snapshot.h"
+#include "support/tova_process.h"
 
 namespace rel {
+
+using namespace support;
 
 // What the quit key writes last: white, init_seq, the clear.
 constexpr char QUIT_TAIL[] = "\x1b[0;37m\x1b[0m\x1b[m\x1b[2J";
@@ -43,7 +46,7 @@ protected:
     // quit key ends it.
     static void quit_and_expect_clean_end(tova_process& p);
 
-    temp_tree tree;
+    temp_tree tree{"tova-rel-"};
 };
 
 // The wait status is a normal exit with the quit key's status 1.

@@ -84,7 +84,7 @@ TEST_P(signals, during_a_key_read_restore_the_terminal_and_end_the_program) {
     const std::optional<int> status = p->wait_exit();
     ASSERT_TRUE(status.has_value()) << signal_name(sig) << " did not end the program";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig)
-        << signal_name(sig) << ": the program " << describe_status(*status);
+        << signal_name(sig) << ": the program ended with " << describe_status(*status);
     EXPECT_TRUE(modes_restored(*p)) << signal_name(sig);
     EXPECT_EQ(p->errors(), "");
 }
@@ -107,7 +107,7 @@ TEST_P(signals, while_a_child_runs_restore_the_terminal) {
         const std::optional<int> status = p->wait_exit();
         ASSERT_TRUE(status.has_value()) << signal_name(sig) << " did not end the program";
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig)
-            << signal_name(sig) << ": the program " << describe_status(*status);
+            << signal_name(sig) << ": the program ended with " << describe_status(*status);
     }
     EXPECT_TRUE(modes_restored(*p)) << signal_name(sig);
     EXPECT_EQ(p->errors(), "");
@@ -133,7 +133,7 @@ TEST_F(closed_output, during_browsing_ends_quietly_with_the_terminal_untouched) 
     const std::optional<int> status = p->wait_exit();
     ASSERT_TRUE(status.has_value()) << "a closed output did not end the program";
     EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGPIPE) || WIFEXITED(*status))
-        << "the program " << describe_status(*status);
+        << "the program ended with " << describe_status(*status);
     EXPECT_FALSE(WCOREDUMP(*status));
     EXPECT_EQ(p->errors(), "");
     EXPECT_TRUE(modes_restored(*p));
@@ -153,7 +153,7 @@ TEST_F(closed_output, during_a_type_batch_ends_quietly) {
     const std::optional<int> status = p->wait_exit();
     ASSERT_TRUE(status.has_value()) << "a closed output did not end the program";
     EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGPIPE) || WIFEXITED(*status))
-        << "the program " << describe_status(*status);
+        << "the program ended with " << describe_status(*status);
     EXPECT_FALSE(WCOREDUMP(*status));
     EXPECT_EQ(p->errors(), "");
     EXPECT_EQ(tree.read("c/big.txt").size(), size_t{4} << 20);

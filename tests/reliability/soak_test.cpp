@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
 namespace rel {
@@ -128,7 +128,7 @@ private:
             const std::string path = dir_ + "/" + name;
             switch (random() % 3) {
                 case 0:
-                    write_host_file(scratch_, content_of(name));
+                    write_file(scratch_, content_of(name));
                     rename(scratch_.c_str(), path.c_str());
                     break;
                 case 1: remove(path.c_str()); break;
@@ -189,7 +189,7 @@ protected:
             r.status = p->wait_exit(30000);
             r.output = p->output();
         }
-        const std::string log = read_host_file(log_path);
+        const std::string log = read_file(log_path);
         size_t start = 0;
         for (size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
             r.commands.push_back(log.substr(start, end - start));

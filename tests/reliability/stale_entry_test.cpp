@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
 namespace rel {

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/line_buffers.h"
+#include "input/keys.h"
 #include "screen/color.h"
+#include "screen/settings.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
 
@@ -86,29 +89,70 @@ int next_match() {
     return 1;
 }
 
-// Splits a DOS path into the key of its directory and its last component.
-void split_path(const std::string& path, std::string& key, std::string& last) {
-    uint8_t drive = the_machine.default_drive;
+// Walks the directory components of a DOS path as the kernel does: "X:"
+// names a drive, "\\" or "/" separates, a leading one starts at the root,
+// "." stays and ".." climbs. dir gets the directory reached, upper case,
+// without drive and leading backslash; last the final component, or "" when
+// the whole path is taken as directories. False for no drive, or a climb
+// above the root.
+bool walk_path(const std::string& path, bool keep_last, uint8_t& drive, std::string& dir, std::string& last) {
+    drive = the_machine.default_drive;
     std::string rest = path;
     if (rest.size() >= 2 && rest[1] == ':') {
         drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(rest[0])) - 'A');
         rest = rest.substr(2);
     }
-    size_t slash = rest.rfind('\\');
-    std::string dir = slash == std::string::npos ? "" : rest.substr(0, slash);
-    last = slash == std::string::npos ? rest : rest.substr(slash + 1);
-    if (drive >= 26) {
-        key.clear();  // no drive: no directory there
+    if (drive >= 26) return false;
+    std::vector<std::string> parts;
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
+        std::string cur = the_machine.current_dir[drive];
+        size_t start = 0;
+        while (!cur.empty() && start <= cur.size()) {
+            size_t end = cur.find('\\', start);
+            if (end == std::string::npos) end = cur.size();
+            parts.push_back(cur.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::vector<std::string> given;
+    size_t start = 0;
+    for (;;) {
+        size_t end = rest.find_first_of("\\/", start);
+        if (end == std::string::npos) {
+            given.push_back(rest.substr(start));
+            break;
+        }
+        given.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    last.clear();
+    if (keep_last) {
+        last = given.back();
+        given.pop_back();
+    }
+    for (const std::string& part : given) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(upper(part));
+    }
+    dir.clear();
+    for (const std::string& part : parts) dir += (dir.empty() ? "" : "\\") + part;
+    return true;
+}
+
+// Splits a DOS path into the key of its directory and its last component.
+void split_path(const std::string& path, std::string& key, std::string& last) {
+    uint8_t drive = 0;
+    std::string dir;
+    if (!walk_path(path, true, drive, dir, last)) {
+        key.clear();  // no such directory
         return;
     }
-    std::string full;
-    if (!rest.empty() && rest[0] == '\\') {
-        full = dir.empty() ? "" : dir.substr(1);
-    } else {
-        full = the_machine.current_dir[drive];
-        if (!dir.empty()) full = full.empty() ? dir : full + "\\" + dir;
-    }
-    key = dir_key(drive, upper(full));
+    key = dir_key(drive, dir);
 }
 
 }  // namespace
@@ -224,18 +268,13 @@ int dos_get_current_dir(uint8_t drive, char* path64) {
 
 int dos_change_dir(const char* path) {
     the_machine.change_dir_calls.push_back(path);
-    std::string p = path;
-    std::string& cur = the_machine.current_dir[the_machine.default_drive];
-    if (p == ".") return 0;
-    if (p == "..") {
-        if (cur.empty()) return 1;
-        size_t slash = cur.rfind('\\');
-        cur = slash == std::string::npos ? "" : cur.substr(0, slash);
-        return 0;
-    }
-    std::string next = cur.empty() ? scripted::upper(p) : cur + "\\" + scripted::upper(p);
-    if (the_machine.directories.count(scripted::dir_key(the_machine.default_drive, next)) == 0) return 1;
-    cur = next;
+    uint8_t drive = 0;
+    std::string next;
+    std::string last;
+    if (!scripted::walk_path(path, false, drive, next, last)) return 1;
+    if (next == the_machine.current_dir[drive]) return 0;
+    if (!next.empty() && the_machine.directories.count(scripted::dir_key(drive, next)) == 0) return 1;
+    the_machine.current_dir[drive] = next;
     return 0;
 }
 

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
+#include "support/temp_tree.h"
 
 struct run_result {
     int status = -1;     // exit code, -1 when killed
@@ -22,11 +26,7 @@ struct run_options {
     std::string terminal;                // a terminal to read from, in a session of its own
 };
 
-struct running_child {
-    pid_t pid = -1;
-    int input = -1;
-    int output = -1;
-};
+using running_child = support::spawned;
 
 class tovacmd_test : public ::testing::Test {
 protected:
@@ -53,6 +53,7 @@ protected:
     // An executable "#!/bin/sh" script at a host path.
     void write_script(const std::string& host_path, const std::string& body) const;
 
+    std::unique_ptr<support::temp_tree> tree;
     std::string base;
     std::string root;      // C:
     std::string drive_d;   // D:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 

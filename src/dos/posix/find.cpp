@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
-#include "dos/posix/host_fs.h"
-#include "dos/posix/host_fs_internal.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 
@@ -101,21 +100,20 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     if (!dta) return NO_MORE_FILES;
     // Only the directories are walked here: the scan itself finds the last
     // component, so a name without wild cards costs one pass, not two.
-    int drive;
-    host_fs::dir_steps steps;
-    std::string last;
-    if (!host_fs::walk_path(pattern, &drive, &steps, &last)) return PATH_NOT_FOUND;
+    host_fs::search_dir place;
+    if (!host_fs::locate_search(pattern, &place)) return PATH_NOT_FOUND;
+    const std::string& last = place.last;
     if (last.empty()) return NO_MORE_FILES;
     search.number = ++last_number;
-    search.dir_host = host_fs::host_dir_of(drive, steps);
+    search.dir_host = place.host_dir;
     search.path = search.dir_host == "/" ? "/" : search.dir_host + "/";
     search.path_prefix = search.path.size();
     search.mask = attr_mask;
     // A new listing replaces what the screen shows, and so the pins.
     search.listing = last.find_first_of("*?") != std::string::npos;
     if (search.listing) host_fs::unpin_all();
-    bool is_root = steps.empty();
-    std::string label = host_fs::drive_label(drive);
+    bool is_root = place.is_root;
+    std::string label = host_fs::drive_label(place.drive);
     if ((attr_mask & ATTR_VOLUME) && is_root && !label.empty() &&
         host_fs::pattern_matches(last, label_as_name(label))) {
         search.label = label_as_name(label);

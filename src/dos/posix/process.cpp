@@ -8,7 +8,7 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "screen_events.h"
 #include "screen_size.h"
 #include "terminal.h"

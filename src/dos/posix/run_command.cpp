@@ -13,7 +13,7 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 #include "terminal.h"
 
 extern char** environ;

@@ -18,12 +18,28 @@ termios key_modes;
 termios line_modes;
 volatile sig_atomic_t current_mode = MODE_START;
 
+// The signals whose handlers read current_mode.
+sigset_t mode_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP};
+    for (int sig : signals) sigaddset(&set, sig);
+    return set;
+}
+
+// The record and the terminal change together: the handlers that read the
+// record are held off from the change of the modes until the record says
+// what the terminal has, so none of them can skip a restore it needs.
 void set_modes(const termios& modes, int mode) {
     if (!input_is_terminal || current_mode == mode) return;
     int saved = errno;
+    sigset_t held = mode_signals(), previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
     while (tcsetattr(0, TCSANOW, &modes) != 0 && errno == EINTR) {
     }
+    if (terminal::mode_change_seam) terminal::mode_change_seam();
     current_mode = mode;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     errno = saved;
 }
 
@@ -70,6 +86,8 @@ void on_stop(int sig) {
 }  // namespace
 
 namespace terminal {
+
+void (*mode_change_seam)() = nullptr;
 
 void start() {
     input_is_terminal = isatty(0) && tcgetattr(0, &start_modes) == 0;

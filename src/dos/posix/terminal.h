@@ -26,4 +26,8 @@ void forget_modes();
 // itself (the terminal turns the echoed line feed into CR LF).
 bool echo_returns_carriage();
 
+// Tests only: called between a change of the modes and its record, so that
+// a test can deliver a signal exactly there.
+extern void (*mode_change_seam)();
+
 }  // namespace terminal

@@ -2,8 +2,8 @@
 // one, otherwise a stable alias made from the host name alone.
 #include <string_view>
 
-#include "dos/posix/host_fs.h"
-#include "dos/posix/host_fs_internal.h"
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
 
 namespace host_fs {
 namespace {

@@ -2,6 +2,11 @@
 #pragma once
 #include <stdint.h>
 
+constexpr int KEY_DEF_COUNT = 5;
+enum : int { KEY_PREFIX = 0, KEY_DOWN = 1, KEY_LEFT = 2, KEY_RIGHT = 3, KEY_UP = 4 };
+// The cursor-key definitions of argument 3; all 0 without it.
+extern int8_t key_defs[KEY_DEF_COUNT];
+
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESCAPE = 27;
 

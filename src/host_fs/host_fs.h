@@ -55,6 +55,16 @@ struct resolved {
 };
 resolved resolve(const std::string& dos_path);
 
+// The directory a search pattern reads, its directories walked but its last
+// component left to the scan, so a name without wild cards costs one pass.
+struct search_dir {
+    int drive = 0;
+    std::string host_dir;      // the directory's host path
+    bool is_root = false;      // the drive's root, which lists no "." and ".."
+    std::string last;          // the last component as given, "" when the path names a directory
+};
+bool locate_search(const std::string& dos_pattern, search_dir* out);
+
 // One entry of a host directory with its DOS name.
 struct dos_entry {
     std::string host_name;
@@ -69,7 +79,6 @@ std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root)
 // Streams a directory in host order with DOS names, calling visit for each
 // entry that matches the DOS pattern (last component only) until it returns
 // false. Memory stays flat whatever the directory's size.
-// (Used by Find First/Next; see find.cpp.)
 void scan_directory(const std::string& host_dir, bool is_root, const std::string& pattern,
                     const std::function<bool(const dos_entry&)>& visit);
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dos/posix/host_fs.h"
-#include "dos/posix/host_fs_internal.h"
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
 
 namespace host_fs {
 namespace {
@@ -105,6 +105,14 @@ resolved resolve(const std::string& dos_path) {
         if (lstat(fresh.c_str(), &st) != 0) r.host_path = fresh;
     }
     return r;
+}
+
+bool locate_search(const std::string& dos_pattern, search_dir* out) {
+    dir_steps steps;
+    if (!walk_path(dos_pattern, &out->drive, &steps, &out->last)) return false;
+    out->host_dir = host_dir_of(out->drive, steps);
+    out->is_root = steps.empty();
+    return true;
 }
 
 bool change_dir(const std::string& dos_path) {

@@ -1,8 +1,8 @@
 // Wild-card matching as DOS does it: both sides in their fixed 8+3 form,
 // compared position by position, so `?` also matches the blank padding at
 // the end of a field.
-#include "dos/posix/host_fs.h"
-#include "dos/posix/host_fs_internal.h"
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
 
 namespace host_fs {
 namespace {

@@ -1,4 +1,4 @@
-#include "reliability/tova_process.h"
+#include "support/tova_process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <map>
 #include <sstream>
 
-namespace rel {
+namespace support {
 
 namespace {
 
@@ -80,31 +80,6 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 }  // namespace
-
-long long now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void sleep_ms(int ms) {
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
-
-std::string describe_status(int status) {
-    std::ostringstream out;
-    if (WIFEXITED(status)) {
-        out << "exited with status " << WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        out << "killed by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")"
-            << (WCOREDUMP(status) ? " with a core" : "");
-    } else {
-        out << "wait status " << status;
-    }
-    return out.str();
-}
 
 tova_process::tova_process(const tova_options& options) {
     (void)sigpipe_ignored;
@@ -368,4 +343,4 @@ bool tova_process::wait_canonical(bool canonical, int timeout_ms) const {
     return false;
 }
 
-}  // namespace rel
+}  // namespace support

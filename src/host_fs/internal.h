@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/posix/host_fs.h"
+#include "host_fs/host_fs.h"
 
 struct statx;
 

@@ -1,8 +1,9 @@
-#include "browser/keys.h"
+#include "input/keys.h"
 
-#include "browser/browser_commands.h"
 #include "dos/dos.h"
-#include "startup/settings.h"
+#include "screen/quit.h"
+
+int8_t key_defs[KEY_DEF_COUNT];
 
 int16_t fold_key(int code) {
     if (code >= 'A' && code <= 'Z') return static_cast<int16_t>(code + 32);

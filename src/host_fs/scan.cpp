@@ -44,8 +44,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "dos/posix/host_fs.h"
-#include "dos/posix/host_fs_internal.h"
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
 
 namespace host_fs {
 namespace {

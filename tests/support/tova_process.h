@@ -1,7 +1,7 @@
-// The real tova as a child process: keys in through a pipe or a
-// pseudo-terminal, everything it writes collected by a reader thread,
-// every wait bounded, and the process group killed at the end whatever
-// happened.
+// A program (tova unless told otherwise) as a child process: keys in
+// through a pipe or a pseudo-terminal, everything it writes collected by a
+// reader thread, every wait bounded, and the process group killed at the
+// end whatever happened.
 #pragma once
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-namespace rel {
+#include "support/process.h"
+
+namespace support {
 
 // Milliseconds a wait may take before the test counts it as failed.
 constexpr int WAIT_MS = 10000;
@@ -115,11 +117,4 @@ private:
     std::thread reader_;
 };
 
-// The wait status read as a sentence for failure messages.
-std::string describe_status(int status);
-
-// Milliseconds since an arbitrary start.
-long long now_ms();
-void sleep_ms(int ms);
-
-}  // namespace rel
+}  // namespace support

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/posix/host_fs.h"
-#include "dos/posix/host_fs_internal.h"
+#include "host_fs/host_fs.h"
+#include "host_fs/internal.h"
 
 namespace host_fs {
 namespace {

@@ -1,0 +1,6 @@
+// How a command that failed is told.
+#pragma once
+
+constexpr const char FAILURE_TEXT[] = "command incomplete......";
+// Tells a command that failed, and a missing interpreter.
+void report_failure(const char* failure);

@@ -1,0 +1,40 @@
+# tovacmd, the host's command interpreter.
+set(TOVACMD_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_copy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_del.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_dir.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_directories.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_ren.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_type.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_line.h
+  ${CMAKE_CURRENT_LIST_DIR}/command_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_runner.h
+  ${CMAKE_CURRENT_LIST_DIR}/console_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/console_input.h
+  ${CMAKE_CURRENT_LIST_DIR}/dos_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dos_device.h
+  ${CMAKE_CURRENT_LIST_DIR}/dos_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dos_files.h
+  ${CMAKE_CURRENT_LIST_DIR}/dos_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dos_text.h
+  ${CMAKE_CURRENT_LIST_DIR}/exit_status.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exit_status.h
+  ${CMAKE_CURRENT_LIST_DIR}/fd_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fd_io.h
+  ${CMAKE_CURRENT_LIST_DIR}/file_replace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_replace.h
+  ${CMAKE_CURRENT_LIST_DIR}/internal_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/messages.h
+  ${CMAKE_CURRENT_LIST_DIR}/output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output.h
+  ${CMAKE_CURRENT_LIST_DIR}/params.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/params.h
+  ${CMAKE_CURRENT_LIST_DIR}/program_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_runner.h
+  ${CMAKE_CURRENT_LIST_DIR}/redirection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/redirection.h
+)

@@ -1,0 +1,62 @@
+#!/bin/sh
+# The layer check on small trees: it passes downward includes and rejects
+# upward, sideways and cross-stack ones, cycles, and folders without a rank.
+set -u
+check=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A tree holding the bottom header and one file per argument pair:
+# path, then the header it includes ("" for none).
+make_tree() {
+  rm -rf "$work/src"
+  mkdir -p "$work/src/dos"
+  : > "$work/src/dos/dos.h"
+  while [ $# -ge 2 ]; do
+    mkdir -p "$work/src/$(dirname "$1")"
+    if [ -n "$2" ]; then echo "#include \"$2\"" >> "$work/src/$1"; else : >> "$work/src/$1"; fi
+    shift 2
+  done
+}
+
+# expect STATUS TEXT NAME: runs the check on the tree and compares.
+expect() {
+  out=$("$check" "$work" 2>&1)
+  status=$?
+  if [ "$status" -ne "$1" ]; then
+    echo "FAIL $3: status $status, wanted $1"; echo "$out"; failures=$((failures + 1))
+  elif [ -n "$2" ] && ! printf '%s\n' "$out" | grep -qF -- "$2"; then
+    echo "FAIL $3: no \"$2\" in:"; echo "$out"; failures=$((failures + 1))
+  else
+    echo "ok   $3"
+  fi
+}
+
+make_tree base/text.cpp dos/dos.h screen/grid.cpp base/text.h base/text.h "" \
+  screen/grid.h "" screen/cell.cpp grid.h dos/posix/files.cpp host_fs/host_fs.h \
+  host_fs/host_fs.h dos/dos.h tovacmd/main.cpp host_fs/host_fs.h dos/int21/files.cpp dos/dos.h
+expect 0 "" "downward includes pass"
+
+make_tree base/text.cpp screen/grid.h screen/grid.h ""
+expect 1 "src/base/text.cpp: base (core 1) includes screen (core 3)" "an upward include fails"
+
+make_tree base/text.cpp listing/entry.h listing/entry.h base/text.h base/text.h ""
+expect 1 "base and listing include each other" "a cycle is named"
+
+make_tree tovacmd/main.cpp dos/posix/terminal.h dos/posix/terminal.h ""
+expect 1 "tovacmd (host 2) includes dos/posix (host 2)" "siblings do not include each other"
+
+make_tree dos/posix/files.cpp listing/entry.h listing/entry.h ""
+expect 1 "dos/posix (host 2) includes listing (core 2)" "the host does not include the core"
+
+make_tree dos/int21/files.cpp base/text.h base/text.h ""
+expect 1 "dos/int21 (int21 1) includes base (core 1)" "the int 21h layer includes only dos"
+
+make_tree extra/thing.cpp ""
+expect 1 "src/extra: no rank" "a folder without a rank fails"
+
+make_tree listing/scan.cpp ../startup/settings.h startup/settings.h ""
+expect 1 "listing (core 2) includes startup (core 7)" "a relative name is followed"
+
+[ "$failures" -eq 0 ]

@@ -1,0 +1,87 @@
+// Child processes for the tests: programs started with their input and
+// output on pipes (or a terminal), functions run in a forked child, every
+// wait bounded and every child reaped.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// Milliseconds since an arbitrary start.
+long long now_ms();
+void sleep_ms(int ms);
+
+// A wait status in short words: "exit 1", "signal 9", "status N".
+std::string describe_status(int status);
+
+// The child's wait status once it has ended; nothing when it did not end
+// in time, and then it and its process group are killed and reaped.
+std::optional<int> wait_bounded(pid_t pid, int timeout_ms);
+
+// The environment of this process with every variable named in `settings`
+// (NAME=VALUE) and every name starting with one of `dropped` left out, then
+// the settings.
+std::vector<std::string> environment_with(const std::vector<std::string>& settings,
+                                          const std::vector<std::string>& dropped = {});
+
+struct spawn_options {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::vector<std::string> env;   // NAME=VALUE, the whole environment
+    std::string cwd;                // "" for the caller's
+    // A terminal to read standard input from, in a session of its own;
+    // "" for a pipe.
+    std::string terminal;
+    bool search_path = false;       // argv[0] looked up on PATH
+    bool errors_to_null = false;    // else standard error is the caller's
+};
+
+// A started program: the write end of its input and the read end of its
+// output (-1 once closed).
+struct spawned {
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+};
+
+struct run_outcome {
+    std::optional<int> status;  // the wait status; nothing when it was killed for time
+    std::string out;            // everything written to standard output
+};
+
+spawned spawn(const spawn_options& options);
+// Reads the output until it holds the text; false on a time-out or its end.
+bool read_until(spawned* child, const std::string& text, std::string* out, int timeout_ms = 20000);
+// Feeds the input (then ends it) while collecting the output to its end,
+// and reaps the program; killed when it takes longer than timeout_ms.
+run_outcome finish(spawned* child, const std::string& input = "", int timeout_ms = 20000);
+run_outcome run_program(const spawn_options& options, const std::string& input = "", int timeout_ms = 20000);
+
+// A function run in a forked child, which ends with status 0 after it;
+// killed and reaped when the test is done with it early.
+class child_process {
+public:
+    child_process() = default;
+    explicit child_process(const std::function<void()>& body) { start(body); }
+    ~child_process();
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+
+    void start(const std::function<void()>& body);
+    pid_t pid() const { return pid_; }
+    // The wait status described ("exit 0", "signal 15"); "hung" when it
+    // had to be killed.
+    std::string wait(int timeout_ms = 5000);
+    int status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    bool hung_ = false;
+    int status_ = 0;
+};
+
+}  // namespace support
