@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "fuzz_check.h"
 

@@ -19,6 +19,12 @@ target_include_directories(int21_logic_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(int21_logic_tests PRIVATE tova_test_support GTest::gtest_main)
 gtest_discover_tests(int21_logic_tests DISCOVERY_TIMEOUT 60)
 
+# LOG21.COM, the resident int 21h logger the image tests load before
+# TOVA.COM.
+tova_dos_compile(TOVA_DOS_LOG21_OBJECTS ${CMAKE_CURRENT_LIST_DIR}/dosbox/logger/log21.S)
+set(TOVA_DOS_LOG21 "${CMAKE_BINARY_DIR}/LOG21.COM")
+tova_dos_link(tova_log21_com "${TOVA_DOS_LOG21}" ${TOVA_DOS_LOG21_OBJECTS})
+
 find_program(TOVA_DOSBOX NAMES dosbox)
 if(NOT TOVA_DOSBOX)
   message(STATUS "dosbox not found: the DOSBox tests are left out")
@@ -45,3 +51,19 @@ target_compile_definitions(dosbox_parity_tests PRIVATE
 target_link_libraries(dosbox_parity_tests PRIVATE tova_test_support GTest::gtest_main)
 add_dependencies(dosbox_parity_tests tova tovacmd tova_com)
 gtest_discover_tests(dosbox_parity_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# TOVA.COM on FAT12 and FAT16 images built by the tests with dosfstools and
+# mtools (the tests skip themselves when those are missing). Each case is
+# a ctest entry of its own, so that they run side by side.
+add_executable(dosbox_fat_image_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dosbox/fat_image_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dosbox/fat_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dosbox/fat_screen.cpp)
+target_compile_definitions(dosbox_fat_image_tests PRIVATE
+  RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
+  TOVA_COM_PATH="${TOVA_COM}"
+  PROBE_COM_PATH="${TOVA_DOS_PROBE}"
+  LOG21_COM_PATH="${TOVA_DOS_LOG21}")
+target_link_libraries(dosbox_fat_image_tests PRIVATE tova_test_support GTest::gtest_main)
+add_dependencies(dosbox_fat_image_tests tova_com tova_probe_com tova_log21_com)
+gtest_discover_tests(dosbox_fat_image_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

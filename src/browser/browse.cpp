@@ -79,8 +79,7 @@ bool enter_key(cursor_state& s) {
     if (s.last_index < 0) return false;
     file_entry* e = s.table[s.cursor];
     if (e->attr & ATTR_DIRECTORY) {
-        enter_directory(e, s.pattern);
-        return true;
+        return enter_directory(e, s.pattern);
     }
     int16_t mode;
     if (e->mark == MARK_SELECTED) {

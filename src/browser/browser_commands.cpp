@@ -1,6 +1,7 @@
 #include "browser/browser_commands.h"
 
 #include "base/text.h"
+#include "commands/failure.h"
 #include "commands/line_buffers.h"
 #include "commands/names.h"
 #include "dos/dos.h"
@@ -23,26 +24,26 @@ static void enter_listed_directory(const char* name, char* pattern) {
     text_copy(pattern, pattern + part, PATTERN_CAPACITY);
 }
 
-void enter_directory(file_entry* entry, char* pattern) {
+bool enter_directory(file_entry* entry, char* pattern) {
+    if (!nameable(entry)) {
+        // No change of directory can name it; say so and stay.
+        put_raw(SEQ_SAVE);
+        open_status_line();
+        set_color(1, 0);
+        put_raw(FAILURE_TEXT);
+        put_raw(SEQ_RESTORE);
+        return false;
+    }
     if (folder_part_length(pattern) != 0) {
         enter_listed_directory(entry->name, pattern);
-        return;
+        return true;
     }
-    if (entry->attr == ATTR_DIRECTORY) {
-        // The directory form holds the name whole, then blanks.
-        for (int i = 0; i < NAME_WIDTH; ++i) {
-            if (entry->name[i] == ' ') {
-                entry->name[i] = 0;
-                break;
-            }
-        }
-        dos_change_dir(entry->name);
-        return;
-    }
-    // A hidden, system or read-only directory has the file form.
+    // Either form, the directory's (the name whole, then blanks) or the
+    // file form of a hidden, system or read-only one, without its blanks.
     char name[NAME_WIDTH + 1];
     name_without_blanks(entry->name, name);
     dos_change_dir(name);
+    return true;
 }
 
 void change_drive() {

@@ -5,8 +5,10 @@
 
 #include "listing/entry.h"
 
-// pattern is the one the entry was listed with; see enter_listed_directory.
-void enter_directory(file_entry* entry, char* pattern);
+// Makes the entry's directory the current one; pattern is the one the
+// entry was listed with (see enter_listed_directory). False, with a word on
+// the status line, when the name cannot be given to DOS.
+bool enter_directory(file_entry* entry, char* pattern);
 void change_drive();
 void ask_pattern(char* pattern);
 void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor);

@@ -99,6 +99,11 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
 
     for (int16_t i = 0; i <= last_index; ++i) {
         if (table[i]->mark != MARK_SELECTED) continue;
+        if (!nameable(table[i])) {
+            set_color(1, 0);
+            report_failure(FAILURE_TEXT);
+            continue;
+        }
         listed_name(pattern, table[i]->name, name_buf);
         text_copy(cmd_buf, line_buf, sizeof cmd_buf);
         text_append(cmd_buf, "  ", sizeof cmd_buf);

@@ -8,6 +8,18 @@ void name_without_blanks(const char* name, char* out) {
     out[n] = 0;
 }
 
+// A name without blanks of its own comes back to the same display form.
+bool nameable(const file_entry* entry) {
+    char bare[NAME_WIDTH + 1];
+    name_without_blanks(entry->name, bare);
+    char shown[NAME_WIDTH];
+    display_name(bare, entry->attr, shown);
+    for (int i = 0; i < NAME_WIDTH; ++i) {
+        if (shown[i] != entry->name[i]) return false;
+    }
+    return true;
+}
+
 size_t folder_part_length(const char* pattern) {
     size_t length = 0;
     for (size_t i = 0; pattern[i] != 0; ++i) {

@@ -10,6 +10,11 @@ constexpr size_t LISTED_NAME_CAPACITY = PATTERN_CAPACITY + NAME_WIDTH;
 // The display form without any blank: 'READ    .ME ' gives 'READ.ME'.
 void name_without_blanks(const char* name, char* out);
 
+// False when the entry's name holds a blank of its own (FAT allows
+// 'A B.TXT'): no command line can name such a file, and dropping the blank
+// would name another one.
+bool nameable(const file_entry* entry);
+
 // How many characters of a pattern (or a path) are its drive and folder
 // part: up to its last "\" or "/", or its "X:"; 0 when it has none.
 size_t folder_part_length(const char* pattern);

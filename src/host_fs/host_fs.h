@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,10 @@ void init_from_environment();
 int default_drive();
 bool set_default_drive(int drive);
 bool drive_mapped(int drive);
-std::string drive_root(int drive);       // host folder, no trailing slash ("" for "/")
 std::string drive_label(int drive);      // "" when the mapping gives none
 
-// The current directory of a drive as DOS shows it: DOS names from the root
-// without the leading backslash, "" in the root. current_dir_shown cuts it to
-// 63 characters as "...\" and the last components that fit.
-std::string current_dir(int drive);
+// The current directory of a drive as DOS shows it, cut to 63 characters as
+// "...\" and the last components that fit.
 std::string current_dir_shown(int drive);
 std::string current_host_dir(int drive);  // the host path of it
 
@@ -71,27 +69,29 @@ struct dos_entry {
     std::string dos_name;      // "NAME.EXT", unique in its directory
 };
 
-// The DOS name every entry of a host directory gets, unique in that
-// directory; the mapping depends on the host names alone. A drive root
-// lists no "." and ".."; other directories list them first.
-std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
-
 // Streams a directory in host order with DOS names, calling visit for each
 // entry that matches the DOS pattern (last component only) until it returns
 // false. Memory stays flat whatever the directory's size.
 void scan_directory(const std::string& host_dir, bool is_root, const std::string& pattern,
                     const std::function<bool(const dos_entry&)>& visit);
 
-// The same as a pull: scan_open gives 0 when the directory cannot be read;
-// scan_next fills the next matching entry, false at the end.
-struct name_scan;
-name_scan* scan_open(const std::string& host_dir, bool is_root, const std::string& pattern);
-bool scan_next(name_scan* scan, dos_entry* entry);
-void scan_close(name_scan* scan);
+// The same as a pull, one entry at a time. A scan whose pattern is no DOS
+// pattern or whose directory cannot be read is false and gives nothing.
+struct scan_state;
+class name_scan {
+public:
+    name_scan() noexcept;
+    name_scan(const std::string& host_dir, bool is_root, const std::string& pattern);
+    name_scan(name_scan&&) noexcept;
+    name_scan& operator=(name_scan&&) noexcept;
+    ~name_scan();
+    explicit operator bool() const { return state_ != nullptr; }
+    // Fills the next matching entry; false at the end.
+    bool next(dos_entry* entry);
 
-// The DOS name of one host entry of host_dir, "" when it has none (it does
-// not exist, or its family has run out of hash values).
-std::string dos_name_of(const std::string& host_dir, const std::string& host_name);
+private:
+    std::unique_ptr<scan_state> state_;
+};
 
 // The host entry whose DOS name is dos_name (case-insensitive), or "".
 std::string lookup(const std::string& host_dir, const std::string& dos_name);
@@ -99,10 +99,8 @@ std::string lookup(const std::string& host_dir, const std::string& dos_name);
 // DOS pattern match of one name against one pattern component ("*.*").
 bool pattern_matches(const std::string& pattern, const std::string& dos_name);
 
-// Whether text upper-cases to a valid 8.3 name; the alias of a host name
-// with hash step n (0 the first choice).
+// Whether text upper-cases to a valid 8.3 name.
 bool valid_83(std::string_view name);
-std::string alias_for(const std::string& host_name, unsigned step);
 
 // Attributes, stamps and size of a host entry.
 // Which file an entry is: device, inode and birth time (0 where the file
@@ -134,12 +132,10 @@ bool free_units(int drive, uint64_t* units, uint64_t* unit_size);
 
 // Names as they were shown: the latest listing pins each DOS name it
 // returned to its host entry; an exact name looked up later must find that
-// same entry (pin_holds) or nothing. Children get the pins in TOVA_PINS.
+// same entry or nothing. Children get the pins in TOVA_PINS.
 void unpin_all();
 void pin_listed(const std::string& host_dir, const std::string& dos_name, const file_identity& entry);
-bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
 std::string pins_for_child();
-void pins_from_text(const char* text);
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

@@ -1,10 +1,12 @@
-// Pieces of host_fs shared between its own source files only.
+// Pieces of host_fs shared between its own source files only (it also
+// uses some of what for_tests.h declares).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 
 struct statx;
@@ -75,6 +77,10 @@ bool family_may_match(const fcb_name& pattern, family_key family);
 
 // The identity statx reports (asked for STATX_INO and STATX_BTIME).
 file_identity identity_from_statx(const struct statx& st);
+
+// Whether the pin of dos_name in host_dir, if any, holds the entry at
+// host_path.
+bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
 
 // Ensures init_from_environment ran once.
 void ensure_initialised();

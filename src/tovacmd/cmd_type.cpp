@@ -1,4 +1,5 @@
-// TYPE: one file's bytes to standard output, as they are.
+// TYPE: one file's bytes to standard output, as they are, up to the first
+// Ctrl-Z, where DOS's TYPE stops.
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+constexpr int CTRL_Z = 0x1A;
+
 int type_host_file(const std::string& host_path) {
     const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -26,7 +29,7 @@ int type_host_file(const std::string& host_path) {
         return 1;
     }
     bool read_failed = false;
-    const bool whole = pour(fd, STDOUT_FILENO, &read_failed);
+    const bool whole = pour(fd, STDOUT_FILENO, &read_failed, CTRL_Z);
     close(fd);
     if (read_failed) {
         out_line(MSG_ACCESS_DENIED);

@@ -1,6 +1,7 @@
 #include "tovacmd/fd_io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ bool write_all(int fd, const char* data, size_t length) {
     return true;
 }
 
-bool pour(int from, int to, bool* read_failed) {
+bool pour(int from, int to, bool* read_failed, int stop) {
     static char buffer[1 << 16];
     *read_failed = false;
     for (;;) {
@@ -46,8 +47,16 @@ bool pour(int from, int to, bool* read_failed) {
         if (n == 0) {
             return true;
         }
-        if (!write_all(to, buffer, static_cast<size_t>(n))) {
+        size_t length = static_cast<size_t>(n);
+        const void* end = stop < 0 ? nullptr : std::memchr(buffer, stop, length);
+        if (end != nullptr) {
+            length = static_cast<size_t>(static_cast<const char*>(end) - buffer);
+        }
+        if (!write_all(to, buffer, length)) {
             return false;
+        }
+        if (end != nullptr) {
+            return true;
         }
     }
 }

@@ -303,6 +303,18 @@ TEST_F(browser_commands, enter_directory_takes_the_name_from_either_form) {
     }
 }
 
+// A directory whose name holds a blank cannot be named to DOS: Enter
+// changes nothing, says so on the status line and stays in the listing.
+TEST_F(browser_commands, enter_on_a_directory_with_a_blank_inside_stays) {
+    add("A D         ", 0x10);
+    add("A           ", 0x10);
+    add("AD          ", 0x10);
+    const std::string out = press("\r" "q");
+    EXPECT_TRUE(exited) << "q, not Enter, must end the listing";
+    EXPECT_TRUE(scripted::state().change_dir_calls.empty());
+    EXPECT_NE(out.find("\x1b[0;31mcommand incomplete......"), std::string::npos) << scripted::visible(out);
+}
+
 // ---- "p": the information line ----
 
 TEST_F(browser_commands, p_twice_erases_then_writes_the_information_line_again) {

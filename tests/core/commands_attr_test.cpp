@@ -32,10 +32,6 @@ protected:
     listing files;
 };
 
-std::string prompts(char hidden, char read_only) {
-    return std::string("Hidden_bit(1/0)=") + hidden + "          ReadOnly_bit(1/0)=" + read_only + END;
-}
-
 struct bits_case {
     const char* label;
     const char* answers;
@@ -49,7 +45,7 @@ TEST_P(attr_change_bits, replaces_hidden_and_read_only_and_keeps_the_rest) {
     const bits_case& c = GetParam();
     add_file("READ    .ME ", "READ.ME", c.before);
     run(std::string(c.answers) + "yx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("atrb ") + prompts(c.answers[0], c.answers[1]) +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("atrb ") + bit_prompts(c.answers[0], c.answers[1]) +
                   shown_and_asked("atrb   READ.ME  ", 'y') + closing());
     EXPECT_EQ(machine().set_attribute_calls,
               (std::vector<std::pair<std::string, uint16_t>>{{"READ.ME", static_cast<uint16_t>(c.after)}}));
@@ -73,7 +69,7 @@ TEST(attr_change_prompts, yield_the_bits_from_the_digit_one_only) {
         scripted::reset();
         machine().input = answers;
         EXPECT_EQ(ask_attr_bits(), bits) << scripted::visible(answers);
-        EXPECT_OUTPUT(prompts(answers[0], answers[1]));
+        EXPECT_OUTPUT(bit_prompts(answers[0], answers[1]));
     }
 }
 
@@ -89,7 +85,7 @@ TEST(attr_change_prompts, a_cursor_key_is_one_answer) {
 TEST_F(attr_change, prompts_are_asked_with_no_selection_and_nothing_changes) {
     add_file("READ    .ME ", "READ.ME", 0x21, false);
     run("11x");
-    EXPECT_OUTPUT(selected_line({}) + echoed_word("atrb ") + prompts('1', '1') + closing());
+    EXPECT_OUTPUT(selected_line({}) + echoed_word("atrb ") + bit_prompts('1', '1') + closing());
     EXPECT_TRUE(machine().set_attribute_calls.empty());
     EXPECT_EQ(disk_attr("READ.ME"), 0x21);
 }
@@ -110,7 +106,7 @@ TEST_F(attr_change, g_applies_the_bits_to_the_later_files_without_asking) {
     add_file("C       .TXT", "C.TXT", 0x21);
     run("01gx");
     EXPECT_OUTPUT(selected_line({"A       .TXT", "B       .TXT", "C       .TXT"}) + echoed_word("atrb ") +
-                  prompts('0', '1') + shown_and_asked("atrb   A.TXT  ", 'g') + shown_only("atrb   B.TXT  ") +
+                  bit_prompts('0', '1') + shown_and_asked("atrb   A.TXT  ", 'g') + shown_only("atrb   B.TXT  ") +
                   shown_only("atrb   C.TXT  ") + closing());
     EXPECT_EQ(disk_attr("A.TXT"), 0x21);
     EXPECT_EQ(disk_attr("B.TXT"), 0x21);
@@ -132,7 +128,7 @@ TEST_F(attr_change, missing_file_changes_nothing_and_the_batch_goes_on) {
     EXPECT_EQ(machine().set_attribute_calls,
               (std::vector<std::pair<std::string, uint16_t>>{{"READ.ME", 0x23}}));
     EXPECT_EQ(scripted::current_directory().size(), 1u);
-    EXPECT_OUTPUT(selected_line({"GONE    .TXT", "READ    .ME "}) + echoed_word("atrb ") + prompts('1', '1') +
+    EXPECT_OUTPUT(selected_line({"GONE    .TXT", "READ    .ME "}) + echoed_word("atrb ") + bit_prompts('1', '1') +
                   shown_and_asked("atrb   GONE.TXT  ", 'y') + shown_and_asked("atrb   READ.ME  ", 'y') + closing());
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/batch.h"
+#include "commands/failure.h"
 #include "core/commands_fixture.h"
 #include "screen/settings.h"
 
@@ -53,12 +54,12 @@ TEST_P(batch_composed, shows_asks_and_hands_on_the_line) {
     }
 }
 
-const std::string WHITE_WORD_HEAD_COPY = WHITE + "copy " + END + "Paramater ==>";
-const std::string HEAD_DEL = WHITE + "del  " + END + "Paramater ==>";
-const std::string HEAD_GO = WHITE + " " + END + "Paramater ==>";
-const std::string HEAD_UPDATE = WHITE + "update" + END + "Paramater ==>";
+const std::string WHITE_WORD_HEAD_COPY = WHITE + "copy " + END + PARAMETER_PROMPT;
+const std::string HEAD_DEL = WHITE + "del  " + END + PARAMETER_PROMPT;
+const std::string HEAD_GO = WHITE + " " + END + PARAMETER_PROMPT;
+const std::string HEAD_UPDATE = WHITE + "update" + END + PARAMETER_PROMPT;
 const std::string HEAD_ATRB = WHITE + "atrb " + END + "Hidden_bit(1/0)=0          ReadOnly_bit(1/0)=0" + END;
-const std::string HEAD_REN = "Paramater ==>";
+const std::string HEAD_REN = PARAMETER_PROMPT;
 
 INSTANTIATE_TEST_SUITE_P(
     examples, batch_composed,
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(batch, copy_of_one_file_byte_for_byte) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     run('c', "B:\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("copy ") + "Paramater ==>" +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("copy ") + PARAMETER_PROMPT +
                   shown_and_asked("copy   READ.ME  B:", 'y') + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{"copy   READ.ME  B:"});
     // The line and the answer are on the screen before the command runs,
@@ -129,27 +130,27 @@ TEST_F(batch, dot_line_runs_once_and_ignores_the_selection) {
 TEST_F(batch, failed_dot_line_tells_it_after_an_empty_line) {
     machine().on_command = [](const std::string&) -> uint16_t { return 1; };
     run('.', ".dir\rx");
-    EXPECT_OUTPUT(selected_line({}) + WHITE + "dir" + END + CYAN_REVERSE + END + END + RED + FAILED + END + closing());
+    EXPECT_OUTPUT(selected_line({}) + WHITE + "dir" + END + CYAN_REVERSE + END + END + RED + support::dialogue::FAILURE_TEXT + END + closing());
 }
 
 TEST_F(batch, dot_line_without_interpreter_tells_both_lines) {
     machine().interpreter_missing = true;
     run('.', ".ver\rx");
-    EXPECT_OUTPUT(selected_line({}) + WHITE + "ver" + END + CYAN_REVERSE + END + END + RED + FAILED + END +
+    EXPECT_OUTPUT(selected_line({}) + WHITE + "ver" + END + CYAN_REVERSE + END + END + RED + support::dialogue::FAILURE_TEXT + END +
                   NO_INTERPRETER + END + closing());
 }
 
 TEST_F(batch, no_selection_still_prompts_runs_nothing_and_closes) {
     files.add("READ    .ME ", false, 0x00, "READ.ME");
     run('c', "B:\rx");
-    EXPECT_OUTPUT(selected_line({}) + echoed_word("copy ") + "Paramater ==>" + closing());
+    EXPECT_OUTPUT(selected_line({}) + echoed_word("copy ") + PARAMETER_PROMPT + closing());
     EXPECT_TRUE(machine().commands.empty());
     EXPECT_EQ(machine().input_pos, machine().input.size());
 }
 
 TEST_F(batch, empty_listing_still_prompts_and_closes) {
     run('d', "\rx");
-    EXPECT_OUTPUT(selected_line({}) + echoed_word("del  ") + "Paramater ==>" + closing());
+    EXPECT_OUTPUT(selected_line({}) + echoed_word("del  ") + PARAMETER_PROMPT + closing());
     EXPECT_TRUE(machine().commands.empty());
 }
 
@@ -159,7 +160,7 @@ TEST_F(batch, escape_skips_only_that_entry) {
     files.add("NOTE    .TXT", true, 0x00, "NOTE.TXT");
     run('d', "\r\x1byyx");
     EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE", "NOTE    .TXT"}) + echoed_word("del  ") +
-                  "Paramater ==>" + shown_and_asked("del    READ.ME  ", '\x1b') +
+                  PARAMETER_PROMPT + shown_and_asked("del    READ.ME  ", '\x1b') +
                   shown_and_asked("del    GAME.EXE  ", 'y') + shown_and_asked("del    NOTE.TXT  ", 'y') + closing());
     EXPECT_EQ(machine().commands, (std::vector<std::string>{"del    GAME.EXE  ", "del    NOTE.TXT  "}));
 }
@@ -193,7 +194,7 @@ TEST_P(batch_no_confirm, stops_asking_but_still_shows_the_lines) {
     const std::string answers = GetParam().answers;
     run('g', "-v\r" + answers + "x");
     std::string expected = selected_line({"A       .BAT", "B       .BAT", "C       .BAT"}) + echoed_word(" ") +
-                           "Paramater ==>";
+                           PARAMETER_PROMPT;
     // The first answer is asked; from the "g" on, nothing more is asked.
     const char* names[] = {"A.BAT", "B.BAT", "C.BAT"};
     size_t asked = 0;
@@ -223,7 +224,7 @@ TEST_F(batch, no_confirm_lasts_for_one_batch_only) {
     run('t', "\rgx");
     machine().output.clear();
     run('t', "\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("type ") + "Paramater ==>" +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("type ") + PARAMETER_PROMPT +
                   shown_and_asked("type   READ.ME  ", 'y') + closing());
 }
 
@@ -240,7 +241,7 @@ TEST_F(batch, update_with_empty_parameter_shows_and_asks_but_copies_nothing) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     run('u', "\ryyx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("update") + "Paramater ==>" +
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("update") + PARAMETER_PROMPT +
                   shown_and_asked("update  READ.ME  ", 'y') + shown_and_asked("update  GAME.EXE  ", 'y') + closing());
     EXPECT_TRUE(machine().commands.empty());
     EXPECT_TRUE(machine().find_patterns.empty());
@@ -286,7 +287,7 @@ TEST_F(batch, update_batch_byte_for_byte) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     machine().directories["B:\\"];
     run('u', "B:\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("update") + "Paramater ==>" +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("update") + PARAMETER_PROMPT +
                   shown_and_asked("update  READ.ME  B:", 'y') + "File NOT exist in the TARGET PATH" + END +
                   WHITE_REVERSE + "Copy it!" + END + END + WHITE + "copy READ.ME  B:READ.ME" + END + END + END +
                   closing());
@@ -297,8 +298,8 @@ TEST_F(batch, failed_command_tells_it_alone_and_the_batch_goes_on) {
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     machine().on_command = [](const std::string& text) -> uint16_t { return text.find("READ") != std::string::npos; };
     run('c', "B:\rgx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("copy ") + "Paramater ==>" +
-                  shown_and_asked("copy   READ.ME  B:", 'g') + RED + FAILED + END + shown_only("copy   GAME.EXE  B:") +
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("copy ") + PARAMETER_PROMPT +
+                  shown_and_asked("copy   READ.ME  B:", 'g') + RED + support::dialogue::FAILURE_TEXT + END + shown_only("copy   GAME.EXE  B:") +
                   closing());
     EXPECT_EQ(machine().commands.size(), 2u);
 }
@@ -308,8 +309,8 @@ TEST_F(batch, missing_interpreter_tells_both_lines_for_each_entry) {
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     machine().interpreter_missing = true;
     run('t', "\ryyx");
-    const std::string failure = RED + FAILED + END + NO_INTERPRETER + END;
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("type ") + "Paramater ==>" +
+    const std::string failure = RED + support::dialogue::FAILURE_TEXT + END + NO_INTERPRETER + END;
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("type ") + PARAMETER_PROMPT +
                   shown_and_asked("type   READ.ME  ", 'y') + failure + shown_and_asked("type   GAME.EXE  ", 'y') +
                   failure + closing());
 }
@@ -322,8 +323,8 @@ TEST_F(batch, composed_line_over_123_characters_is_refused_whole) {
     const std::string line = "copy   READ.ME  " + target;
     ASSERT_EQ(line.size(), 136u);
     run('c', target + "\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("copy ") + "Paramater ==>" +
-                  shown_and_asked(line, 'y') + RED + FAILED + END + closing());
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("copy ") + PARAMETER_PROMPT +
+                  shown_and_asked(line, 'y') + RED + support::dialogue::FAILURE_TEXT + END + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{line});
 }
 
@@ -333,7 +334,7 @@ TEST_F(batch, longest_typed_lines_are_held_whole) {
     const std::string parameter = std::string(255, 'P');
     run('.', word + "\r" + parameter + "\ryx");
     const std::string line = word + "  READ.ME  " + parameter;
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + "Paramater ==>" + shown_and_asked(line, 'y') + RED + FAILED + END +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + PARAMETER_PROMPT + shown_and_asked(line, 'y') + RED + support::dialogue::FAILURE_TEXT + END +
                   closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{line});
 }
@@ -342,7 +343,7 @@ TEST_F(batch, long_dot_line_is_refused_whole) {
     const std::string text = "echo " + std::string(200, 'e');
     run('.', "." + text + "\rx");
     EXPECT_EQ(machine().commands, std::vector<std::string>{text});
-    EXPECT_OUTPUT(selected_line({}) + WHITE + text + END + CYAN_REVERSE + END + END + RED + FAILED + END + closing());
+    EXPECT_OUTPUT(selected_line({}) + WHITE + text + END + CYAN_REVERSE + END + END + RED + support::dialogue::FAILURE_TEXT + END + closing());
 }
 
 TEST_F(batch, longest_update_target_is_extended_whole) {
@@ -354,7 +355,7 @@ TEST_F(batch, longest_update_target_is_extended_whole) {
     EXPECT_EQ(machine().commands, (std::vector<std::string>{"copy READ.ME  " + target + "\\READ.ME",
                                                             "copy GAME.EXE  " + target + "\\GAME.EXE"}));
     EXPECT_NE(machine().output.find(WHITE + "update  GAME.EXE  " + target + "\\" + END), std::string::npos);
-    EXPECT_NE(machine().output.find("\a" + FAILED + END), std::string::npos);
+    EXPECT_NE(machine().output.find("\a" + support::dialogue::FAILURE_TEXT + END), std::string::npos);
 }
 
 TEST_F(batch, end_of_input_at_the_parameter_leaves_it_empty) {
@@ -364,7 +365,7 @@ TEST_F(batch, end_of_input_at_the_parameter_leaves_it_empty) {
     // batch composes with an empty parameter, and the confirmation key then
     // ends the program as the quit key does.
     EXPECT_THROW(run_on_selection(files.data(), files.last_index(), 'c', "*.*"), scripted::exit_called);
-    const std::string expected = selected_line({"READ    .ME "}) + echoed_word("copy ") + "Paramater ==>" + WHITE +
+    const std::string expected = selected_line({"READ    .ME "}) + echoed_word("copy ") + PARAMETER_PROMPT + WHITE +
                                  "copy   READ.ME  " + END;
     EXPECT_EQ(scripted::visible(machine().output.substr(0, expected.size())), scripted::visible(expected));
     EXPECT_TRUE(machine().commands.empty());
@@ -377,8 +378,30 @@ TEST_F(batch, monochrome_uses_the_plain_and_reverse_forms) {
     const std::string plain = "\x1b[0;0m";
     const std::string reverse = "\x1b[7;7m";
     EXPECT_OUTPUT(plain + "Selected file=  " + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain + "copy " +
-                  END + "Paramater ==>" + plain + "copy   READ.ME  B:" + END + plain + END + QUESTION + "y" + END + END +
-                  reverse + END + "End above command......Enter Return,please" + plain + END + END);
+                  END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT + "y" + END + END +
+                  reverse + END + CLOSING_TEXT + plain + END + END);
 }
 
 }  // namespace
+
+// FAT allows 'A B.TXT'; no command line can name it, and dropping the blank
+// would name AB.TXT. Every kind of batch leaves it out and says so.
+TEST_F(batch, a_name_with_a_blank_inside_is_left_out) {
+    for (const char* keys : {"d\r", "c\rB:\r", "t\r", "u\rB:\r", "a11"}) {
+        SCOPED_TRACE(keys);
+        scripted::reset();
+        listing named;
+        named.add("A B     .TXT", true, 0x00, "A B.TXT");
+        named.add("AB      .TXT", false, 0x00, "AB.TXT");
+        machine().directories["B:\\"];
+        machine().input = std::string(keys + 1) + "yx";
+        machine().input_pos = 0;
+        run_on_selection(named.data(), named.last_index(), keys[0], "*.*");
+        const std::string& out = machine().output;
+        EXPECT_NE(out.find(RED + FAILURE_TEXT), std::string::npos) << scripted::visible(out);
+        EXPECT_EQ(out.find("Execute Above Command"), std::string::npos) << scripted::visible(out);
+        EXPECT_EQ(out.find("AB.TXT"), std::string::npos) << scripted::visible(out);
+        EXPECT_TRUE(machine().commands.empty());
+        EXPECT_TRUE(machine().set_attribute_calls.empty());
+    }
+}

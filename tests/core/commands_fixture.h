@@ -1,6 +1,5 @@
-// Shared pieces of the command-batch tests: the colour sequences the batch
-// writes, the fixed texts of its dialogue, and a small listing whose
-// records can be handed to run_on_selection.
+// Shared pieces of the command-batch tests: the dialogue's texts, and a
+// small listing whose records can be handed to run_on_selection.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,45 +10,13 @@
 
 #include "listing/entry.h"
 #include "scripted/scripted_dos.h"
+#include "support/dialogue_texts.h"
 
 namespace commands_test {
 
-inline const std::string WHITE = "\x1b[0;37m";
-inline const std::string CYAN = "\x1b[0;36m";
-inline const std::string RED = "\x1b[0;31m";
-inline const std::string CYAN_REVERSE = "\x1b[7;36m";
-inline const std::string WHITE_REVERSE = "\x1b[7;37m";
-inline const std::string GREEN_REVERSE = "\x1b[7;32m";
-inline const std::string RED_REVERSE = "\x1b[7;31m";
-inline const std::string END = "\r\n";
+using namespace support::dialogue;
+
 inline const std::string OPEN_STATUS_LINE = "\x1b[H\x1b[22B\x1b[0m\x1b[K";
-
-inline const std::string COMMAND_PROMPT = "DOS Command (add'.' to DOS only)==>";
-inline const std::string QUESTION = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
-inline const std::string FAILED = "command incomplete......";
-inline const std::string NO_INTERPRETER = "Can't find COMMAND.COM";
-
-// The head of every batch: the selected names, then the command prompt.
-inline std::string selected_line(const std::vector<std::string>& names) {
-    std::string text = CYAN + "Selected file=  " + WHITE;
-    for (const auto& name : names) text += name + "|   ";
-    return text + END + CYAN + COMMAND_PROMPT;
-}
-
-// A fixed command word echoed after the prompt.
-inline std::string echoed_word(const std::string& word) { return WHITE + word + END; }
-
-// One composed line as shown, then the question and the echoed answer.
-inline std::string shown_and_asked(const std::string& line, char answer) {
-    return WHITE + line + END + CYAN + END + QUESTION + std::string(1, answer) + END + END;
-}
-
-// One composed line shown without the question (no_confirm).
-inline std::string shown_only(const std::string& line) { return WHITE + line + END + CYAN; }
-
-inline std::string closing() {
-    return CYAN_REVERSE + END + "End above command......Enter Return,please" + CYAN + END + END;
-}
 
 // A listing of records for run_on_selection; the files also stand in the
 // scripted machine's current directory so that the commands find them.

@@ -42,7 +42,7 @@ TEST_F(batch_flow, selected_file_is_deleted_and_the_listing_rebuilt) {
     EXPECT_EQ(scripted::run_program({"tova"}), 1);
     EXPECT_EQ(machine().commands, std::vector<std::string>{"del    GAME.EXE  "});
     const std::string batch = OPEN_STATUS_LINE + selected_line({"GAME    .EXE"}) + echoed_word("del  ") +
-                              "Paramater ==>" + shown_and_asked("del    GAME.EXE  ", 'y') + closing() + FULL_CLEAR;
+                              PARAMETER_PROMPT + shown_and_asked("del    GAME.EXE  ", 'y') + closing() + FULL_CLEAR;
     const std::string& out = machine().output;
     const size_t at = out.find(batch);
     ASSERT_NE(at, std::string::npos) << scripted::visible(out);

@@ -22,15 +22,7 @@ constexpr uint16_t DAY_AFTER = 0x1270;
 constexpr uint16_t TWO_SECONDS_EARLIER = 0x70AF;
 constexpr uint16_t MINUTE_LATER = 0x70D0;
 
-const std::string NOT_THERE = "File NOT exist in the TARGET PATH" + END;
-const std::string ALREADY = "File ALREADY exist in the TARGET PATH    ";
-const std::string OLDER = GREEN_REVERSE + "and it is OLDer" + END;
-const std::string NEWER = RED_REVERSE + "but it is NEWer" + END;
 const std::string DONE = END + END;
-
-std::string copied(const std::string& command) {
-    return WHITE_REVERSE + "Copy it!" + END + END + WHITE + command + END;
-}
 
 class update_copy : public ::testing::Test {
 protected:
@@ -177,14 +169,14 @@ TEST_F(update_copy, failed_copy_rings_and_tells_it) {
     put("C:\\", "READ.ME");
     machine().on_command = [](const std::string&) -> uint16_t { return 1; };
     update("READ.ME", "B:");
-    EXPECT_OUTPUT(NOT_THERE + copied("copy READ.ME  B:READ.ME") + "\a" + FAILED + END + DONE);
+    EXPECT_OUTPUT(NOT_THERE + copied("copy READ.ME  B:READ.ME") + "\a" + support::dialogue::FAILURE_TEXT + END + DONE);
 }
 
 TEST_F(update_copy, missing_interpreter_tells_both_lines) {
     put("C:\\", "READ.ME");
     machine().interpreter_missing = true;
     update("READ.ME", "B:");
-    EXPECT_OUTPUT(NOT_THERE + copied("copy READ.ME  B:READ.ME") + "\a" + FAILED + END + NO_INTERPRETER + END + DONE);
+    EXPECT_OUTPUT(NOT_THERE + copied("copy READ.ME  B:READ.ME") + "\a" + support::dialogue::FAILURE_TEXT + END + NO_INTERPRETER + END + DONE);
 }
 
 TEST_F(update_copy, long_copy_command_is_refused_whole) {
@@ -194,7 +186,7 @@ TEST_F(update_copy, long_copy_command_is_refused_whole) {
     const std::string command = "copy READ.ME  " + dir + "\\READ.ME";
     EXPECT_EQ(machine().commands, std::vector<std::string>{command});
     EXPECT_EQ(machine().find_patterns, (std::vector<std::string>{"READ.ME", dir + "\\READ.ME"}));
-    EXPECT_OUTPUT(NOT_THERE + copied(command) + "\a" + FAILED + END + DONE);
+    EXPECT_OUTPUT(NOT_THERE + copied(command) + "\a" + support::dialogue::FAILURE_TEXT + END + DONE);
 }
 
 TEST_F(update_copy, longest_target_gains_its_backslash) {

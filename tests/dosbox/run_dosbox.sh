@@ -1,17 +1,21 @@
 #!/bin/sh
 # Runs one DOS program under DOSBox, headless, and leaves what it wrote.
 #
-#   run_dosbox.sh [-l LABEL] [-k KEYS | -c] [-b COMMAND]... DRIVE_C RUN PROGRAM [ARGS...]
+#   run_dosbox.sh [-l LABEL] [-k KEYS | -c] [-m MOUNT]... [-b COMMAND]...
+#                 [-a COMMAND]... DRIVE_C RUN PROGRAM [ARGS...]
 #
 # DRIVE_C is mounted as C: (with the volume label LABEL when given) and is
-# the current drive; PROGRAM's folder is D:, RUN/e is E:. After the -b
-# commands the program runs as
+# the current drive; PROGRAM's folder is D:, RUN/e is E:. With -m, the
+# MOUNT lines (imgmount of disk images, say) take the place of that mount
+# and DRIVE_C is not used; they must give C:. After the -b commands the
+# program runs as
 #     D:\PROGRAM ARGS <E:\KEYS.TXT >E:\OUT.TXT
 # with KEYS (a file) as its input, empty without -k; with -c its input is
 # the keyboard (DOSBox's console) instead. Nothing is written
 # into DRIVE_C's parent, so that its stamp, which DOSBox shows for "..",
 # stays as it was. Afterwards RUN/e/OUT.TXT holds the output and
-# RUN/e/STATUS.TXT the exit status (0 to 9, 9 standing for 9 or more).
+# RUN/e/STATUS.TXT the exit status (0 to 9, 9 standing for 9 or more);
+# the -a commands run after it.
 # The script's own status is DOSBox's, 124 when it had to be stopped.
 set -eu
 
@@ -19,18 +23,24 @@ label=
 keys=
 input='<E:\\KEYS.TXT '
 before=
-while getopts l:k:cb: opt; do
+after=
+mounts=
+while getopts l:k:cb:a:m: opt; do
   case $opt in
     l) label=$OPTARG ;;
     k) keys=$OPTARG ;;
     c) input= ;;
     b) before="$before$OPTARG
 " ;;
+    a) after="$after$OPTARG
+" ;;
+    m) mounts="$mounts$OPTARG
+" ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-drive_c=$(cd "$1" && pwd)
+if [ -n "$mounts" ]; then drive_c=$1; else drive_c=$(cd "$1" && pwd); fi
 run=$2
 mkdir -p "$run/e" "$run/home"
 run=$(cd "$run" && pwd)
@@ -46,6 +56,7 @@ if [ -n "$keys" ]; then cp "$keys" "$run/e/KEYS.TXT"; else : >"$run/e/KEYS.TXT";
 
 mount_c="mount c \"$drive_c\""
 [ -n "$label" ] && mount_c="$mount_c -label $label"
+[ -n "$mounts" ] && mount_c=$mounts
 
 # DOSBox opens the redirection of an IF line even when the condition fails,
 # so each level goes to a file of its own: LEVELn.TXT has text when the
@@ -108,6 +119,7 @@ c:
 $before
 d:\\$program_name $* $input>E:\\OUT.TXT
 $status_lines
+$after
 exit
 CONF
 

@@ -7,9 +7,6 @@
 namespace e2e {
 namespace {
 
-const char COMMAND_PROMPT[] = "DOS Command (add'.' to DOS only)==>";
-const char PARAMETER_PROMPT[] = "Paramater ==>";
-
 class e2e_commands : public tova_test {
 protected:
     const std::vector<listed>& entries = standard_listing();

@@ -8,13 +8,26 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/screen_grid.h"
 #include "support/process.h"
+#include "support/screen_grid.h"
 
 namespace e2e {
 
 using support::now_ms;
 using support::sleep_ms;
+using support::parse_capture;
+using support::screen_cell;
+using support::screen_grid;
+using support::describe;
+using support::DEFAULT_COLOR;
+using support::BLACK;
+using support::RED;
+using support::GREEN;
+using support::YELLOW;
+using support::BLUE;
+using support::MAGENTA;
+using support::CYAN;
+using support::WHITE;
 
 // Milliseconds a wait may take before the test counts it as failed.
 constexpr int WAIT_MS = 5000;

@@ -8,17 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/screen_grid.h"
 #include "e2e/tmux_session.h"
+#include "support/dialogue_texts.h"
 #include "support/temp_tree.h"
 
 namespace e2e {
 
 using support::utc;
 
-const char COMMAND_BAR[] = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
-const char CLOSING_TEXT[] = "End above command......Enter Return,please";
-const char CONFIRM_TEXT[] = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
+using support::dialogue::CLOSING_TEXT;
+using support::dialogue::COMMAND_BAR;
+using support::dialogue::COMMAND_PROMPT;
+using support::dialogue::CONFIRM_TEXT;
+using support::dialogue::PARAMETER_PROMPT;
 
 // One entry of the standard listing, in listing order.
 struct listed {

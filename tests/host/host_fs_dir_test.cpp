@@ -207,6 +207,37 @@ TEST_F(names_in_dir, streaming_agrees_with_the_whole_listing) {
     }
 }
 
+// A scan is a value: handed on mid-way (across the passes a large
+// directory takes), it goes on where it stopped, and what it was taken from
+// gives nothing more.
+TEST_F(names_in_dir, a_scan_moved_mid_way_goes_on_where_it_stopped) {
+    for (int i = 0; i < 400; ++i) touch("Moved " + std::to_string(i) + ".txt");
+    entries whole = host_fs::list_directory(root, true);
+    ASSERT_EQ(whole.size(), 400u);
+
+    entries got;
+    host_fs::dos_entry entry;
+    host_fs::name_scan first(root, true, "*.*");
+    ASSERT_TRUE(first);
+    while (got.size() < 150 && first.next(&entry)) got.push_back(entry);
+    host_fs::name_scan second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(first.next(&entry));
+    while (got.size() < 300 && second.next(&entry)) got.push_back(entry);
+    host_fs::name_scan third;
+    EXPECT_FALSE(third);
+    third = std::move(second);
+    while (third.next(&entry)) got.push_back(entry);
+    EXPECT_FALSE(third.next(&entry));
+
+    ASSERT_EQ(got.size(), whole.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].host_name, whole[i].host_name) << i;
+        EXPECT_EQ(got[i].dos_name, whole[i].dos_name) << i;
+    }
+    EXPECT_FALSE(host_fs::name_scan(root + "/missing", true, "*.*"));
+}
+
 class dos_paths : public host_fs_dir {};
 
 TEST_F(dos_paths, resolve_walks_dos_names_from_the_drive) {

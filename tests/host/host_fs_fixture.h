@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "support/temp_tree.h"
 #include "support/xattr.h"

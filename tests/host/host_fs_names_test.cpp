@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 
 namespace {

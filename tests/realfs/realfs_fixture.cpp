@@ -13,6 +13,7 @@
 #include "commands/batch.h"
 #include "commands/names.h"
 #include "dos/dos.h"
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "listing/entry.h"
 #include "listing/order.h"

@@ -21,19 +21,15 @@ constexpr long long DAY = 86400;
 const std::string SOURCE_TEXT = "fresh copy\r\n";
 const std::string OLD_TEXT = "old copy\r\n";
 
-const std::string NOT_THERE = "File NOT exist in the TARGET PATH" + END;
-const std::string ALREADY = "File ALREADY exist in the TARGET PATH    ";
-const std::string OLDER = GREEN_REVERSE + "and it is OLDer" + END;
-const std::string NEWER = RED_REVERSE + "but it is NEWer" + END;
 const std::string DONE = END + END;
-const std::string FAILED = "\acommand incomplete......" + END;
+const std::string FAILED = "\a" + FAILURE_TEXT + END;
 // tovacmd's own report of a COPY, as DOS's COPY words it.
 const std::string ONE_COPIED = "        1 file(s) copied" + END;
 const std::string NONE_COPIED = "        0 file(s) copied" + END;
 
 // "Copy it!", the copy command in white and what the interpreter showed.
-std::string copied(const std::string& command, const std::string& shown = ONE_COPIED) {
-    return WHITE_REVERSE + "Copy it!" + END + END + WHITE + command + END + shown;
+std::string copied_by_tovacmd(const std::string& command, const std::string& shown = ONE_COPIED) {
+    return copied(command) + shown;
 }
 
 class update_batch : public ::testing::Test {
@@ -101,7 +97,7 @@ TEST_P(update_verdict, copies_only_where_the_target_is_absent_or_older) {
     const batch_result result = run({"READ.ME"}, "B:\ny\r");
 
     std::string verdict = c.target_there ? ALREADY + (c.copies ? OLDER : NEWER) : NOT_THERE;
-    if (c.copies) verdict += copied("copy READ.ME  B:READ.ME");
+    if (c.copies) verdict += copied_by_tovacmd("copy READ.ME  B:READ.ME");
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
@@ -157,8 +153,8 @@ TEST_F(update_batch, drive_target_is_its_current_directory) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  B:", 'y') + NOT_THERE +
-                                    copied("copy A.TXT  B:A.TXT") + DONE + shown_and_asked("update  B.TXT  B:", 'y') +
-                                    NOT_THERE + copied("copy B.TXT  B:B.TXT") + DONE + closing());
+                                    copied_by_tovacmd("copy A.TXT  B:A.TXT") + DONE + shown_and_asked("update  B.TXT  B:", 'y') +
+                                    NOT_THERE + copied_by_tovacmd("copy B.TXT  B:B.TXT") + DONE + closing());
     expect_copy_at("b/save/a.txt", "c/work/a.txt");
     expect_copy_at("b/save/b.txt", "c/work/b.txt");
     EXPECT_TREE(after, expected);
@@ -176,8 +172,8 @@ TEST_F(update_batch, root_target_is_the_drive_root) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  \\", 'y') + NOT_THERE +
-                                    copied("copy A.TXT  \\A.TXT") + DONE + shown_and_asked("update  B.TXT  \\", 'y') +
-                                    ALREADY + OLDER + copied("copy B.TXT  \\B.TXT") + DONE + closing());
+                                    copied_by_tovacmd("copy A.TXT  \\A.TXT") + DONE + shown_and_asked("update  B.TXT  \\", 'y') +
+                                    ALREADY + OLDER + copied_by_tovacmd("copy B.TXT  \\B.TXT") + DONE + closing());
     expect_copy_at("c/a.txt", "c/work/a.txt");
     expect_copy_at("c/b.txt", "c/work/b.txt");
     EXPECT_TREE(after, expected);
@@ -197,7 +193,7 @@ TEST_F(update_batch, subdirectory_target_is_extended_for_later_files) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  SAVE", 'y') + NOT_THERE +
-                                    copied("copy A.TXT  SAVE\\A.TXT") + DONE +
+                                    copied_by_tovacmd("copy A.TXT  SAVE\\A.TXT") + DONE +
                                     shown_and_asked("update  B.TXT  SAVE\\", 'y') + ALREADY + NEWER + DONE +
                                     closing());
     expect_copy_at("c/work/save/a.txt", "c/work/a.txt");
@@ -214,7 +210,7 @@ TEST_F(update_batch, missing_target_directory_hands_over_the_failing_copy) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  READ.ME  NOWHERE", 'y') + NOT_THERE +
-                                    copied("copy READ.ME  NOWHERE\\READ.ME", "Path not found" + END + NONE_COPIED) +
+                                    copied_by_tovacmd("copy READ.ME  NOWHERE\\READ.ME", "Path not found" + END + NONE_COPIED) +
                                     FAILED + DONE + closing());
     EXPECT_TREE(after, expected);
 }
@@ -232,7 +228,7 @@ TEST_F(update_batch, read_only_older_target_is_refused_by_the_copy) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + OLDER +
-                                    copied("copy READ.ME  B:READ.ME", "Access denied" + END + NONE_COPIED) + FAILED +
+                                    copied_by_tovacmd("copy READ.ME  B:READ.ME", "Access denied" + END + NONE_COPIED) + FAILED +
                                     DONE + closing());
     EXPECT_TREE(after, expected);
 }
@@ -255,7 +251,7 @@ TEST_F(update_batch, source_deleted_since_the_scan_is_skipped) {
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  SAVE", 'y') + DONE +
                                     shown_and_asked("update  B.TXT  SAVE", 'y') + NOT_THERE +
-                                    copied("copy B.TXT  SAVE\\B.TXT") + DONE + closing());
+                                    copied_by_tovacmd("copy B.TXT  SAVE\\B.TXT") + DONE + closing());
     expected.erase("c/work/a.txt");
     expect_copy_at("c/work/save/b.txt", "c/work/b.txt");
     EXPECT_TREE(after, expected);

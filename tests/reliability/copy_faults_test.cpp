@@ -90,7 +90,7 @@ protected:
         EXPECT_TRUE(wait_listings(p, 1));
         const size_t from = p.output_size();
         p.send("\rc" + target + "\nx");
-        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from, 30000)) << printable(p.output().substr(from));
+        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from, 30000)) << visible(p.output().substr(from));
         const std::string batch = p.output().substr(from);
         p.send("x");
         EXPECT_TRUE(wait_listings(p, 2));
@@ -98,8 +98,8 @@ protected:
     }
 
     void expect_reported(const std::string& batch) {
-        EXPECT_NE(batch.find(DISK_FULL_TEXT), std::string::npos) << printable(batch);
-        EXPECT_NE(batch.find(FAILURE_TEXT), std::string::npos) << printable(batch);
+        EXPECT_NE(batch.find(DISK_FULL_TEXT), std::string::npos) << visible(batch);
+        EXPECT_NE(batch.find(FAILURE_TEXT), std::string::npos) << visible(batch);
     }
 
     bool mounted_ = false;
@@ -188,7 +188,7 @@ TEST_F(copy_faults, killed_interpreter_keeps_the_old_target_whole) {
 
     ASSERT_TRUE(p->wait_for(CLOSING_TEXT, from, 30000));
     const std::string batch = p->output().substr(from);
-    EXPECT_NE(batch.find(FAILURE_TEXT), std::string::npos) << printable(batch);
+    EXPECT_NE(batch.find(FAILURE_TEXT), std::string::npos) << visible(batch);
     p->send("x");
     ASSERT_TRUE(wait_listings(*p, 2));
     EXPECT_TRUE(tree.read("d/big.dat") == old_target) << "the old target was changed";

@@ -88,7 +88,7 @@ TEST_P(unreadable_directory, entered_and_scanned_shows_the_same_or_an_empty_list
     EXPECT_EQ(last_grid_names(p->output()), (names{"LOCKED", "TOP.TXT"}));
 
     p->send("\r");  // Enter on LOCKED
-    ASSERT_TRUE(wait_listings(*p, 2)) << printable(p->output());
+    ASSERT_TRUE(wait_listings(*p, 2)) << visible(p->output());
     if (c.enters) {
         EXPECT_TRUE(last_header_shows(p->output(), "C:\\LOCKED>*.*"));
         EXPECT_EQ(last_grid_names(p->output()), names{});
@@ -137,7 +137,7 @@ TEST_F(directory_faults, current_directory_made_unreadable_shows_an_empty_listin
 
     const size_t before_command = p->output_size();
     p->send("..dir\n");
-    ASSERT_TRUE(p->wait_for(CLOSING_TEXT, before_command)) << printable(p->output().substr(before_command));
+    ASSERT_TRUE(p->wait_for(CLOSING_TEXT, before_command)) << visible(p->output().substr(before_command));
     p->send("x");
     ASSERT_TRUE(wait_listings(*p, 3));
 

@@ -82,7 +82,7 @@ protected:
         EXPECT_TRUE(foreign.empty()) << foreign.size() << " foreign bytes, the first at " << foreign.front();
         for (const std::string& host : hostile_files()) {
             if (!is_valid_dos_name(host)) {
-                EXPECT_EQ(out.find(host), std::string::npos) << printable(host);
+                EXPECT_EQ(out.find(host), std::string::npos) << visible(host);
             }
         }
         EXPECT_EQ(out.find(HOSTILE_DIR), std::string::npos);
@@ -97,7 +97,7 @@ protected:
     std::string batch(tova_process& p, const std::string& key, const std::string& parameter, size_t listing) {
         const size_t from = p.output_size();
         p.send(select_all_files() + key + parameter + "\ng");
-        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from, 30000)) << printable(p.output().substr(from));
+        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from, 30000)) << visible(p.output().substr(from));
         const std::string out = p.output().substr(from);
         p.send("x");
         EXPECT_TRUE(wait_listings(p, listing));
@@ -133,7 +133,7 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
     // type: each file's own content, once.
     const std::string typed = batch(*p, "t", "", 2);
     for (size_t i = 0; i < hostile_files().size(); ++i) {
-        EXPECT_EQ(count_of(typed, marker(i)), 1u) << printable(hostile_files()[i]);
+        EXPECT_EQ(count_of(typed, marker(i)), 1u) << visible(hostile_files()[i]);
     }
 
     // copy: each file to D: under its DOS name, content whole.
@@ -143,7 +143,7 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
         const std::string& host = hostile_files()[i];
         const std::string target = lower(dos_name(drive_c(), host));
         copied.insert(target);
-        EXPECT_EQ(tree.read("d/" + target), tree.read("c/" + host)) << printable(host);
+        EXPECT_EQ(tree.read("d/" + target), tree.read("c/" + host)) << visible(host);
     }
     const std::vector<std::string> in_d = tree.names("d");
     EXPECT_EQ(std::set<std::string>(in_d.begin(), in_d.end()), copied);
@@ -155,7 +155,7 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
     for (size_t i = 0; i < hostile_files().size(); ++i) {
         EXPECT_NE(log.find("ran " + std::to_string(i) + " [$(touch] [pwned2)] [;touch] [`touch] [pwned3`] ['q'] [$HOME x]"),
                   std::string::npos)
-            << printable(hostile_files()[i]) << "\n" << log;
+            << visible(hostile_files()[i]) << "\n" << log;
     }
 
     // del: exactly the hostile files go; the directories stay.

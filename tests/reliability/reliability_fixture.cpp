@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 
 namespace rel {
@@ -58,7 +59,7 @@ void reliability_test::quit_and_expect_clean_end(tova_process& p) {
     if (end.size() < tail.size() || end.compare(end.size() - tail.size(), tail.size(), tail) != 0) {
         const size_t from = output.size() > 60 ? output.size() - 60 : 0;
         return ::testing::AssertionFailure()
-               << "the output does not end as the quit key ends it: ..." << printable(output.substr(from));
+               << "the output does not end as the quit key ends it: ..." << visible(output.substr(from));
     }
     return ::testing::AssertionSuccess();
 }

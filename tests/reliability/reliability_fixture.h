@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "reliability/screen_stream.h"
+#include "support/dialogue_texts.h"
+#include "support/screen_stream.h"
 #include "support/temp_tree.h"
 #include "support/tree_snapshot.h"
 #include "support/tova_process.h"
+#include "support/visible.h"
 
 namespace rel {
 
@@ -19,9 +21,9 @@ using namespace support;
 
 // What the quit key writes last: white, init_seq, the clear.
 constexpr char QUIT_TAIL[] = "\x1b[0;37m\x1b[0m\x1b[m\x1b[2J";
-constexpr char CLOSING_TEXT[] = "End above command......Enter Return,please";
-constexpr char CONFIRM_TEXT[] = "Execute Above Command. ok?(ESC to quit , 'g' to no_confirm)";
-constexpr char FAILURE_TEXT[] = "command incomplete......";
+using support::dialogue::CLOSING_TEXT;
+using support::dialogue::CONFIRM_TEXT;
+using support::dialogue::FAILURE_TEXT;
 // The end of the title line: every listing's header ends so (a terminal
 // may turn the line feed after it into CR LF).
 constexpr char HEADER_END[] = "fre\r";

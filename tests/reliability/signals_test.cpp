@@ -57,7 +57,7 @@ protected:
         tova_options o = options();
         o.io = wiring::terminal;
         auto p = start(o);
-        EXPECT_TRUE(wait_listings(*p, 1)) << printable(p->output()) << printable(p->errors());
+        EXPECT_TRUE(wait_listings(*p, 1)) << visible(p->output()) << visible(p->errors());
         EXPECT_TRUE(p->wait_canonical(false)) << "the key read never began";
         return p;
     }
@@ -96,7 +96,7 @@ TEST_P(signals, while_a_child_runs_restore_the_terminal) {
         // Ctrl-C reaches the whole foreground group: the child's to act on,
         // as on DOS; the program reports the cut-short command and goes on.
         kill(-p->pid(), SIGINT);
-        EXPECT_TRUE(p->wait_for(FAILURE_TEXT)) << printable(p->output());
+        EXPECT_TRUE(p->wait_for(FAILURE_TEXT)) << visible(p->output());
         EXPECT_TRUE(p->wait_for(CLOSING_TEXT));
         p->send("x");
         EXPECT_TRUE(wait_listings(*p, 2));

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
@@ -255,12 +256,12 @@ size_t check_commands(const soak_result& r) {
         for (size_t at = answer.find("<<"); at != std::string::npos; at = answer.find("<<", at + 2)) {
             const size_t close = answer.find(">>", at);
             if (close == std::string::npos) {
-                ADD_FAILURE() << "a file typed in part: " << printable(answer);
+                ADD_FAILURE() << "a file typed in part: " << visible(answer);
                 break;
             }
             const std::string host = answer.substr(at + 2, close - at - 2);
             if (!dos_of.count(host)) {
-                ADD_FAILURE() << "typed an unknown file " << printable(host);
+                ADD_FAILURE() << "typed an unknown file " << visible(host);
                 continue;
             }
             EXPECT_TRUE(dos_of.at(host) == name || dos_of.at(twin_of(host)) == name)

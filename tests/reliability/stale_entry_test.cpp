@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
@@ -53,7 +54,7 @@ protected:
         const size_t from = p.output_size();
         p.send(b.key);
         p.send(b.dialogue);
-        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from)) << printable(p.output().substr(from));
+        EXPECT_TRUE(p.wait_for(CLOSING_TEXT, from)) << visible(p.output().substr(from));
         const std::string batch = p.output().substr(from);
         p.send("x");
         EXPECT_TRUE(wait_listings(p, 2));
@@ -85,7 +86,7 @@ TEST_P(stale_entry, command_acts_on_no_other_file) {
 
     EXPECT_EQ(tree_difference(before, snapshot(tree.root())), "") << "key " << c.batch.key;
     if (*c.batch.complaint) {
-        EXPECT_NE(batch.find(c.batch.complaint), std::string::npos) << printable(batch);
+        EXPECT_NE(batch.find(c.batch.complaint), std::string::npos) << visible(batch);
     }
     for (const char* content : {"content of keep1", "content of keep2", "content of victim", "old copy on D"}) {
         EXPECT_EQ(batch.find(content), std::string::npos) << content;

@@ -80,11 +80,32 @@ TEST_F(file_commands, del_reports_missing_files_and_parameters) {
 }
 
 TEST_F(file_commands, type_writes_the_file_as_it_is) {
-    const std::string content = std::string("line one\nline two\r\n\x1a\0tail", 24);
+    const std::string content = std::string("line one\nline two\r\n\0\x7f\xff tail", 27);
     write_file("notes.txt", content);
     const run_result result = run("type  NOTES.TXT");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, content);
+}
+
+// DOS's TYPE ends at the first Ctrl-Z, wherever it falls in the file.
+TEST_F(file_commands, type_stops_at_the_first_ctrl_z) {
+    struct type_case {
+        std::string content;
+        std::string shown;
+    };
+    const std::string long_text(70000, 'x');
+    const type_case cases[] = {
+        {"ABC\x1a" "DEF", "ABC"},
+        {"\x1a" "ABC", ""},
+        {"AB\x1a\x1a" "C\x1a", "AB"},
+        {long_text + "\x1a" "tail", long_text},
+    };
+    for (const type_case& c : cases) {
+        write_file("notes.txt", c.content);
+        const run_result result = run("type notes.txt");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.shown) << c.content.substr(0, 20);
+    }
 }
 
 TEST_F(file_commands, type_reports_what_it_cannot_show) {

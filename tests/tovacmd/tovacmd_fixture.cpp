@@ -1,5 +1,6 @@
 #include "tovacmd_fixture.h"
 
+#include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 
 #include <sys/wait.h>

@@ -4,6 +4,10 @@
 
 namespace {
 
+constexpr size_t CURRENT_DIR_SIZE = 64;
+// Room for any answer of 47h, DOSBox's included.
+constexpr size_t CURRENT_DIR_ROOM = 256;
+
 dos_find_buffer* transfer_area;
 
 // DOS fills only the 43 published bytes; the high half of the size is ours.
@@ -50,12 +54,25 @@ void dos_set_default_drive(uint8_t drive) {
     int21(regs);
 }
 
+// DOS fills 64 bytes at most, but DOSBox lets CD reach paths of up to 79
+// characters and returns them whole: the answer lands here first and is
+// cut to the caller's 64 bytes.
 int dos_get_current_dir(uint8_t drive, char* path64) {
+    static char answer[CURRENT_DIR_ROOM];
+    answer[0] = 0;
     int21_regs regs{};
     regs.ax = 0x4700;
     regs.dx = drive;
-    regs.si = near_offset(path64);
-    return int21(regs);
+    regs.si = near_offset(answer);
+    const int carry = int21(regs);
+    answer[sizeof answer - 1] = 0;
+    size_t length = 0;
+    while (length < CURRENT_DIR_SIZE - 1 && answer[length] != 0) {
+        path64[length] = answer[length];
+        ++length;
+    }
+    path64[length] = 0;
+    return carry;
 }
 
 int dos_change_dir(const char* path) {

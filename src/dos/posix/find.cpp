@@ -17,7 +17,7 @@ constexpr uint8_t SHOWN_ONLY_ON_REQUEST = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIREC
 
 struct search_state {
     uint32_t number = 0;
-    host_fs::name_scan* scan = nullptr;
+    host_fs::name_scan scan;
     std::string dir_host;
     uint8_t mask = 0;
     std::string label;  // the volume label entry still to give, in its 8.3 form
@@ -31,7 +31,6 @@ search_state search;
 uint32_t last_number = 0;
 
 void end_search() {
-    if (search.scan) host_fs::scan_close(search.scan);
     search = search_state();
 }
 
@@ -73,7 +72,7 @@ int next_entry() {
         return 0;
     }
     host_fs::dos_entry entry;
-    while (search.scan && host_fs::scan_next(search.scan, &entry)) {
+    while (search.scan.next(&entry)) {
         host_fs::entry_info info;
         const std::string& path = entry_path(entry.host_name);
         if (!host_fs::stat_entry(path, entry.host_name, &info)) {
@@ -120,7 +119,7 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     }
     // As DOS: the volume-label bit alone asks for the label and nothing else.
     if (attr_mask != ATTR_VOLUME) {
-        search.scan = host_fs::scan_open(search.dir_host, is_root, last);
+        search.scan = host_fs::name_scan(search.dir_host, is_root, last);
         if (!search.scan && search.label.empty()) {
             end_search();
             return PATH_NOT_FOUND;

@@ -1,6 +1,7 @@
 // A small DOS program that exercises the int 21h layer on its own, without
 // the core: arguments, memory, 64-bit division, search and attributes,
-// input at its end, and a child run through COMSPEC. Its output is
+// input at its end, a child run through COMSPEC, and the current
+// directory's bounds. Its output is
 // compared with an expected stream under DOSBox.
 #include <stddef.h>
 #include <stdint.h>
@@ -280,6 +281,25 @@ void stuff_keys(const char* keys) {
     }
 }
 
+// The current directory into a 64-byte buffer with guard bytes behind it:
+// whatever DOS answers, the guard must stay.
+void check_current_dir() {
+    struct {
+        char dir[64];
+        char guard[64];
+    } buffer;
+    for (char& c : buffer.guard) c = '#';
+    dos_get_current_dir(0, buffer.dir);
+    put("dir \\");
+    line(buffer.dir);
+    put("length ");
+    put_decimal(length_of(buffer.dir));
+    line("");
+    bool kept = true;
+    for (char c : buffer.guard) kept = kept && c == '#';
+    line(kept ? "guard kept" : "guard overwritten");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +313,8 @@ int main(int argc, char** argv) {
         dos_exit(0);
     } else if (argc > 1 && equal(argv[1], "exec")) {
         check_exec();
+    } else if (argc > 1 && equal(argv[1], "cwd")) {
+        check_current_dir();
     } else {
         line("hello");
         check_memory();

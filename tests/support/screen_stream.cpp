@@ -1,8 +1,9 @@
-#include "reliability/screen_stream.h"
+#include "support/screen_stream.h"
 
-#include <cstdio>
+#include "support/dialogue_texts.h"
+#include "support/visible.h"
 
-namespace rel {
+namespace support {
 
 namespace {
 
@@ -48,8 +49,8 @@ size_t known_sequence(const std::string& out, size_t at) {
 
 bool plain_byte(unsigned char c) { return (c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n' || c == '\a'; }
 
-bool starts_with_at(const std::string& out, size_t at, const char* text) {
-    return out.compare(at, std::char_traits<char>::length(text), text) == 0;
+bool starts_with_at(const std::string& out, size_t at, const std::string& text) {
+    return out.compare(at, text.size(), text) == 0;
 }
 
 // The grid follows the screen clear, which a host console may follow with
@@ -72,27 +73,12 @@ size_t last_grid_start(const std::string& out) {
     }
     return std::string::npos;
 }
-const char CLOSING_TEXT[] = "\nEnd above command......Enter Return,please";
-const char COMPOSED_BEFORE[] = "\x1b[0;37m";
-const char COMPOSED_AFTER[] = "\r\n\x1b[0;36m";
-const char SELECTED_TEXT[] = "Selected file=  ";
-constexpr size_t SELECTED_LENGTH = sizeof SELECTED_TEXT - 1;
+const std::string CLOSING = "\n" + dialogue::CLOSING_TEXT;
+const std::string COMPOSED_BEFORE = dialogue::WHITE;
+const std::string COMPOSED_AFTER = dialogue::END + dialogue::CYAN;
+const std::string& SELECTED_TEXT = dialogue::SELECTED_TEXT;
 
 }  // namespace
-
-std::string printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> foreign_bytes(const std::string& out) {
     std::vector<std::string> found;
@@ -109,7 +95,7 @@ std::vector<std::string> foreign_bytes(const std::string& out) {
             continue;
         }
         const size_t from = i >= 20 ? i - 20 : 0;
-        found.push_back("offset " + std::to_string(i) + ": " + printable(out.substr(from, 40)));
+        found.push_back("offset " + std::to_string(i) + ": " + visible(out.substr(from, 40)));
         ++i;
     }
     return found;
@@ -128,9 +114,9 @@ std::vector<stream_event> stream_events(const std::string& out) {
             i += n;
             continue;
         }
-        if (starts_with_at(out, i, CLOSING_TEXT)) {
+        if (starts_with_at(out, i, CLOSING)) {
             events.push_back({event_kind::closing, i, ""});
-            i += sizeof CLOSING_TEXT - 1;
+            i += CLOSING.size();
             continue;
         }
         if (out[i] == '\n') {
@@ -156,8 +142,8 @@ std::vector<stream_event> stream_events(const std::string& out) {
             continue;
         }
         // The list of selected names has the look of a composed line.
-        const bool selection_list = i >= SELECTED_LENGTH && out.compare(i - SELECTED_LENGTH, SELECTED_LENGTH,
-                                                                        SELECTED_TEXT) == 0;
+        const bool selection_list = i >= SELECTED_TEXT.size() &&
+                                    out.compare(i - SELECTED_TEXT.size(), SELECTED_TEXT.size(), SELECTED_TEXT) == 0;
         if (!selection_list && starts_with_at(out, i, COMPOSED_BEFORE) &&
             starts_with_at(out, text_end, COMPOSED_AFTER)) {
             events.push_back({event_kind::composed_line, text_start, out.substr(text_start, text_end - text_start)});
@@ -198,4 +184,4 @@ std::set<std::string> all_cell_names(const std::string& out) {
     return names;
 }
 
-}  // namespace rel
+}  // namespace support

@@ -1,10 +1,10 @@
-#include "e2e/screen_grid.h"
+#include "support/screen_grid.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-namespace e2e {
+namespace support {
 
 namespace {
 
@@ -223,4 +223,4 @@ std::string describe(const screen_cell& cell) {
     return out;
 }
 
-}  // namespace e2e
+}  // namespace support

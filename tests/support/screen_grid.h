@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace support {
 
 // Foreground colours as ECMA-48 numbers them (30 + n); DEFAULT_COLOR when
 // no colour was selected.
@@ -58,4 +58,4 @@ screen_grid parse_capture(const std::string& raw, int width);
 // The cell's look in words, for failure messages.
 std::string describe(const screen_cell& cell);
 
-}  // namespace e2e
+}  // namespace support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace rel {
+namespace support {
 
 // Every byte that is neither plain printable ASCII, CR, LF, BEL nor the
 // start of one of the program's own escape sequences, each described with
@@ -37,7 +37,4 @@ std::set<std::string> all_cell_names(const std::string& out);
 // The name a cell shows, its blanks removed ("READ    .ME " gives "READ.ME").
 std::string without_blanks(const std::string& cell);
 
-// Bytes made readable for failure messages.
-std::string printable(const std::string& text);
-
-}  // namespace rel
+}  // namespace support

@@ -1,0 +1,84 @@
+// Who gets which alias of one family.
+#include "host_fs/alias_family.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace host_fs {
+namespace {
+
+constexpr size_t MEMBERS_BEFORE_ROOM = 64;
+
+}  // namespace
+
+void family_state::add(std::string_view host_name, uint64_t index) {
+    alias_member m;
+    char padded[16] = {};
+    std::memcpy(padded, host_name.data(), std::min(host_name.size(), sizeof padded));
+    m.head[0] = eight_bytes(padded);
+    m.head[1] = eight_bytes(padded + 8);
+    m.name_at = static_cast<uint32_t>(names.size());
+    m.name_size = static_cast<uint32_t>(host_name.size());
+    m.index = index;
+    m.first_slot = first_slot_of(host_name);
+    // A family that keeps growing gets room for all it can hold at once:
+    // growing by doubling would copy it and touch twice the memory.
+    if (members.size() == MEMBERS_BEFORE_ROOM) {
+        members.reserve(2 * HASH_VALUES);
+        names.reserve(2 * HASH_VALUES * (names.size() / MEMBERS_BEFORE_ROOM + 1));
+    }
+    names.append(host_name);
+    members.push_back(m);
+}
+
+// Those kept from an earlier cut come before any added since, so the
+// position of a member breaks a tie between equal names.
+void family_state::order_members() {
+    if (members.empty()) return;
+    for (uint32_t i = 0; i < members.size(); ++i) members[i].position = i;
+    std::sort(members.begin(), members.end(), [this](const alias_member& a, const alias_member& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        const int c = compare_names(host_name(a), host_name(b));
+        return c != 0 ? c < 0 : a.position < b.position;
+    });
+    size_t kept = 0;
+    std::string kept_names;
+    kept_names.reserve(names.size());
+    std::string_view last_kept;  // names view the old store until the loop is done
+    for (size_t i = 0; i < members.size() && kept < HASH_VALUES; ++i) {
+        const std::string_view name = host_name(members[i]);
+        if (kept > 0 && name == last_kept) continue;
+        last_kept = name;
+        alias_member m = members[i];
+        m.name_at = static_cast<uint32_t>(kept_names.size());
+        kept_names.append(name);
+        members[kept++] = m;
+    }
+    members.resize(kept);
+    names = std::move(kept_names);
+    if (members.size() < HASH_VALUES) return;
+    bound = host_name(members.back());
+    bounded = true;
+}
+
+void family_state::hand_out_aliases(family_key key) {
+    order_members();
+    std::bitset<HASH_VALUES> taken = held;
+    for (alias_member& m : members) {
+        if (taken.all()) break;
+        unsigned slot = m.first_slot;
+        while (taken.test(slot)) slot = (slot + 1) % HASH_VALUES;
+        taken.set(slot);
+        m.alias[alias_text(key, slot, m.alias)] = 0;
+    }
+}
+
+const alias_member* family_state::member(std::string_view name) const {
+    auto it = std::lower_bound(members.begin(), members.end(), name, [this](const alias_member& m, std::string_view n) {
+        return compare_names(host_name(m), n) < 0;
+    });
+    return it != members.end() && host_name(*it) == name ? &*it : nullptr;
+}
+
+}  // namespace host_fs

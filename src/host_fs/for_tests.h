@@ -1,0 +1,34 @@
+// What host_fs shows the tests and fuzzers besides its public header: the
+// drive state and names as they are, to be checked from outside. tova and
+// tovacmd do not call these.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host_fs/host_fs.h"
+
+namespace host_fs {
+
+// The host folder of a drive, no trailing slash ("" for "/").
+std::string drive_root(int drive);
+
+// The current directory of a drive as DOS names from the root, without the
+// leading backslash, "" in the root.
+std::string current_dir(int drive);
+
+// The DOS name every entry of a host directory gets, unique in that
+// directory; the mapping depends on the host names alone. A drive root
+// lists no "." and ".."; other directories list them first.
+std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
+
+// The DOS name of one host entry of host_dir, "" when it has none (it does
+// not exist, or its family has run out of hash values).
+std::string dos_name_of(const std::string& host_dir, const std::string& host_name);
+
+// The alias of a host name with hash step n (0 the first choice).
+std::string alias_for(const std::string& host_name, unsigned step);
+
+// Takes the pins a parent handed on (the text of TOVA_PINS).
+void pins_from_text(const char* text);
+
+}  // namespace host_fs
