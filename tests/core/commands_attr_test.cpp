@@ -78,7 +78,7 @@ TEST(attr_change_prompts, a_cursor_key_is_one_answer) {
     // Up (0, 72) at the first prompt, then "1" at the second.
     machine().input = std::string("\0H1", 3);
     EXPECT_EQ(ask_attr_bits(), 1);
-    EXPECT_OUTPUT(prompts('\0', '1'));
+    EXPECT_OUTPUT(bit_prompts('\0', '1'));
     EXPECT_EQ(machine().input_pos, machine().input.size());
 }
 

@@ -398,7 +398,7 @@ TEST_F(batch, a_name_with_a_blank_inside_is_left_out) {
         machine().input_pos = 0;
         run_on_selection(named.data(), named.last_index(), keys[0], "*.*");
         const std::string& out = machine().output;
-        EXPECT_NE(out.find(RED + FAILURE_TEXT), std::string::npos) << scripted::visible(out);
+        EXPECT_NE(out.find(RED + support::dialogue::FAILURE_TEXT), std::string::npos) << scripted::visible(out);
         EXPECT_EQ(out.find("Execute Above Command"), std::string::npos) << scripted::visible(out);
         EXPECT_EQ(out.find("AB.TXT"), std::string::npos) << scripted::visible(out);
         EXPECT_TRUE(machine().commands.empty());
