@@ -54,7 +54,8 @@ std::string make_listing_dir() {
         stamp(path, n++);
     }
     for (int i = 1; i <= FILES_OF_A_KIND; ++i) {
-        for (std::string name : {"file" + std::to_string(i) + ".txt", "Long file name " + std::to_string(i) + ".document"}) {
+        for (std::string name :
+             {"file" + std::to_string(i) + ".txt", "Long file name " + std::to_string(i) + ".document"}) {
             std::string path = work + "/" + name;
             int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
             if (fd < 0) std::abort();

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
-#include "fuzz_check.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "host_fs/host_fs.h"
 #include "fuzz_check.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 

@@ -22,9 +22,9 @@ namespace host_fs {
 struct alias_member {
     uint64_t head[2] = {};
     uint64_t index = 0;
-    uint32_t name_at = 0;    // the host name, in the family's store of names
+    uint32_t name_at = 0;  // the host name, in the family's store of names
     uint32_t name_size = 0;
-    uint32_t position = 0;   // where it stood before a sort: the first of a host name counts
+    uint32_t position = 0;  // where it stood before a sort: the first of a host name counts
     unsigned first_slot = 0;
     char alias[ALIAS_MAX + 1] = {};  // filled when the family's aliases are handed out, "" for none
 

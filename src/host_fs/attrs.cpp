@@ -39,13 +39,9 @@ bool dot_hidden(const std::string& host_name) {
     return !host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..";
 }
 
-bool forced_system(mode_t mode) {
-    return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
-}
+bool forced_system(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
 
-bool refuses_xattrs(int error) {
-    return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
-}
+bool refuses_xattrs(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
 
 }  // namespace
 
@@ -141,12 +137,10 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     bool write_xattr = (kept | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
     if (write_xattr) {
-        uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) |
-                       (S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0);
+        uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) | (S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0);
         char text[8];
         int n = std::snprintf(text, sizeof text, "0x%x", full);
-        if (setxattr(host_path.c_str(), XATTR_NAME, text, static_cast<size_t>(n), 0) != 0 &&
-            !refuses_xattrs(errno)) {
+        if (setxattr(host_path.c_str(), XATTR_NAME, text, static_cast<size_t>(n), 0) != 0 && !refuses_xattrs(errno)) {
             return false;
         }
     }

@@ -41,13 +41,10 @@ bool may_match(const pass_request& request, const name_info& info) {
         name_to_fcb(info.natural_name(), &name);
         if (fcb_matches(request.pattern, name)) return true;
     }
-    return family_may_match(request.pattern, info.family) ||
-           family_may_match(request.pattern, info.natural_family);
+    return family_may_match(request.pattern, info.family) || family_may_match(request.pattern, info.natural_family);
 }
 
-bool is_dot_entry(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
+bool is_dot_entry(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
 
 struct pass {
     const pass_request& request;

@@ -60,17 +60,17 @@ struct found_entry {
 struct pass_request {
     std::string host_dir;
     fcb_name pattern;
-    bool matches_all = false;                             // the pattern is all "?"
+    bool matches_all = false;  // the pattern is all "?"
     size_t batch_limit = BATCH_LIMIT;
-    uint64_t start = 0;                                   // first index that may be a result
+    uint64_t start = 0;                                          // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance
-    std::unordered_set<family_key> tracked_families;      // families remembered from the start
+    std::unordered_set<family_key> tracked_families;             // families remembered from the start
 };
 
 struct pass_result {
     bool opened = false;
-    std::string first_name;                // name of the first batch entry ("" for none)
-    std::vector<found_entry> found;        // named, matching, index in [start, cut), in index order
+    std::string first_name;          // name of the first batch entry ("" for none)
+    std::vector<found_entry> found;  // named, matching, index in [start, cut), in index order
     uint64_t cut = NO_CUT;
     std::unordered_set<family_key> late_families;  // needed aliases too late: repeat the pass
 };

@@ -18,7 +18,7 @@ constexpr size_t SHOWN_MAX = 63;
 
 struct drive_state {
     bool mapped = false;
-    std::string root;   // no trailing slash, "" for "/"
+    std::string root;  // no trailing slash, "" for "/"
     std::string label;
     dir_steps current;
 };
@@ -27,9 +27,7 @@ drive_state drives[DRIVE_COUNT];
 int default_drive_number = DRIVE_C;
 bool initialised = false;
 
-bool valid_drive(int drive) {
-    return drive >= 0 && drive < DRIVE_COUNT;
-}
+bool valid_drive(int drive) { return drive >= 0 && drive < DRIVE_COUNT; }
 
 int drive_letter_number(char c) {
     char u = upper_ascii(c);
@@ -101,8 +99,7 @@ bool apply_curdirs(const char* text) {
         dir_steps steps;
         std::string last;
         // A directory that has gone since leaves the drive at its root.
-        if (walk_path(parts[i], &drive, &steps, &last) &&
-            (last.empty() || walk_component(drive, &steps, last))) {
+        if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last))) {
             drives[drive].current = steps;
         }
     }
@@ -179,13 +176,9 @@ bool drive_mapped(int drive) {
     return valid_drive(drive) && drives[drive].mapped;
 }
 
-std::string drive_root(int drive) {
-    return drive_mapped(drive) ? drives[drive].root : std::string();
-}
+std::string drive_root(int drive) { return drive_mapped(drive) ? drives[drive].root : std::string(); }
 
-std::string drive_label(int drive) {
-    return drive_mapped(drive) ? drives[drive].label : std::string();
-}
+std::string drive_label(int drive) { return drive_mapped(drive) ? drives[drive].label : std::string(); }
 
 const dir_steps& current_steps(int drive) {
     static const dir_steps none;
@@ -213,9 +206,7 @@ std::string dos_dir_of(const dir_steps& steps) {
     return path;
 }
 
-std::string current_dir(int drive) {
-    return dos_dir_of(current_steps(drive));
-}
+std::string current_dir(int drive) { return dos_dir_of(current_steps(drive)); }
 
 std::string current_dir_shown(int drive) {
     const dir_steps& steps = current_steps(drive);
@@ -230,9 +221,7 @@ std::string current_dir_shown(int drive) {
     return "...\\" + tail;
 }
 
-std::string current_host_dir(int drive) {
-    return host_dir_of(drive, current_steps(drive));
-}
+std::string current_host_dir(int drive) { return host_dir_of(drive, current_steps(drive)); }
 
 std::string curdirs_for_child() {
     ensure_initialised();

@@ -23,7 +23,7 @@ void init_from_environment();
 int default_drive();
 bool set_default_drive(int drive);
 bool drive_mapped(int drive);
-std::string drive_label(int drive);      // "" when the mapping gives none
+std::string drive_label(int drive);  // "" when the mapping gives none
 
 // The current directory of a drive as DOS shows it, cut to 63 characters as
 // "...\" and the last components that fit.
@@ -40,16 +40,16 @@ std::string curdirs_for_child();
 
 // A DOS path taken apart and found on the host.
 struct resolved {
-    bool ok = false;           // drive mapped and every directory above the last component exists
+    bool ok = false;  // drive mapped and every directory above the last component exists
     int drive = 0;
-    std::string dir_host;      // host path of the directory that holds the last component
-    std::string dir_dos;       // DOS path of that directory from the root, "" for the root
-    std::string last;          // the last component as given (may hold wild cards), "" for none:
-                               // a path ending in "\", "." or ".." names the directory dir_host
-    std::string host_path;     // dir_host + "/" + host name when the last component names an existing entry;
-                               // for a valid 8.3 name that matches nothing, the new entry in lower case;
-                               // "" otherwise (wild cards, or characters DOS refuses)
-    bool exists = false;       // the last component names an existing entry (no wild cards)
+    std::string dir_host;   // host path of the directory that holds the last component
+    std::string dir_dos;    // DOS path of that directory from the root, "" for the root
+    std::string last;       // the last component as given (may hold wild cards), "" for none:
+                            // a path ending in "\", "." or ".." names the directory dir_host
+    std::string host_path;  // dir_host + "/" + host name when the last component names an existing entry;
+                            // for a valid 8.3 name that matches nothing, the new entry in lower case;
+                            // "" otherwise (wild cards, or characters DOS refuses)
+    bool exists = false;    // the last component names an existing entry (no wild cards)
 };
 resolved resolve(const std::string& dos_path);
 
@@ -57,16 +57,16 @@ resolved resolve(const std::string& dos_path);
 // component left to the scan, so a name without wild cards costs one pass.
 struct search_dir {
     int drive = 0;
-    std::string host_dir;      // the directory's host path
-    bool is_root = false;      // the drive's root, which lists no "." and ".."
-    std::string last;          // the last component as given, "" when the path names a directory
+    std::string host_dir;  // the directory's host path
+    bool is_root = false;  // the drive's root, which lists no "." and ".."
+    std::string last;      // the last component as given, "" when the path names a directory
 };
 bool locate_search(const std::string& dos_pattern, search_dir* out);
 
 // One entry of a host directory with its DOS name.
 struct dos_entry {
     std::string host_name;
-    std::string dos_name;      // "NAME.EXT", unique in its directory
+    std::string dos_name;  // "NAME.EXT", unique in its directory
 };
 
 // Streams a directory in host order with DOS names, calling visit for each
@@ -113,11 +113,11 @@ struct file_identity {
 };
 
 struct entry_info {
-    uint8_t attr = 0;          // DOS bits, archive included
+    uint8_t attr = 0;  // DOS bits, archive included
     uint16_t date = 0;
     uint16_t time = 0;
     uint64_t size = 0;
-    file_identity identity;    // of the entry itself, a link not followed
+    file_identity identity;  // of the entry itself, a link not followed
 };
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info);
 // Sets read-only through the mode bits, hidden/system/archive through

@@ -13,7 +13,7 @@ struct statx;
 
 namespace host_fs {
 
-constexpr unsigned HASH_VALUES = 36 * 36;   // two characters 0-9A-Z
+constexpr unsigned HASH_VALUES = 36 * 36;  // two characters 0-9A-Z
 
 // An alias family packed into one number: the prefix (1 to 5 characters)
 // in bytes 0 to 4, the extension (0 to 3) in bytes 5 to 7, zero-padded.
@@ -36,12 +36,12 @@ struct natural_key {
 // "~HH"), and an alias never equals an alias of another family, so names
 // can only collide inside one family or with a natural name of its form.
 struct name_info {
-    char natural[12];            // the upper-cased host name when it is valid 8.3
-    uint8_t natural_size = 0;    // 0 when it is not
-    natural_key natural_packed;  // the natural name as a key
+    char natural[12];                       // the upper-cased host name when it is valid 8.3
+    uint8_t natural_size = 0;               // 0 when it is not
+    natural_key natural_packed;             // the natural name as a key
     family_key family = NO_FAMILY;          // the host name's alias family
     family_key natural_family = NO_FAMILY;  // family whose alias the natural name looks like
-    unsigned natural_slot = 0;   // the hash value that natural name spells
+    unsigned natural_slot = 0;              // the hash value that natural name spells
     std::string_view natural_name() const { return std::string_view(natural, natural_size); }
 };
 void classify_name(std::string_view host_name, name_info* info);

@@ -35,9 +35,7 @@ void split_fields(std::string_view text, fcb_name* out, bool spread_star) {
     fill_field(ext, out->chars + BASE_WIDTH, EXT_WIDTH, spread_star);
 }
 
-bool hash_char(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
+bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 

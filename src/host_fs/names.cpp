@@ -30,9 +30,7 @@ struct char_table {
 };
 constexpr char_table CHARS;
 
-char valid_upper(char c) {
-    return CHARS.valid_upper[static_cast<unsigned char>(c)];
-}
+char valid_upper(char c) { return CHARS.valid_upper[static_cast<unsigned char>(c)]; }
 
 // Fixed for all time: a DOS name must not change between runs or builds.
 uint32_t fnv1a(std::string_view text) {
@@ -74,9 +72,7 @@ family_key pack_family(std::string_view prefix, std::string_view ext) {
 
 }  // namespace
 
-char upper_ascii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string upper_text(const std::string& text) {
     std::string out = text;
@@ -174,9 +170,7 @@ std::string alias_from_family(family_key family, unsigned slot) {
     return std::string(alias, alias_text(family, slot, alias));
 }
 
-unsigned first_slot_of(std::string_view host_name) {
-    return fnv1a(host_name) % HASH_VALUES;
-}
+unsigned first_slot_of(std::string_view host_name) { return fnv1a(host_name) % HASH_VALUES; }
 
 void classify_name(std::string_view host_name, name_info* info) {
     take_natural_name(host_name, info);
@@ -194,7 +188,8 @@ void classify_name(std::string_view host_name, name_info* info) {
         }
     }
     std::string_view base(text + start, last_dot - start);
-    std::string_view ext = last_dot == size ? std::string_view() : std::string_view(text + last_dot + 1, size - last_dot - 1);
+    std::string_view ext = last_dot == size ? std::string_view()
+                                            : std::string_view(text + last_dot + 1, size - last_dot - 1);
     family_key family = NO_FAMILY;
     if (pack_valid_part(base, ALIAS_PREFIX_MAX, 0, &family) == 0) family = 'X';
     pack_valid_part(ext, EXTENSION_MAX, FAMILY_EXT_SHIFT, &family);
@@ -211,9 +206,9 @@ void classify_name(std::string_view host_name, name_info* info) {
             int high = hash_digit_value(nat[base_len - 2]);
             int low = hash_digit_value(nat[base_len - 1]);
             if (high >= 0 && low >= 0) {
-                info->natural_family = pack_family(
-                    nat.substr(0, base_len - 3),
-                    dot == std::string_view::npos ? std::string_view() : nat.substr(dot + 1));
+                info->natural_family = pack_family(nat.substr(0, base_len - 3), dot == std::string_view::npos
+                                                                                    ? std::string_view()
+                                                                                    : nat.substr(dot + 1));
                 info->natural_slot = static_cast<unsigned>(high * 36 + low);
             }
         }

@@ -15,9 +15,7 @@ bool is_directory(const std::string& host_path) {
     return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool has_wild_cards(const std::string& text) {
-    return text.find_first_of("*?") != std::string::npos;
-}
+bool has_wild_cards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 }  // namespace
 

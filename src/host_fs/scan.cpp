@@ -16,11 +16,11 @@ namespace host_fs {
 struct scan_state {
     std::string host_dir;
     fcb_name pattern;
-    bool exact = false;                // one name: it must be the one shown
+    bool exact = false;  // one name: it must be the one shown
     size_t batch_limit = BATCH_LIMIT;
-    std::vector<dos_entry> pending;   // dot entries, then one pass's results
+    std::vector<dos_entry> pending;  // dot entries, then one pass's results
     size_t next = 0;
-    uint64_t resume = 0;               // where the next pass starts
+    uint64_t resume = 0;  // where the next pass starts
     bool finished = false;
 
     // The first pass; false when the pattern is no DOS pattern or the
@@ -102,9 +102,7 @@ name_scan::name_scan(name_scan&&) noexcept = default;
 name_scan& name_scan::operator=(name_scan&&) noexcept = default;
 name_scan::~name_scan() = default;
 
-bool name_scan::next(dos_entry* entry) {
-    return state_ != nullptr && state_->next_entry(entry);
-}
+bool name_scan::next(dos_entry* entry) { return state_ != nullptr && state_->next_entry(entry); }
 
 void scan_directory(const std::string& host_dir, bool is_root, const std::string& pattern,
                     const std::function<bool(const dos_entry&)>& visit) {

@@ -23,7 +23,7 @@ struct file_entry {
     uint16_t time;
     uint16_t date;
     uint64_t size;
-    uint8_t mark;               // MARK_SELECTED or 0
+    uint8_t mark;  // MARK_SELECTED or 0
 };
 
 extern char volume_label[VOLUME_LABEL_CAPACITY];

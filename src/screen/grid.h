@@ -4,8 +4,7 @@
 
 #include "listing/entry.h"
 
-constexpr const char COMMAND_BAR[] =
-    "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
+constexpr const char COMMAND_BAR[] = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
 constexpr int GRID_COLUMNS = 5;
 constexpr int CELL_WIDTH = 15;
 

@@ -17,7 +17,7 @@
 namespace {
 
 struct source_file {
-    std::string shown;      // as COPY lists it: the typed path, then the DOS name
+    std::string shown;  // as COPY lists it: the typed path, then the DOS name
     std::string dos_name;
     std::string host_path;
 };
@@ -128,14 +128,12 @@ const char* find_target(const std::string& text, copy_target* target) {
 // no valid name of it.
 std::string target_path_for(const copy_target& target, const source_file& file) {
     switch (target.kind) {
-    case target_kind::directory:
-        return host_path_for(target.dir_host, file.dos_name);
-    case target_kind::name_template: {
-        const std::string name = name_from_template(file.dos_name, target.pattern);
-        return name.empty() ? std::string() : host_path_for(target.dir_host, name);
-    }
-    case target_kind::file:
-        break;
+        case target_kind::directory: return host_path_for(target.dir_host, file.dos_name);
+        case target_kind::name_template: {
+            const std::string name = name_from_template(file.dos_name, target.pattern);
+            return name.empty() ? std::string() : host_path_for(target.dir_host, name);
+        }
+        case target_kind::file: break;
     }
     return target.host_path;
 }
@@ -153,8 +151,7 @@ const char* target_refusal(const std::string& target_path) {
         return MSG_CREATION_ERROR;
     }
     host_fs::entry_info entry;
-    if (S_ISREG(info.st_mode) && entry_info_of(target_path, &entry) &&
-        (entry.attr & ATTR_READ_ONLY) != 0) {
+    if (S_ISREG(info.st_mode) && entry_info_of(target_path, &entry) && (entry.attr & ATTR_READ_ONLY) != 0) {
         return MSG_ACCESS_DENIED;
     }
     return "";
@@ -162,17 +159,12 @@ const char* target_refusal(const std::string& target_path) {
 
 const char* replace_message(replace_result result) {
     switch (result) {
-    case replace_result::ok:
-        return "";
-    case replace_result::source_missing:
-        return MSG_FILE_NOT_FOUND;
-    case replace_result::source_denied:
-    case replace_result::target_denied:
-        return MSG_ACCESS_DENIED;
-    case replace_result::target_failed:
-        return MSG_CREATION_ERROR;
-    case replace_result::disk_full:
-        return MSG_DISK_FULL;
+        case replace_result::ok: return "";
+        case replace_result::source_missing: return MSG_FILE_NOT_FOUND;
+        case replace_result::source_denied:
+        case replace_result::target_denied: return MSG_ACCESS_DENIED;
+        case replace_result::target_failed: return MSG_CREATION_ERROR;
+        case replace_result::disk_full: return MSG_DISK_FULL;
     }
     return MSG_CREATION_ERROR;
 }
@@ -190,8 +182,7 @@ int finish(size_t copied, const char* message) {
 }
 
 // One target from one or more sources; a copy of a single file keeps its stamp.
-const char* copy_one(const std::vector<const source_file*>& sources, const std::string& target_path,
-                     bool show_names) {
+const char* copy_one(const std::vector<const source_file*>& sources, const std::string& target_path, bool show_names) {
     if (sources.size() == 1 && same_host_entry(sources[0]->host_path, target_path)) {
         return MSG_ONTO_ITSELF;
     }

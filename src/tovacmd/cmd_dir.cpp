@@ -62,15 +62,14 @@ std::string stamp_text(uint16_t date, uint16_t time) {
     const unsigned minute = (time >> 5) & 63;
     const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
     char text[32];
-    std::snprintf(text, sizeof text, "%2u-%02u-%02u  %2u:%02u%c", month, day, year % 100, hour12,
-                  minute, hour < 12 ? 'a' : 'p');
+    std::snprintf(text, sizeof text, "%2u-%02u-%02u  %2u:%02u%c", month, day, year % 100, hour12, minute,
+                  hour < 12 ? 'a' : 'p');
     return text;
 }
 
 std::string entry_line(const std::string& dos_name, const host_fs::entry_info& info) {
-    const std::string size = (info.attr & ATTR_DIRECTORY) != 0
-                                 ? std::string(" <DIR>    ")
-                                 : right_aligned(std::to_string(info.size), 10);
+    const std::string size = (info.attr & ATTR_DIRECTORY) != 0 ? std::string(" <DIR>    ")
+                                                               : right_aligned(std::to_string(info.size), 10);
     return name_columns(dos_name) + size + "  " + stamp_text(info.date, info.time);
 }
 
@@ -129,8 +128,7 @@ int cmd_dir(const std::string& tail) {
     size_t count = 0;
     std::string row;
     int column = 0;
-    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last,
-                            [&](const host_fs::dos_entry& entry) {
+    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last, [&](const host_fs::dos_entry& entry) {
         host_fs::entry_info info;
         if (!host_fs::stat_entry(host_child(where.dir_host, entry.host_name), entry.host_name, &info) ||
             (info.attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME)) != 0) {

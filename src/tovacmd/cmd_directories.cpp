@@ -13,8 +13,7 @@
 namespace {
 
 void show_current_dir(int drive) {
-    out_line(std::string(1, static_cast<char>('A' + drive)) + ":\\" +
-             host_fs::current_dir_shown(drive));
+    out_line(std::string(1, static_cast<char>('A' + drive)) + ":\\" + host_fs::current_dir_shown(drive));
 }
 
 // MD and RD take one path; false, with the message given, when it is
@@ -55,8 +54,7 @@ int cmd_rd(const std::string& tail) {
     bool refused = path.status != path_status::ok || where.last == "." || where.last == ".." ||
                    !is_directory_entry(where);
     for (int drive = 0; !refused && drive < host_fs::DRIVE_COUNT; ++drive) {
-        refused = host_fs::drive_mapped(drive) &&
-                  same_host_entry(where.host_path, host_fs::current_host_dir(drive));
+        refused = host_fs::drive_mapped(drive) && same_host_entry(where.host_path, host_fs::current_host_dir(drive));
     }
     if (refused || rmdir(where.host_path.c_str()) != 0) {
         out_line(MSG_CANNOT_REMOVE_DIR);

@@ -4,9 +4,7 @@
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads a redirection's name: blanks first, then up to a blank or another
 // redirection or pipe sign; quotes keep a stretch together.
@@ -73,15 +71,11 @@ line_error split_stage(std::string_view text, stage* out) {
     return line_error::none;
 }
 
-bool is_word_end(char c) {
-    return is_delimiter(c) || c == '/' || c == '"';
-}
+bool is_word_end(char c) { return is_delimiter(c) || c == '/' || c == '"'; }
 
 }  // namespace
 
-bool is_delimiter(char c) {
-    return is_blank(c) || c == ',' || c == ';' || c == '=';
-}
+bool is_delimiter(char c) { return is_blank(c) || c == ',' || c == ';' || c == '='; }
 
 line_error split_pipeline(std::string_view line, std::vector<stage>* stages) {
     stages->clear();
@@ -100,8 +94,7 @@ line_error split_pipeline(std::string_view line, std::vector<stage>* stages) {
     for (std::string_view piece : pieces) {
         stage one;
         const line_error error = split_stage(piece, &one);
-        if (error == line_error::empty_stage && pieces.size() == 1 && one.input.empty() &&
-            one.output.empty()) {
+        if (error == line_error::empty_stage && pieces.size() == 1 && one.input.empty() && one.output.empty()) {
             return line_error::none;  // a blank line is no command at all
         }
         if (error != line_error::none) {

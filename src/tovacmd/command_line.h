@@ -9,9 +9,9 @@
 // One stage of a pipeline with its redirections taken out of the text.
 struct stage {
     std::string text;
-    std::string input;          // after "<", "" for none
-    std::string output;         // after ">" or ">>", "" for none
-    bool append = false;        // ">>"
+    std::string input;    // after "<", "" for none
+    std::string output;   // after ">" or ">>", "" for none
+    bool append = false;  // ">>"
 };
 
 enum class line_error { none, missing_input_name, missing_output_name, empty_stage };
@@ -21,8 +21,8 @@ enum class line_error { none, missing_input_name, missing_output_name, empty_sta
 line_error split_pipeline(std::string_view line, std::vector<stage>* stages);
 
 struct command_word {
-    std::string word;           // "" for an empty command
-    std::string tail;           // everything after the word, as typed
+    std::string word;  // "" for an empty command
+    std::string tail;  // everything after the word, as typed
 };
 
 // The word ends at a delimiter, a switch or a quote; "cd..", "cd\" and

@@ -109,17 +109,10 @@ int run_pipeline(const std::vector<stage>& stages) {
 int run_command_line(const std::string& text) {
     std::vector<stage> stages;
     switch (split_pipeline(text, &stages)) {
-    case line_error::none:
-        break;
-    case line_error::missing_input_name:
-        out_line(MSG_FILE_NOT_FOUND);
-        return 1;
-    case line_error::missing_output_name:
-        out_line(MSG_CREATION_ERROR);
-        return 1;
-    case line_error::empty_stage:
-        out_line(MSG_BAD_COMMAND);
-        return 1;
+        case line_error::none: break;
+        case line_error::missing_input_name: out_line(MSG_FILE_NOT_FOUND); return 1;
+        case line_error::missing_output_name: out_line(MSG_CREATION_ERROR); return 1;
+        case line_error::empty_stage: out_line(MSG_BAD_COMMAND); return 1;
     }
     if (stages.empty()) {
         return 0;

@@ -47,9 +47,7 @@ int read_byte() {
 
 }  // namespace
 
-bool stdin_is_terminal() {
-    return isatty(STDIN_FILENO) == 1;
-}
+bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 
 bool read_answer_line(std::string* line) {
     out_flush();

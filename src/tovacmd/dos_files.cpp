@@ -26,9 +26,7 @@ int drive_number(char letter) {
     return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 
-bool is_drive_only(const std::string& text) {
-    return text.size() == 2 && text[1] == ':' && drive_number(text[0]) >= 0;
-}
+bool is_drive_only(const std::string& text) { return text.size() == 2 && text[1] == ':' && drive_number(text[0]) >= 0; }
 
 dos_path resolve_path(const std::string& text) {
     dos_path path;
@@ -47,12 +45,9 @@ dos_path resolve_path(const std::string& text) {
 
 const char* path_status_message(path_status status) {
     switch (status) {
-    case path_status::ok:
-        break;
-    case path_status::invalid_drive:
-        return MSG_INVALID_DRIVE;
-    case path_status::path_not_found:
-        return MSG_PATH_NOT_FOUND;
+        case path_status::ok: break;
+        case path_status::invalid_drive: return MSG_INVALID_DRIVE;
+        case path_status::path_not_found: return MSG_PATH_NOT_FOUND;
     }
     return "";
 }
@@ -72,8 +67,7 @@ bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {
 
 bool is_directory_entry(const host_fs::resolved& where) {
     host_fs::entry_info info;
-    return where.exists && entry_info_of(where.host_path, &info) &&
-           (info.attr & ATTR_DIRECTORY) != 0;
+    return where.exists && entry_info_of(where.host_path, &info) && (info.attr & ATTR_DIRECTORY) != 0;
 }
 
 dos_path resolve_search(const std::string& text, std::string* search) {
@@ -90,8 +84,8 @@ dos_path resolve_search(const std::string& text, std::string* search) {
 bool same_host_entry(const std::string& a, const std::string& b) {
     struct stat first;
     struct stat second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 std::vector<found_file> find_files(const host_fs::resolved& where) {
@@ -101,14 +95,12 @@ std::vector<found_file> find_files(const host_fs::resolved& where) {
         return found;
     }
     const bool wild = has_wildcards(where.last);
-    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last,
-                            [&](const host_fs::dos_entry& entry) {
+    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last, [&](const host_fs::dos_entry& entry) {
         found_file file;
         file.dos_name = entry.dos_name;
         file.host_path = host_child(where.dir_host, entry.host_name);
         if (host_fs::stat_entry(file.host_path, entry.host_name, &file.info) &&
-            (file.info.attr & ATTR_DIRECTORY) == 0 &&
-            !(wild && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
+            (file.info.attr & ATTR_DIRECTORY) == 0 && !(wild && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
             found.push_back(std::move(file));
         }
         return true;

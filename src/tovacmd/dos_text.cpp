@@ -86,9 +86,7 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-bool has_wildcards(std::string_view text) {
-    return text.find_first_of("*?") != std::string_view::npos;
-}
+bool has_wildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 std::vector<std::string> split_at(std::string_view text, char separator) {
     std::vector<std::string> pieces;
@@ -119,8 +117,7 @@ std::string name_for_new_entry(std::string_view component) {
 std::string name_from_template(std::string_view source, std::string_view pattern) {
     const name_fields from = split_fields(upper_ascii(source));
     const name_fields to = split_fields(upper_ascii(pattern));
-    return join_fields(fill_field(from.base, to.base, BASE_WIDTH),
-                       fill_field(from.ext, to.ext, EXT_WIDTH));
+    return join_fields(fill_field(from.base, to.base, BASE_WIDTH), fill_field(from.ext, to.ext, EXT_WIDTH));
 }
 
 bool matches_every_name(std::string_view pattern) {

@@ -49,9 +49,7 @@ struct timespec modification_time(const struct stat& info) {
 #endif
 }
 
-bool is_space_error(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 replace_result target_error(int error) {
     if (is_space_error(error)) {
@@ -64,8 +62,7 @@ replace_result target_error(int error) {
 }
 
 replace_result source_error(int error) {
-    return (error == EACCES || error == EPERM) ? replace_result::source_denied
-                                               : replace_result::source_missing;
+    return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
 }
 
 int open_source(const std::string& path) {
@@ -81,7 +78,7 @@ int open_source(const std::string& path) {
 // has no name until it is complete, so a killed copy leaves nothing behind.
 struct temp_file {
     int fd = -1;
-    std::string name;     // "" while it is unnamed
+    std::string name;  // "" while it is unnamed
     std::string dir;
 };
 

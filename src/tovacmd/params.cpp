@@ -5,8 +5,7 @@
 
 #include <string>
 
-bool params_fit(const command_args& args, size_t least, size_t most,
-                std::initializer_list<std::string_view> switches) {
+bool params_fit(const command_args& args, size_t least, size_t most, std::initializer_list<std::string_view> switches) {
     for (const std::string& given : args.switches) {
         bool known = false;
         for (std::string_view option : switches) {

@@ -91,14 +91,16 @@ class browser_wild_card : public browser_commands {
 public:
     void SetUp() override {
         browser_commands::SetUp();
-        scripted::state().directories["C:\\"] = {plain_file("GAME.EXE"), plain_file("NOTE.TXT"),
-                                                 plain_file("READ.ME")};
+        scripted::state().directories["C:\\"] = {plain_file("GAME.EXE"), plain_file("NOTE.TXT"), plain_file("READ.ME")};
     }
     std::string first_cell() const { return cell_bytes("GAME    .EXE", 0, CELL_CURSOR, false, true); }
 };
 
 TEST_F(browser_wild_card, enter_alone_brings_back_star_dot_star) {
-    EXPECT_EQ(run("w*.txt\r" "w\r" "q"), 1);
+    EXPECT_EQ(run("w*.txt\r"
+                  "w\r"
+                  "q"),
+              1);
     EXPECT_EQ(scripted::state().find_patterns, (std::vector<std::string>{"*.*", "*.txt", "*.*"}));
     EXPECT_STREQ(pattern, "*.*");
     EXPECT_TRUE(starts_with(after_title(0), first_cell() + wild_card_prompt() + next_pass()))
@@ -109,7 +111,9 @@ TEST_F(browser_wild_card, enter_alone_brings_back_star_dot_star) {
 }
 
 TEST_F(browser_wild_card, a_lower_case_pattern_with_a_trailing_blank_is_kept_as_typed) {
-    EXPECT_EQ(run("wread*.me \r" "q"), 1);
+    EXPECT_EQ(run("wread*.me \r"
+                  "q"),
+              1);
     EXPECT_STREQ(pattern, "read*.me ");
     ASSERT_EQ(scripted::state().find_patterns.size(), 2u);
     EXPECT_EQ(scripted::state().find_patterns[1], "read*.me ");
@@ -138,7 +142,9 @@ TEST_F(browser_wild_card, a_long_line_is_cut_to_19_characters) {
 }
 
 TEST_F(browser_wild_card, end_of_input_at_the_prompt_keeps_the_pattern) {
-    EXPECT_EQ(run("w*.txt\r" "w"), 1);
+    EXPECT_EQ(run("w*.txt\r"
+                  "w"),
+              1);
     EXPECT_STREQ(pattern, "*.txt");
     EXPECT_EQ(scripted::state().find_patterns, (std::vector<std::string>{"*.*", "*.txt", "*.txt"}));
     // The prompt, the rescan, and then the end of input quits.
@@ -171,8 +177,8 @@ public:
 };
 
 const drive_case DRIVE_CASES[] = {
-    {"c", 'c', 2, 2, "C:\\>", "CFILE   .TXT"},     {"upper_c", 'C', 2, 2, "C:\\>", "CFILE   .TXT"},
-    {"b", 'b', 1, 1, "B:\\>", "BDATA   .TXT"},     {"digit_1", '1', 208, 1, "B:\\>", "BDATA   .TXT"},
+    {"c", 'c', 2, 2, "C:\\>", "CFILE   .TXT"},       {"upper_c", 'C', 2, 2, "C:\\>", "CFILE   .TXT"},
+    {"b", 'b', 1, 1, "B:\\>", "BDATA   .TXT"},       {"digit_1", '1', 208, 1, "B:\\>", "BDATA   .TXT"},
     {"escape", 27, 186, 1, "B:\\>", "BDATA   .TXT"},
 };
 
@@ -183,8 +189,7 @@ TEST_P(browser_drive, hands_the_folded_letter_less_a_to_the_machine) {
     EXPECT_EQ(scripted::state().default_drive, c.drive_after);
     // No echo: the next pass follows the prompt directly.
     const std::string first = cell_bytes("BDATA   .TXT", 0, CELL_CURSOR, false, true);
-    EXPECT_TRUE(starts_with(after_title(0), first + drive_prompt() + next_pass()))
-        << scripted::visible(after_title(0));
+    EXPECT_TRUE(starts_with(after_title(0), first + drive_prompt() + next_pass())) << scripted::visible(after_title(0));
     EXPECT_TRUE(contains(title(1), shown_dir(c.shown, "*.*"))) << scripted::visible(title(1));
     EXPECT_TRUE(contains(grid(1), c.file)) << scripted::visible(grid(1));
     EXPECT_EQ(title_count(), 2u);
@@ -226,12 +231,14 @@ public:
 };
 
 TEST_F(browser_directories, enter_on_dot_dot_goes_to_the_parent) {
-    EXPECT_EQ(run("6\r" "q"), 1);
+    EXPECT_EQ(run("6\r"
+                  "q"),
+              1);
     EXPECT_EQ(scripted::state().change_dir_calls, std::vector<std::string>{".."});
     EXPECT_EQ(scripted::state().current_dir[2], "");
     // Nothing is written between the Enter and the next pass.
-    EXPECT_TRUE(starts_with(after_title(0), dot_cell(CELL_CURSOR) + dot_cell(CELL_PLAIN) + RIGHT +
-                                                dotdot_cell(CELL_CURSOR) + next_pass()))
+    EXPECT_TRUE(starts_with(
+        after_title(0), dot_cell(CELL_CURSOR) + dot_cell(CELL_PLAIN) + RIGHT + dotdot_cell(CELL_CURSOR) + next_pass()))
         << scripted::visible(after_title(0));
     EXPECT_TRUE(contains(title(0), shown_dir("C:\\WORK>", "*.*"))) << scripted::visible(title(0));
     EXPECT_TRUE(contains(title(1), shown_dir("C:\\>", "*.*"))) << scripted::visible(title(1));
@@ -241,7 +248,11 @@ TEST_F(browser_directories, enter_on_dot_dot_goes_to_the_parent) {
 
 TEST_F(browser_directories, enter_on_dot_stays_and_the_rescan_clears_the_selection) {
     // Select A.TXT, walk back to ".", press Enter there.
-    EXPECT_EQ(run("66\r" "444" "\r" "q"), 1);
+    EXPECT_EQ(run("66\r"
+                  "444"
+                  "\r"
+                  "q"),
+              1);
     EXPECT_EQ(scripted::state().change_dir_calls, std::vector<std::string>{"."});
     EXPECT_EQ(scripted::state().current_dir[2], "WORK");
     const std::string a_selected = cell_bytes("A       .TXT", 0, CELL_SELECTED, true, true);
@@ -258,7 +269,9 @@ TEST_F(browser_directories, a_hidden_directory_is_entered_by_its_blank_free_name
     m.current_dir[2] = "";
     m.directories["C:\\"] = {dir("SUB.DIR", 0x12), plain_file("X.TXT")};
     m.directories["C:\\SUB.DIR"] = {dir("."), dir(".."), plain_file("INNER.TXT")};
-    EXPECT_EQ(run("\r" "q"), 1);
+    EXPECT_EQ(run("\r"
+                  "q"),
+              1);
     EXPECT_TRUE(contains(grid(0), "SUB     .DIR")) << scripted::visible(grid(0));
     EXPECT_EQ(scripted::state().change_dir_calls, std::vector<std::string>{"SUB.DIR"});
     EXPECT_EQ(scripted::state().current_dir[2], "SUB.DIR");
@@ -269,7 +282,9 @@ TEST_F(browser_directories, a_directory_that_is_gone_shows_the_same_listing_agai
     scripted::machine& m = scripted::state();
     m.current_dir[2] = "";
     m.directories["C:\\"] = {dir("GONE"), plain_file("X.TXT")};
-    EXPECT_EQ(run("\r" "q"), 1);
+    EXPECT_EQ(run("\r"
+                  "q"),
+              1);
     EXPECT_EQ(scripted::state().change_dir_calls, std::vector<std::string>{"GONE"});
     EXPECT_EQ(scripted::state().current_dir[2], "");
     EXPECT_EQ(title(1), title(0));
@@ -286,9 +301,9 @@ TEST_F(browser_commands, enter_directory_takes_the_name_from_either_form) {
         uint8_t attr;
         const char* path;
     } cases[] = {
-        {"SUB.DIR     ", 0x10, "SUB.DIR"},  {"..          ", 0x10, ".."},     {".           ", 0x10, "."},
+        {"SUB.DIR     ", 0x10, "SUB.DIR"},      {"..          ", 0x10, ".."},      {".           ", 0x10, "."},
         {"ABCDEFGH.IJK", 0x10, "ABCDEFGH.IJK"}, {"SUB     .DIR", 0x12, "SUB.DIR"}, {"SECRET      ", 0x12, "SECRET"},
-        {"RO      .D  ", 0x11, "RO.D"},     {"SYS     .X  ", 0x14, "SYS.X"},  {"ALL     .ABC", 0x17, "ALL.ABC"},
+        {"RO      .D  ", 0x11, "RO.D"},         {"SYS     .X  ", 0x14, "SYS.X"},   {"ALL     .ABC", 0x17, "ALL.ABC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name12);
@@ -309,7 +324,9 @@ TEST_F(browser_commands, enter_on_a_directory_with_a_blank_inside_stays) {
     add("A D         ", 0x10);
     add("A           ", 0x10);
     add("AD          ", 0x10);
-    const std::string out = press("\r" "q");
+    const std::string out = press(
+        "\r"
+        "q");
     EXPECT_TRUE(exited) << "q, not Enter, must end the listing";
     EXPECT_TRUE(scripted::state().change_dir_calls.empty());
     EXPECT_NE(out.find("\x1b[0;31mcommand incomplete......"), std::string::npos) << scripted::visible(out);
@@ -319,7 +336,9 @@ TEST_F(browser_commands, enter_on_a_directory_with_a_blank_inside_stays) {
 
 TEST_F(browser_commands, p_twice_erases_then_writes_the_information_line_again) {
     add_files(3);
-    const std::string out = press("pp" "q");
+    const std::string out = press(
+        "pp"
+        "q");
     const std::string expected = cursor_on(0) + info_switch_bytes() + cell(0, CELL_CURSOR, false, false) +
                                  info_switch_bytes() + cursor_on(0);
     EXPECT_SAME_BYTES(expected + quit_bytes(), out);
@@ -328,7 +347,12 @@ TEST_F(browser_commands, p_twice_erases_then_writes_the_information_line_again) 
 
 TEST_F(browser_commands, p_redraws_the_entry_under_the_cursor) {
     add_files(7);
-    const std::string out = press("2" "6" "p" "p" "q");
+    const std::string out = press(
+        "2"
+        "6"
+        "p"
+        "p"
+        "q");
     const std::string expected = cursor_on(0) + step(0, 5, DOWN) + step(5, 6, RIGHT) + info_switch_bytes() +
                                  cell(6, CELL_CURSOR, false, false) + info_switch_bytes() + cursor_on(6);
     EXPECT_SAME_BYTES(expected + quit_bytes(), out);
@@ -337,15 +361,20 @@ TEST_F(browser_commands, p_redraws_the_entry_under_the_cursor) {
 TEST_F(browser_commands, p_bytes_written_out) {
     add("F       .TXT", 0);
     const std::string e = "\x1b";
-    const std::string out = press("p" "q");
-    EXPECT_SAME_BYTES(cursor_on(0) + e + "[s" + e + "[H" + e + "[42C" + e + "[0;37m" + e + "[0m" + e + "[K" + e +
-                          "[u" + e + "[s" + e + "[u" + e + "[s" + e + "[7;32mF       .TXT" + e + "[u" + quit_bytes(),
+    const std::string out = press(
+        "p"
+        "q");
+    EXPECT_SAME_BYTES(cursor_on(0) + e + "[s" + e + "[H" + e + "[42C" + e + "[0;37m" + e + "[0m" + e + "[K" + e + "[u" +
+                          e + "[s" + e + "[u" + e + "[s" + e + "[7;32mF       .TXT" + e + "[u" + quit_bytes(),
                       out);
 }
 
 TEST_F(browser_commands, with_the_information_line_off_moves_leave_line_1_alone) {
     add_files(3);
-    const std::string out = press("p" "6\r" "q");
+    const std::string out = press(
+        "p"
+        "6\r"
+        "q");
     const std::string expected = cursor_on(0) + info_switch_bytes() + cell(0, CELL_CURSOR, false, false) +
                                  cell(0, CELL_PLAIN, false, false) + RIGHT + cell(1, CELL_CURSOR, false, false) +
                                  cell(1, CELL_SELECTED, true, false) + cell(1, CELL_PLAIN, true, false) + RIGHT +
@@ -354,15 +383,20 @@ TEST_F(browser_commands, with_the_information_line_off_moves_leave_line_1_alone)
 }
 
 TEST_F(browser_commands, p_with_an_empty_listing_only_erases) {
-    EXPECT_SAME_BYTES(info_switch_bytes() + quit_bytes(), press("p" "q"));
+    EXPECT_SAME_BYTES(info_switch_bytes() + quit_bytes(), press("p"
+                                                                "q"));
     EXPECT_EQ(show_info, 0);
-    EXPECT_SAME_BYTES(info_switch_bytes() + quit_bytes(), press("p" "q"));
+    EXPECT_SAME_BYTES(info_switch_bytes() + quit_bytes(), press("p"
+                                                                "q"));
     EXPECT_EQ(show_info, 1);
 }
 
 TEST_F(browser_commands, the_information_line_stays_off_across_a_refresh) {
     scripted::state().directories["C:\\"] = {plain_file("A.TXT"), plain_file("B.TXT")};
-    EXPECT_EQ(run("p" "w\r" "q"), 1);
+    EXPECT_EQ(run("p"
+                  "w\r"
+                  "q"),
+              1);
     EXPECT_SAME_BYTES(cell_bytes("A       .TXT", 0, CELL_CURSOR, false, false) + quit_bytes(), after_title(1));
 }
 
@@ -370,7 +404,10 @@ TEST_F(browser_commands, the_information_line_stays_off_across_a_refresh) {
 
 TEST_F(browser_commands, about_line_then_a_move) {
     add_files(3);
-    const std::string out = press("@" "6" "q");
+    const std::string out = press(
+        "@"
+        "6"
+        "q");
     EXPECT_SAME_BYTES(cursor_on(0) + about_line() + step(0, 1, RIGHT) + quit_bytes(), out);
 }
 
@@ -378,7 +415,8 @@ TEST_F(browser_commands, about_line_bytes_written_out) {
     const std::string e = "\x1b";
     EXPECT_SAME_BYTES(e + "[s" + e + "[H" + e + "[22B" + e + "[0m" + e + "[K" + e + "[7;37m" +
                           "\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)" + e + "[u" + quit_bytes(),
-                      press("@" "q"));
+                      press("@"
+                            "q"));
 }
 
 // ---- "q": quitting ----

@@ -92,8 +92,8 @@ inline std::string quit_bytes() { return sgr(7, 0) + init_seq + CLEAR; }
 inline std::string info_switch_bytes() { return SAVE + INFO_AREA + sgr(7, 0) + ESC + "[0m" + ESC + "[K" + RESTORE; }
 
 // Compares byte streams and shows both readably when they differ.
-#define EXPECT_SAME_BYTES(expected, actual)                                                     \
-    EXPECT_EQ(std::string(expected), std::string(actual))                                      \
+#define EXPECT_SAME_BYTES(expected, actual)               \
+    EXPECT_EQ(std::string(expected), std::string(actual)) \
         << "expected: " << scripted::visible(expected) << "\n  actual: " << scripted::visible(actual)
 
 class browser_fixture : public ::testing::Test {

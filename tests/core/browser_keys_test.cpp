@@ -21,9 +21,9 @@ TEST(browse_keys_fold, upper_case_letters_only_become_lower_case) {
     const struct {
         int code;
         int folded;
-    } cases[] = {{'A', 'a'}, {'Q', 'q'}, {'Z', 'z'}, {'@', '@'}, {'[', '['}, {'`', '`'}, {'a', 'a'},
-                 {'z', 'z'}, {'{', '{'}, {0, 0},     {13, 13},   {'0', '0'}, {127, 127}, {128, 128},
-                 {193, 193}, {218, 218}, {255, 255}};
+    } cases[] = {{'A', 'a'}, {'Q', 'q'}, {'Z', 'z'}, {'@', '@'}, {'[', '['}, {'`', '`'},
+                 {'a', 'a'}, {'z', 'z'}, {'{', '{'}, {0, 0},     {13, 13},   {'0', '0'},
+                 {127, 127}, {128, 128}, {193, 193}, {218, 218}, {255, 255}};
     for (const auto& c : cases) EXPECT_EQ(fold_key(c.code), c.folded) << c.code;
 }
 
@@ -50,7 +50,10 @@ TEST_F(browse_keys, end_of_input_while_a_key_is_awaited_quits) {
 
 TEST_F(browse_keys, h_rings_the_bell_and_the_loop_goes_on) {
     add_files(3);
-    const std::string out = press("H" "6" "q");
+    const std::string out = press(
+        "H"
+        "6"
+        "q");
     EXPECT_SAME_BYTES(cursor_on(0) + BELL + plain(0) + RIGHT + cursor_on(1) + quit_bytes(), out);
 }
 
@@ -105,57 +108,73 @@ const key_case KEY_CASES[] = {
     {"pair_0_0_moves_down", NO_DEFS, {0, 0, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
     {"pair_0_72_rings", NO_DEFS, {0, 72, 'q'}, [](auto&) { return BELL; }},
     {"pair_0_75_rings", NO_DEFS, {0, 75, 'q'}, [](auto&) { return BELL; }},
-    {"pair_0_80_switches_the_information_line", NO_DEFS, {0, 80, 'q'},
+    {"pair_0_80_switches_the_information_line",
+     NO_DEFS,
+     {0, 80, 'q'},
      [](auto& f) { return info_switch_bytes() + f.cell(0, CELL_CURSOR, false, false); }},
     {"pair_0_81_quits", NO_DEFS, {0, 81, '6'}, [](auto&) { return std::string(); }, 2},
-    {"pair_0_then_a_digit_acts_as_the_digit", NO_DEFS, {0, '6', 'q'},
-     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"pair_0_then_a_digit_acts_as_the_digit", NO_DEFS, {0, '6', 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
     // Lead-in 27.
     {"pair_27_95_moves_down", ESC_DEFS, {27, 95, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
     {"pair_27_62_moves_right", ESC_DEFS, {27, 62, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
-    {"pair_27_60_moves_left", ESC_DEFS, {'6', 27, 60, 'q'},
+    {"pair_27_60_moves_left",
+     ESC_DEFS,
+     {'6', 27, 60, 'q'},
      [](auto& f) { return f.step(0, 1, RIGHT) + f.step(1, 0, LEFT); }},
-    {"pair_27_94_moves_up", ESC_DEFS, {'2', 27, 94, 'q'},
+    {"pair_27_94_moves_up",
+     ESC_DEFS,
+     {'2', 27, 94, 'q'},
      [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 0, UP); }},
     {"code_95_alone_rings", ESC_DEFS, {95, 'q'}, [](auto&) { return BELL; }},
     {"codes_60_62_94_alone_ring", ESC_DEFS, {60, 62, 94, 'q'}, [](auto&) { return BELL + BELL + BELL; }},
     {"pair_27_27_rings", ESC_DEFS, {27, 27, 'q'}, [](auto&) { return BELL; }},
-    {"pair_27_then_a_digit_acts_as_the_digit", ESC_DEFS, {27, '6', 'q'},
-     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"pair_27_then_a_digit_acts_as_the_digit", ESC_DEFS, {27, '6', 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
     {"code_0_rings_with_lead_in_27", ESC_DEFS, {0, 'q'}, [](auto&) { return BELL; }},
     {"digits_still_move_with_lead_in_27", ESC_DEFS, {'2', 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
     // Single codes.
     {"single_10_moves_down", SINGLE_DEFS, {10, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
     {"single_12_moves_right", SINGLE_DEFS, {12, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
-    {"single_8_moves_left", SINGLE_DEFS, {12, 8, 'q'},
+    {"single_8_moves_left",
+     SINGLE_DEFS,
+     {12, 8, 'q'},
      [](auto& f) { return f.step(0, 1, RIGHT) + f.step(1, 0, LEFT); }},
-    {"single_11_moves_up", SINGLE_DEFS, {10, 11, 'q'},
-     [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 0, UP); }},
-    {"single_codes_ring_without_definitions", NO_DEFS, {10, 8, 12, 11, 'q'},
+    {"single_11_moves_up", SINGLE_DEFS, {10, 11, 'q'}, [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 0, UP); }},
+    {"single_codes_ring_without_definitions",
+     NO_DEFS,
+     {10, 8, 12, 11, 'q'},
      [](auto&) { return BELL + BELL + BELL + BELL; }},
     {"code_0_rings_with_single_codes", SINGLE_DEFS, {0, 'q'}, [](auto&) { return BELL; }},
-    {"digits_still_move_with_single_codes", SINGLE_DEFS, {'6', 'q'},
-     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"digits_still_move_with_single_codes", SINGLE_DEFS, {'6', 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
     // 65 is translated before folding.
     {"defined_65_moves_right", {-1, 0, 0, 65, 0}, {65, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
-    {"defined_65_after_lead_in_27", {27, 0, 0, 65, 0}, {27, 65, 'q'},
-     [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"defined_65_after_lead_in_27", {27, 0, 0, 65, 0}, {27, 65, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
     // Equal definitions: down, left, right, up in that order. The cursor
     // first goes to entry 6 (row 1, column 1).
-    {"equal_definitions_down_wins", {-1, 9, 9, 9, 9}, {'2', '6', 9, 'q'},
+    {"equal_definitions_down_wins",
+     {-1, 9, 9, 9, 9},
+     {'2', '6', 9, 'q'},
      [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 6, RIGHT) + f.step(6, 11, DOWN); }},
-    {"equal_definitions_left_before_right_and_up", {-1, 1, 9, 9, 9}, {'2', '6', 9, 'q'},
+    {"equal_definitions_left_before_right_and_up",
+     {-1, 1, 9, 9, 9},
+     {'2', '6', 9, 'q'},
      [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 6, RIGHT) + f.step(6, 5, LEFT); }},
-    {"equal_definitions_right_before_up", {-1, 1, 2, 9, 9}, {'2', '6', 9, 'q'},
+    {"equal_definitions_right_before_up",
+     {-1, 1, 2, 9, 9},
+     {'2', '6', 9, 'q'},
      [](auto& f) { return f.step(0, 5, DOWN) + f.step(5, 6, RIGHT) + f.step(6, 7, RIGHT); }},
-    {"equal_definitions_after_lead_in", {27, 9, 9, 9, 9}, {'6', 27, 9, 'q'},
+    {"equal_definitions_after_lead_in",
+     {27, 9, 9, 9, 9},
+     {'6', 27, 9, 'q'},
      [](auto& f) { return f.step(0, 1, RIGHT) + f.step(1, 6, DOWN); }},
     // A negative lead-in other than -1 matches no code: nothing is translated.
-    {"lead_in_minus_2_translates_nothing", {-2, 10, 8, 12, 11}, {10, 8, 12, 11, 254, 0, 'q'},
+    {"lead_in_minus_2_translates_nothing",
+     {-2, 10, 8, 12, 11},
+     {10, 8, 12, 11, 254, 0, 'q'},
      [](auto&) { return times(BELL, 6); }},
-    {"lead_in_minus_9_translates_nothing", {-9, 0, 0, 0, 0}, {0, 0, 247, 0, 'q'},
-     [](auto&) { return times(BELL, 4); }},
-    {"digits_still_move_with_lead_in_minus_2", {-2, 10, 8, 12, 11}, {'6', 'q'},
+    {"lead_in_minus_9_translates_nothing", {-9, 0, 0, 0, 0}, {0, 0, 247, 0, 'q'}, [](auto&) { return times(BELL, 4); }},
+    {"digits_still_move_with_lead_in_minus_2",
+     {-2, 10, 8, 12, 11},
+     {'6', 'q'},
      [](auto& f) { return f.step(0, 1, RIGHT); }},
 };
 
@@ -222,7 +241,10 @@ TEST_F(browse_keys, pair_0_71_starts_the_go_command) {
 TEST_F(browse_keys, code_97_is_not_translated_by_a_definition_of_65) {
     add_files(3);
     define({-1, 0, 0, 65, 0});
-    const std::string out = press("a" "00" "x");
+    const std::string out = press(
+        "a"
+        "00"
+        "x");
     EXPECT_FALSE(exited) << "browse should return after the batch";
     const std::string opening = cursor_on(0) + STATUS_LINE + sgr(6, 0) + "Selected file=  ";
     EXPECT_EQ(out.substr(0, opening.size()), opening) << scripted::visible(out);

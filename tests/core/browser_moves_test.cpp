@@ -16,7 +16,11 @@ class browse_moves : public browser_fixture {};
 TEST_F(browse_moves, wrap_between_entries_4_and_5_byte_for_byte) {
     add_files(10);
     show_info = 0;
-    const std::string out = press("6666" "6" "4" "q");
+    const std::string out = press(
+        "6666"
+        "6"
+        "4"
+        "q");
     const std::string e = "\x1b";
     std::string expected = e + "[s" + e + "[u" + e + "[s" + e + "[7;32mF0      .TXT" + e + "[u";
     for (int i = 0; i < 4; ++i) {
@@ -45,13 +49,15 @@ TEST_F(browse_moves, first_cursor_cell_with_information_line) {
     add("SUB         ", 0x10);
     const std::string e = "\x1b";
     const std::string expected = e + "[s" + e + "[0;37m" + e + "[H" + e + "[75Cd__w" + e + "[H" + e +
-                                 "[42C1980-01-01(TUE)" + e + "[H" + e + "[57C00:00:00" + e + "[H" + e +
-                                 "[66C       0" + e + "[u" + e + "[s" + e + "[7;33mSUB         " + e + "[u";
+                                 "[42C1980-01-01(TUE)" + e + "[H" + e + "[57C00:00:00" + e + "[H" + e + "[66C       0" +
+                                 e + "[u" + e + "[s" + e + "[7;33mSUB         " + e + "[u";
     EXPECT_SAME_BYTES(expected + quit_bytes(), press("q"));
 }
 
 TEST_F(browse_moves, empty_listing_draws_no_cell_and_refuses_everything_silently) {
-    const std::string out = press("2468\r" "q");
+    const std::string out = press(
+        "2468\r"
+        "q");
     EXPECT_SAME_BYTES(quit_bytes(), out);
     EXPECT_TRUE(exited);
     EXPECT_EQ(status, 1);
@@ -59,7 +65,12 @@ TEST_F(browse_moves, empty_listing_draws_no_cell_and_refuses_everything_silently
 
 TEST_F(browse_moves, one_file_refuses_every_move_and_toggles_in_place) {
     add("ONLY    .TXT", 0);
-    const std::string out = press("2468" "\r" "2468" "\r" "q");
+    const std::string out = press(
+        "2468"
+        "\r"
+        "2468"
+        "\r"
+        "q");
     // Selected, cursor stays; then deselected and drawn plain.
     EXPECT_SAME_BYTES(cursor_on(0) + selected(0) + plain(0) + quit_bytes(), out);
     EXPECT_EQ(records[0].mark, 0);
@@ -67,7 +78,9 @@ TEST_F(browse_moves, one_file_refuses_every_move_and_toggles_in_place) {
 
 TEST_F(browse_moves, enter_on_the_only_file_leaves_it_selected) {
     add("ONLY    .TXT", 0);
-    press("\r" "q");
+    press(
+        "\r"
+        "q");
     EXPECT_EQ(records[0].mark, MARK_SELECTED);
 }
 
@@ -92,26 +105,37 @@ const std::string WRAP_RIGHT = LEFT + LEFT + LEFT + LEFT + DOWN;
 const std::string WRAP_LEFT = RIGHT + RIGHT + RIGHT + RIGHT + UP;
 
 const move_case MOVE_CASES[] = {
-    {"right_along_row_0_then_wrap_to_entry_5", 10, "66666",
+    {"right_along_row_0_then_wrap_to_entry_5",
+     10,
+     "66666",
      {{0, 1, RIGHT}, {1, 2, RIGHT}, {2, 3, RIGHT}, {3, 4, RIGHT}, {4, 5, WRAP_RIGHT}}},
-    {"left_from_entry_5_wraps_to_entry_4", 10, "666664",
+    {"left_from_entry_5_wraps_to_entry_4",
+     10,
+     "666664",
      {{0, 1, RIGHT}, {1, 2, RIGHT}, {2, 3, RIGHT}, {3, 4, RIGHT}, {4, 5, WRAP_RIGHT}, {5, 4, WRAP_LEFT}}},
     {"left_from_entry_10_wraps_to_entry_9", 12, "224", {{0, 5, DOWN}, {5, 10, DOWN}, {10, 9, WRAP_LEFT}}},
     {"down_from_entry_3_of_8_is_refused", 8, "6662", {{0, 1, RIGHT}, {1, 2, RIGHT}, {2, 3, RIGHT}}},
     {"down_from_entry_2_of_8_reaches_entry_7", 8, "662", {{0, 1, RIGHT}, {1, 2, RIGHT}, {2, 7, DOWN}}},
-    {"refused_down_keeps_the_cursor_on_entry_3", 8, "66624",
+    {"refused_down_keeps_the_cursor_on_entry_3",
+     8,
+     "66624",
      {{0, 1, RIGHT}, {1, 2, RIGHT}, {2, 3, RIGHT}, {3, 2, LEFT}}},
     {"up_from_entry_7_back_to_entry_2", 8, "6628", {{0, 1, RIGHT}, {1, 2, RIGHT}, {2, 7, DOWN}, {7, 2, UP}}},
     {"left_and_up_on_entry_0_are_refused", 10, "4848", {}},
     {"up_in_row_0_is_refused", 10, "68", {{0, 1, RIGHT}}},
     {"right_at_the_last_entry_is_refused", 3, "666", {{0, 1, RIGHT}, {1, 2, RIGHT}}},
     {"down_in_the_last_row_is_refused", 10, "22", {{0, 5, DOWN}}},
-    {"last_of_99_entries", 99, "2222222222222222222" "2" "666" "6" "8",
-     {{0, 5, DOWN},    {5, 10, DOWN},   {10, 15, DOWN},  {15, 20, DOWN},  {20, 25, DOWN},
-      {25, 30, DOWN},  {30, 35, DOWN},  {35, 40, DOWN},  {40, 45, DOWN},  {45, 50, DOWN},
-      {50, 55, DOWN},  {55, 60, DOWN},  {60, 65, DOWN},  {65, 70, DOWN},  {70, 75, DOWN},
-      {75, 80, DOWN},  {80, 85, DOWN},  {85, 90, DOWN},  {90, 95, DOWN},  {95, 96, RIGHT},
-      {96, 97, RIGHT}, {97, 98, RIGHT}, {98, 93, UP}}},
+    {"last_of_99_entries",
+     99,
+     "2222222222222222222"
+     "2"
+     "666"
+     "6"
+     "8",
+     {{0, 5, DOWN},   {5, 10, DOWN},   {10, 15, DOWN},  {15, 20, DOWN},  {20, 25, DOWN}, {25, 30, DOWN},
+      {30, 35, DOWN}, {35, 40, DOWN},  {40, 45, DOWN},  {45, 50, DOWN},  {50, 55, DOWN}, {55, 60, DOWN},
+      {60, 65, DOWN}, {65, 70, DOWN},  {70, 75, DOWN},  {75, 80, DOWN},  {80, 85, DOWN}, {85, 90, DOWN},
+      {90, 95, DOWN}, {95, 96, RIGHT}, {96, 97, RIGHT}, {97, 98, RIGHT}, {98, 93, UP}}},
 };
 
 TEST_P(browse_move_table, writes_exactly_the_accepted_moves) {
@@ -129,17 +153,21 @@ INSTANTIATE_TEST_SUITE_P(browse_moves, browse_move_table, ::testing::ValuesIn(MO
 
 TEST_F(browse_moves, enter_three_times_selects_a_run_of_three_files) {
     add_files(3);
-    const std::string out = press("\r\r\r" "q");
+    const std::string out = press(
+        "\r\r\r"
+        "q");
     // Leaving a selected cell redraws only the information line.
-    const std::string expected = cursor_on(0) + selected(0) + plain(0, true) + RIGHT + cursor_on(1) +
-                                 selected(1) + plain(1, true) + RIGHT + cursor_on(2) + selected(2);
+    const std::string expected = cursor_on(0) + selected(0) + plain(0, true) + RIGHT + cursor_on(1) + selected(1) +
+                                 plain(1, true) + RIGHT + cursor_on(2) + selected(2);
     EXPECT_SAME_BYTES(expected + quit_bytes(), out);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(records[i].mark, MARK_SELECTED) << i;
 }
 
 TEST_F(browse_moves, enter_on_the_fifth_cell_wraps_to_the_next_row) {
     add_files(7);
-    const std::string out = press("6666\r" "q");
+    const std::string out = press(
+        "6666\r"
+        "q");
     std::string expected = cursor_on(0);
     for (int i = 0; i < 4; ++i) expected += plain(i) + RIGHT + cursor_on(i + 1);
     expected += selected(4) + plain(4, true) + WRAP_RIGHT + cursor_on(5);
@@ -150,7 +178,11 @@ TEST_F(browse_moves, enter_on_the_fifth_cell_wraps_to_the_next_row) {
 
 TEST_F(browse_moves, a_selected_cell_keeps_its_look_when_the_cursor_lands_and_leaves) {
     add_files(3);
-    const std::string out = press("6\r" "44" "66" "q");
+    const std::string out = press(
+        "6\r"
+        "44"
+        "66"
+        "q");
     std::string expected = cursor_on(0) + plain(0) + RIGHT + cursor_on(1);
     expected += selected(1) + plain(1, true) + RIGHT + cursor_on(2);
     // Onto the selected cell and off it, both ways: only its information line.
@@ -166,7 +198,11 @@ TEST_F(browse_moves, a_selected_cell_keeps_its_look_when_the_cursor_lands_and_le
 
 TEST_F(browse_moves, enter_on_a_selected_file_deselects_it_and_moves_on) {
     add_files(3);
-    const std::string out = press("\r" "4" "\r" "q");
+    const std::string out = press(
+        "\r"
+        "4"
+        "\r"
+        "q");
     std::string expected = cursor_on(0) + selected(0) + plain(0, true) + RIGHT + cursor_on(1);
     expected += plain(1) + LEFT + cursor_on(0, true);
     expected += plain(0) + plain(0) + RIGHT + cursor_on(1);
@@ -178,7 +214,10 @@ TEST_F(browse_moves, monochrome_cursor_and_plain_cells) {
     color_mode = 0;
     add("DIR         ", 0x10);
     add("F       .TXT", 0);
-    const std::string out = press("6" "\r" "q");
+    const std::string out = press(
+        "6"
+        "\r"
+        "q");
     const std::string e = "\x1b";
     // Directory: underline in both looks; a file: reverse or plain; selected: reverse.
     EXPECT_NE(out.find(e + "[s" + e + "[7;4mDIR         " + e + "[u"), std::string::npos) << scripted::visible(out);

@@ -53,17 +53,19 @@ TEST_P(attr_change_bits, replaces_hidden_and_read_only_and_keeps_the_rest) {
     EXPECT_TRUE(machine().commands.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    answers, attr_change_bits,
-    ::testing::Values(bits_case{"one_one_keeps_archive_and_system", "11", 0x24, 0x27},
-                      bits_case{"zero_one_clears_hidden_sets_read_only", "01", 0x26, 0x25},
-                      bits_case{"letter_and_enter_clear_both", "x\r", 0x23, 0x20},
-                      bits_case{"one_zero_on_a_plain_file", "10", 0x00, 0x02},
-                      bits_case{"escape_clears_a_bit", "\x1b" "1", 0xE6, 0xE5}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(answers, attr_change_bits,
+                         ::testing::Values(bits_case{"one_one_keeps_archive_and_system", "11", 0x24, 0x27},
+                                           bits_case{"zero_one_clears_hidden_sets_read_only", "01", 0x26, 0x25},
+                                           bits_case{"letter_and_enter_clear_both", "x\r", 0x23, 0x20},
+                                           bits_case{"one_zero_on_a_plain_file", "10", 0x00, 0x02},
+                                           bits_case{"escape_clears_a_bit",
+                                                     "\x1b"
+                                                     "1",
+                                                     0xE6, 0xE5}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(attr_change_prompts, yield_the_bits_from_the_digit_one_only) {
-    const std::pair<const char*, uint8_t> cases[] = {{"11", 3}, {"10", 2}, {"01", 1}, {"00", 0},
+    const std::pair<const char*, uint8_t> cases[] = {{"11", 3},  {"10", 2}, {"01", 1},   {"00", 0},
                                                      {"x\r", 0}, {"22", 0}, {"1\x1b", 2}};
     for (const auto& [answers, bits] : cases) {
         scripted::reset();
@@ -96,8 +98,7 @@ TEST_F(attr_change, escape_leaves_that_file_untouched) {
     run("11\x1byx");
     EXPECT_EQ(disk_attr("READ.ME"), 0x20);
     EXPECT_EQ(disk_attr("GAME.EXE"), 0x23);
-    EXPECT_EQ(machine().set_attribute_calls,
-              (std::vector<std::pair<std::string, uint16_t>>{{"GAME.EXE", 0x23}}));
+    EXPECT_EQ(machine().set_attribute_calls, (std::vector<std::pair<std::string, uint16_t>>{{"GAME.EXE", 0x23}}));
 }
 
 TEST_F(attr_change, g_applies_the_bits_to_the_later_files_without_asking) {
@@ -125,8 +126,7 @@ TEST_F(attr_change, missing_file_changes_nothing_and_the_batch_goes_on) {
     files.add("GONE    .TXT", true);
     add_file("READ    .ME ", "READ.ME", 0x20);
     run("11yyx");
-    EXPECT_EQ(machine().set_attribute_calls,
-              (std::vector<std::pair<std::string, uint16_t>>{{"READ.ME", 0x23}}));
+    EXPECT_EQ(machine().set_attribute_calls, (std::vector<std::pair<std::string, uint16_t>>{{"READ.ME", 0x23}}));
     EXPECT_EQ(scripted::current_directory().size(), 1u);
     EXPECT_OUTPUT(selected_line({"GONE    .TXT", "READ    .ME "}) + echoed_word("atrb ") + bit_prompts('1', '1') +
                   shown_and_asked("atrb   GONE.TXT  ", 'y') + shown_and_asked("atrb   READ.ME  ", 'y') + closing());

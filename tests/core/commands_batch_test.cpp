@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       composed_case{"go", 'g', "/x\r", HEAD_GO.c_str(), "   READ.ME  /x", true},
                       composed_case{"update", 'u', "B:\r", HEAD_UPDATE.c_str(), "update  READ.ME  B:", false},
                       composed_case{"atrb", 'a', "00", HEAD_ATRB.c_str(), "atrb   READ.ME  ", false},
-                      composed_case{"typed_word", '.', "ren\rX.BAK\r", HEAD_REN.c_str(), "ren  READ.ME  X.BAK",
-                                    true}),
+                      composed_case{"typed_word", '.', "ren\rX.BAK\r", HEAD_REN.c_str(), "ren  READ.ME  X.BAK", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(batch, copy_of_one_file_byte_for_byte) {
@@ -115,8 +114,7 @@ TEST_F(batch, dot_line_runs_once_and_ignores_the_selection) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     run('.', ".dir /w\rx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + WHITE + "dir /w" + END + CYAN_REVERSE +
-                  closing());
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + WHITE + "dir /w" + END + CYAN_REVERSE + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{"dir /w"});
     // Shown in white on its own line, and the command's output in cyan
     // reverse video.
@@ -130,14 +128,15 @@ TEST_F(batch, dot_line_runs_once_and_ignores_the_selection) {
 TEST_F(batch, failed_dot_line_tells_it_after_an_empty_line) {
     machine().on_command = [](const std::string&) -> uint16_t { return 1; };
     run('.', ".dir\rx");
-    EXPECT_OUTPUT(selected_line({}) + WHITE + "dir" + END + CYAN_REVERSE + END + END + RED + support::dialogue::FAILURE_TEXT + END + closing());
+    EXPECT_OUTPUT(selected_line({}) + WHITE + "dir" + END + CYAN_REVERSE + END + END + RED +
+                  support::dialogue::FAILURE_TEXT + END + closing());
 }
 
 TEST_F(batch, dot_line_without_interpreter_tells_both_lines) {
     machine().interpreter_missing = true;
     run('.', ".ver\rx");
-    EXPECT_OUTPUT(selected_line({}) + WHITE + "ver" + END + CYAN_REVERSE + END + END + RED + support::dialogue::FAILURE_TEXT + END +
-                  NO_INTERPRETER + END + closing());
+    EXPECT_OUTPUT(selected_line({}) + WHITE + "ver" + END + CYAN_REVERSE + END + END + RED +
+                  support::dialogue::FAILURE_TEXT + END + NO_INTERPRETER + END + closing());
 }
 
 TEST_F(batch, no_selection_still_prompts_runs_nothing_and_closes) {
@@ -172,7 +171,10 @@ TEST_F(batch, a_cursor_key_answers_one_question_and_the_closing_once) {
     files.add("A2      .TXT", true, 0x00, "A2.TXT");
     files.add("A3      .TXT", true, 0x00, "A3.TXT");
     const std::string right("\0M", 2);
-    run('d', "\r" + right + "\x1b" "y" + right);
+    run('d', "\r" + right +
+                 "\x1b"
+                 "y" +
+                 right);
     EXPECT_OUTPUT(selected_line({"A1      .TXT", "A2      .TXT", "A3      .TXT"}) + echoed_word("del  ") +
                   "Paramater ==>" + shown_and_asked("del    A1.TXT  ", '\0') +
                   shown_and_asked("del    A2.TXT  ", '\x1b') + shown_and_asked("del    A3.TXT  ", 'y') + closing());
@@ -299,8 +301,8 @@ TEST_F(batch, failed_command_tells_it_alone_and_the_batch_goes_on) {
     machine().on_command = [](const std::string& text) -> uint16_t { return text.find("READ") != std::string::npos; };
     run('c', "B:\rgx");
     EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("copy ") + PARAMETER_PROMPT +
-                  shown_and_asked("copy   READ.ME  B:", 'g') + RED + support::dialogue::FAILURE_TEXT + END + shown_only("copy   GAME.EXE  B:") +
-                  closing());
+                  shown_and_asked("copy   READ.ME  B:", 'g') + RED + support::dialogue::FAILURE_TEXT + END +
+                  shown_only("copy   GAME.EXE  B:") + closing());
     EXPECT_EQ(machine().commands.size(), 2u);
 }
 
@@ -334,8 +336,8 @@ TEST_F(batch, longest_typed_lines_are_held_whole) {
     const std::string parameter = std::string(255, 'P');
     run('.', word + "\r" + parameter + "\ryx");
     const std::string line = word + "  READ.ME  " + parameter;
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + PARAMETER_PROMPT + shown_and_asked(line, 'y') + RED + support::dialogue::FAILURE_TEXT + END +
-                  closing());
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + PARAMETER_PROMPT + shown_and_asked(line, 'y') + RED +
+                  support::dialogue::FAILURE_TEXT + END + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{line});
 }
 
@@ -343,7 +345,8 @@ TEST_F(batch, long_dot_line_is_refused_whole) {
     const std::string text = "echo " + std::string(200, 'e');
     run('.', "." + text + "\rx");
     EXPECT_EQ(machine().commands, std::vector<std::string>{text});
-    EXPECT_OUTPUT(selected_line({}) + WHITE + text + END + CYAN_REVERSE + END + END + RED + support::dialogue::FAILURE_TEXT + END + closing());
+    EXPECT_OUTPUT(selected_line({}) + WHITE + text + END + CYAN_REVERSE + END + END + RED +
+                  support::dialogue::FAILURE_TEXT + END + closing());
 }
 
 TEST_F(batch, longest_update_target_is_extended_whole) {
@@ -377,9 +380,9 @@ TEST_F(batch, monochrome_uses_the_plain_and_reverse_forms) {
     run('c', "B:\ryx");
     const std::string plain = "\x1b[0;0m";
     const std::string reverse = "\x1b[7;7m";
-    EXPECT_OUTPUT(plain + "Selected file=  " + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain + "copy " +
-                  END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT + "y" + END + END +
-                  reverse + END + CLOSING_TEXT + plain + END + END);
+    EXPECT_OUTPUT(plain + "Selected file=  " + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain +
+                  "copy " + END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT +
+                  "y" + END + END + reverse + END + CLOSING_TEXT + plain + END + END);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct listing {
 inline scripted::machine& machine() { return scripted::state(); }
 
 // Expects the whole output, shown readably when it differs.
-#define EXPECT_OUTPUT(expected)                                                                 \
+#define EXPECT_OUTPUT(expected) \
     EXPECT_EQ(scripted::visible(commands_test::machine().output), scripted::visible(expected))
 
 }  // namespace commands_test

@@ -130,16 +130,16 @@ TEST_P(update_copy_target, ends_in_a_colon_or_backslash) {
     EXPECT_STREQ(target, c.extended);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    targets, update_copy_target,
-    ::testing::Values(target_case{"drive", "B:", "B:", "B:READ.ME", "copy READ.ME  B:READ.ME"},
-                      target_case{"root", "\\", "\\", "\\READ.ME", "copy READ.ME  \\READ.ME"},
-                      target_case{"below", "SAVE", "SAVE\\", "SAVE\\READ.ME", "copy READ.ME  SAVE\\READ.ME"},
-                      target_case{"drive_directory", "B:\\SAVE", "B:\\SAVE\\", "B:\\SAVE\\READ.ME",
-                                  "copy READ.ME  B:\\SAVE\\READ.ME"},
-                      target_case{"already_ended", "B:\\SAVE\\", "B:\\SAVE\\", "B:\\SAVE\\READ.ME",
-                                  "copy READ.ME  B:\\SAVE\\READ.ME"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(targets, update_copy_target,
+                         ::testing::Values(target_case{"drive", "B:", "B:", "B:READ.ME", "copy READ.ME  B:READ.ME"},
+                                           target_case{"root", "\\", "\\", "\\READ.ME", "copy READ.ME  \\READ.ME"},
+                                           target_case{"below", "SAVE", "SAVE\\", "SAVE\\READ.ME",
+                                                       "copy READ.ME  SAVE\\READ.ME"},
+                                           target_case{"drive_directory", "B:\\SAVE", "B:\\SAVE\\", "B:\\SAVE\\READ.ME",
+                                                       "copy READ.ME  B:\\SAVE\\READ.ME"},
+                                           target_case{"already_ended", "B:\\SAVE\\", "B:\\SAVE\\", "B:\\SAVE\\READ.ME",
+                                                       "copy READ.ME  B:\\SAVE\\READ.ME"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(update_copy, target_below_is_looked_up_in_that_directory) {
     machine().current_dir[2] = "WORK";
@@ -176,7 +176,8 @@ TEST_F(update_copy, missing_interpreter_tells_both_lines) {
     put("C:\\", "READ.ME");
     machine().interpreter_missing = true;
     update("READ.ME", "B:");
-    EXPECT_OUTPUT(NOT_THERE + copied("copy READ.ME  B:READ.ME") + "\a" + support::dialogue::FAILURE_TEXT + END + NO_INTERPRETER + END + DONE);
+    EXPECT_OUTPUT(NOT_THERE + copied("copy READ.ME  B:READ.ME") + "\a" + support::dialogue::FAILURE_TEXT + END +
+                  NO_INTERPRETER + END + DONE);
 }
 
 TEST_F(update_copy, long_copy_command_is_refused_whole) {
@@ -213,19 +214,18 @@ TEST_P(update_copy_stamps, order_in_time) {
     EXPECT_EQ((backward > 0) - (backward < 0), -c.sign);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, update_copy_stamps,
-    ::testing::Values(stamps_case{"same", DATE, TIME, DATE, TIME, 0},
-                      stamps_case{"later_day_earlier_time", DAY_AFTER, 0x0000, DATE, 0xBF7D, 1},
-                      stamps_case{"same_day_later_time", DATE, MINUTE_LATER, DATE, TIME, 1},
-                      stamps_case{"two_seconds", DATE, TIME, DATE, TWO_SECONDS_EARLIER, 1},
-                      // Year 2007 in December against 2008 in January: the
-                      // later year wins whatever the month and day.
-                      stamps_case{"year_before_month", 0x379F, TIME, 0x3821, TIME, -1},
-                      stamps_case{"tenth_month_after_ninth", 0x1341, TIME, 0x1321, TIME, 1},
-                      stamps_case{"day_ten_after_day_nine", 0x126A, TIME, 0x1269, TIME, 1},
-                      stamps_case{"hour_ten_after_hour_nine", DATE, 0x5000, DATE, 0x4F7D, 1},
-                      stamps_case{"last_stamp_after_first", 0xFF9F, 0xBF7D, 0x0021, 0x0000, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(cases, update_copy_stamps,
+                         ::testing::Values(stamps_case{"same", DATE, TIME, DATE, TIME, 0},
+                                           stamps_case{"later_day_earlier_time", DAY_AFTER, 0x0000, DATE, 0xBF7D, 1},
+                                           stamps_case{"same_day_later_time", DATE, MINUTE_LATER, DATE, TIME, 1},
+                                           stamps_case{"two_seconds", DATE, TIME, DATE, TWO_SECONDS_EARLIER, 1},
+                                           // Year 2007 in December against 2008 in January: the
+                                           // later year wins whatever the month and day.
+                                           stamps_case{"year_before_month", 0x379F, TIME, 0x3821, TIME, -1},
+                                           stamps_case{"tenth_month_after_ninth", 0x1341, TIME, 0x1321, TIME, 1},
+                                           stamps_case{"day_ten_after_day_nine", 0x126A, TIME, 0x1269, TIME, 1},
+                                           stamps_case{"hour_ten_after_hour_nine", DATE, 0x5000, DATE, 0x4F7D, 1},
+                                           stamps_case{"last_stamp_after_first", 0xFF9F, 0xBF7D, 0x0021, 0x0000, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

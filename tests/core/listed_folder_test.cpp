@@ -183,7 +183,7 @@ struct enter_case {
     const char* label;
     const char* pattern;
     const char* name12;
-    const char* change_dir;   // the path handed to Change Current Directory
+    const char* change_dir;  // the path handed to Change Current Directory
     const char* next_pattern;
     uint8_t drive;            // the default drive after it
     const char* current_dir;  // that drive's current directory after it
@@ -212,8 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       enter_case{"parent_of_parent", "..\\*.*", "..          ", "..\\..", "*.*", 2, ""},
                       enter_case{"below", "DEEP\\*.*", "..          ", "DEEP\\..", "*.*", 2, "WORK\\SUB"},
                       enter_case{"drive", "B:*.*", "SAVE        ", "B:SAVE", "*.*", 1, "SAVE"},
-                      enter_case{"forward_slash", "../*.txt", "OTHER       ", "..\\OTHER", "*.txt", 2,
-                                 "WORK\\OTHER"}),
+                      enter_case{"forward_slash", "../*.txt", "OTHER       ", "..\\OTHER", "*.txt", 2, "WORK\\OTHER"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A change the system refuses keeps the listing as it was: same pattern,

@@ -57,7 +57,7 @@ TEST_F(directory_scan, display_form_of_names) {
         {"CONFIG.SYS", 0x20, 0x00, "CONFIG  .SYS"}, {"AUTOEXEC.BAT", 0x20, 0x00, "AUTOEXEC.BAT"},
         {"README", 0x21, 0x01, "README      "},     {"IO.SYS", 0x27, 0x07, "IO      .SYS"},
         {"SUB.DIR", 0x10, 0x10, "SUB.DIR     "},    {"..", 0x10, 0x10, "..          "},
-        {".", 0x10, 0x10, ".           "},      {"SUB.DIR", 0x12, 0x12, "SUB     .DIR"},
+        {".", 0x10, 0x10, ".           "},          {"SUB.DIR", 0x12, 0x12, "SUB     .DIR"},
         {"A.B", 0x00, 0x00, "A       .B  "},
     };
     for (const auto& c : cases) {
@@ -123,11 +123,11 @@ TEST_F(directory_scan, large_sizes_are_carried_whole) {
 }
 
 TEST_F(listing_order, directories_first_then_files_each_by_name) {
-    int16_t last = scan_files({{"ZED.TXT"}, {"SUB", 0x10}, {"ABC"}, {".", 0x10}, {"..", 0x10}, {"-X", 0x10}, {"ABC.C"}});
+    int16_t last = scan_files(
+        {{"ZED.TXT"}, {"SUB", 0x10}, {"ABC"}, {".", 0x10}, {"..", 0x10}, {"-X", 0x10}, {"ABC.C"}});
     order(last);
-    EXPECT_EQ(names(last), (std::vector<std::string>{"-X          ", ".           ", "..          ",
-                                                      "SUB         ", "ABC         ", "ABC     .C  ",
-                                                      "ZED     .TXT"}));
+    EXPECT_EQ(names(last), (std::vector<std::string>{"-X          ", ".           ", "..          ", "SUB         ",
+                                                     "ABC         ", "ABC     .C  ", "ZED     .TXT"}));
 }
 
 TEST_F(listing_order, dirs_to_front_moves_files_behind_in_exchange_order) {
@@ -152,8 +152,7 @@ TEST_F(listing_order, small_and_one_sided_listings) {
 TEST_F(listing_order, hidden_directory_sorts_among_directories_in_file_form) {
     int16_t last = scan_files({{"FILE.TXT"}, {"ZZ.DIR", 0x10}, {"SUB.DIR", 0x12}, {"AAA", 0x10}});
     order(last);
-    EXPECT_EQ(names(last), (std::vector<std::string>{"AAA         ", "SUB     .DIR", "ZZ.DIR      ",
-                                                      "FILE    .TXT"}));
+    EXPECT_EQ(names(last), (std::vector<std::string>{"AAA         ", "SUB     .DIR", "ZZ.DIR      ", "FILE    .TXT"}));
 }
 
 TEST_F(listing_order, high_characters_sort_last_and_marks_stay_with_records) {

@@ -17,8 +17,8 @@ const std::string RESTORE = ESC + "[u";
 // after its absolute move on line 1, in white normal video.
 std::string info_line(int16_t mode, const std::string& letters, const std::string& date, const std::string& time,
                       const std::string& size) {
-    return (mode ? ESC + "[0;37m" : ESC + "[0;0m") + ESC + "[H" + ESC + "[75C" + letters + ESC + "[H" + ESC +
-           "[42C" + date + ESC + "[H" + ESC + "[57C" + time + ESC + "[H" + ESC + "[66C" + size;
+    return (mode ? ESC + "[0;37m" : ESC + "[0;0m") + ESC + "[H" + ESC + "[75C" + letters + ESC + "[H" + ESC + "[42C" +
+           date + ESC + "[H" + ESC + "[57C" + time + ESC + "[H" + ESC + "[66C" + size;
 }
 
 class screen_draw_cell : public screen_test::screen_fixture {};

@@ -20,12 +20,10 @@ struct color_case {
 
 // Every pair the program hands to set_color, directly or via color_for_attr.
 const std::vector<color_case> COLOR_PAIRS = {
-    {7, 0, ESC + "[0;37m", ESC + "[0;0m"}, {7, 7, ESC + "[7;37m", ESC + "[7;7m"},
-    {7, 4, ESC + "[4;37m", ESC + "[4;4m"}, {2, 7, ESC + "[7;32m", ESC + "[7;7m"},
-    {1, 7, ESC + "[7;31m", ESC + "[7;7m"}, {6, 7, ESC + "[7;36m", ESC + "[7;7m"},
-    {6, 0, ESC + "[0;36m", ESC + "[0;0m"}, {1, 0, ESC + "[0;31m", ESC + "[0;0m"},
-    {2, 0, ESC + "[0;32m", ESC + "[0;0m"}, {3, 0, ESC + "[0;33m", ESC + "[0;4m"},
-    {5, 0, ESC + "[0;35m", ESC + "[0;0m"}, {3, 7, ESC + "[7;33m", ESC + "[7;4m"},
+    {7, 0, ESC + "[0;37m", ESC + "[0;0m"}, {7, 7, ESC + "[7;37m", ESC + "[7;7m"}, {7, 4, ESC + "[4;37m", ESC + "[4;4m"},
+    {2, 7, ESC + "[7;32m", ESC + "[7;7m"}, {1, 7, ESC + "[7;31m", ESC + "[7;7m"}, {6, 7, ESC + "[7;36m", ESC + "[7;7m"},
+    {6, 0, ESC + "[0;36m", ESC + "[0;0m"}, {1, 0, ESC + "[0;31m", ESC + "[0;0m"}, {2, 0, ESC + "[0;32m", ESC + "[0;0m"},
+    {3, 0, ESC + "[0;33m", ESC + "[0;4m"}, {5, 0, ESC + "[0;35m", ESC + "[0;0m"}, {3, 7, ESC + "[7;33m", ESC + "[7;4m"},
     {5, 7, ESC + "[7;35m", ESC + "[7;7m"},
 };
 

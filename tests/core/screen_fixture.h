@@ -49,7 +49,6 @@ protected:
 }  // namespace screen_test
 
 // Compares byte streams and shows both readably when they differ.
-#define EXPECT_BYTES(expected, actual)                                         \
-    EXPECT_EQ(std::string(expected), std::string(actual))                     \
-        << "expected: " << scripted::visible(expected) << "\n  actual: " \
-        << scripted::visible(actual)
+#define EXPECT_BYTES(expected, actual)                    \
+    EXPECT_EQ(std::string(expected), std::string(actual)) \
+        << "expected: " << scripted::visible(expected) << "\n  actual: " << scripted::visible(actual)

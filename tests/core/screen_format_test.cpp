@@ -101,26 +101,20 @@ TEST(screen_formats, time_texts_sort_in_time_order) {
 
 TEST(screen_formats, sizes_that_fit_keep_their_exact_form) {
     const std::vector<std::pair<int64_t, std::string>> cases = {
-        {0, "       0"},         {1234, "    1234"},     {12345678, "12345678"}, {-5, "      -5"},
-        {99999999, "99999999"},  {-1234567, "-1234567"}, {1, "       1"},        {-1, "      -1"},
+        {0, "       0"},        {1234, "    1234"},     {12345678, "12345678"}, {-5, "      -5"},
+        {99999999, "99999999"}, {-1234567, "-1234567"}, {1, "       1"},        {-1, "      -1"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(size_text(value), text) << value;
 }
 
 TEST(screen_formats, sizes_too_wide_are_scaled_by_1024) {
     const std::vector<std::pair<int64_t, std::string>> cases = {
-        {123456789, " 120563K"},
-        {100000000, "  97656K"},
-        {-12345678, " -12056K"},
-        {1234567890, "1205632K"},
-        {2147483648LL, "2097152K"},
-        {4294967296LL, "4194304K"},
-        {99999999999LL, "  95367M"},
-        {12345678901LL, "  11773M"},
-        {1099511627776LL, "1048576M"},
-        {274869518400LL, " 262136M"},
-        {1125899906842624LL, "1048576G"},
-        {std::numeric_limits<int64_t>::max(), "8388607T"},
+        {123456789, " 120563K"},          {100000000, "  97656K"},
+        {-12345678, " -12056K"},          {1234567890, "1205632K"},
+        {2147483648LL, "2097152K"},       {4294967296LL, "4194304K"},
+        {99999999999LL, "  95367M"},      {12345678901LL, "  11773M"},
+        {1099511627776LL, "1048576M"},    {274869518400LL, " 262136M"},
+        {1125899906842624LL, "1048576G"}, {std::numeric_limits<int64_t>::max(), "8388607T"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(size_text(value), text) << value;
 }

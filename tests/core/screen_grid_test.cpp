@@ -115,10 +115,10 @@ TEST_F(screen_draw_grid, ten_entries_directories_first_in_both_modes) {
     scripted::reset();
     color_mode = 0;
     draw_grid(table, 9);
-    EXPECT_BYTES(CLEARED + ESC + "[0;4mSUB1           " + ESC + "[0;4mSUB2           " + ESC +
-                     "[0;0mF1      .TXT   " + ESC + "[0;0mF2      .TXT   " + ESC + "[0;0mF3      .TXT   " + CRLF +
-                     ESC + "[0;0mF4      .TXT   " + ESC + "[0;0mF5      .TXT   " + ESC + "[0;0mF6      .TXT   " +
-                     ESC + "[0;0mF7      .TXT   " + ESC + "[0;0mF8      .TXT   ",
+    EXPECT_BYTES(CLEARED + ESC + "[0;4mSUB1           " + ESC + "[0;4mSUB2           " + ESC + "[0;0mF1      .TXT   " +
+                     ESC + "[0;0mF2      .TXT   " + ESC + "[0;0mF3      .TXT   " + CRLF + ESC + "[0;0mF4      .TXT   " +
+                     ESC + "[0;0mF5      .TXT   " + ESC + "[0;0mF6      .TXT   " + ESC + "[0;0mF7      .TXT   " + ESC +
+                     "[0;0mF8      .TXT   ",
                  take_output());
 }
 

@@ -71,9 +71,8 @@ TEST_F(screen_draw_header, root_of_drive_c_in_both_modes) {
 TEST_F(screen_draw_header, subdirectory_and_other_drive) {
     scripted::state().current_dir[2] = "WORK\\SRC";
     std::string out = header("*.*");
-    EXPECT_BYTES(ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\WORK\\SRC>*.*" + ESC + "[0;37m 2048000fre" +
-                     CRLF,
-                 out);
+    EXPECT_BYTES(
+        ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\WORK\\SRC>*.*" + ESC + "[0;37m 2048000fre" + CRLF, out);
     EXPECT_EQ(printed_title(out), "TOVA @0.5C:\\WORK\\SRC>*.* 2048000fre");
 
     scripted::state().default_drive = 1;
@@ -107,10 +106,10 @@ TEST_F(screen_draw_header, free_space_in_sixty_four_bits) {
     };
     const std::vector<free_case> cases = {
         {{4, 512, 1000}, " 2048000fre"},
-        {{9, 3607, 3803}, " 120563Kfre"},           // 123456789 bytes
-        {{128, 512, 65535}, "4194240Kfre"},         // past 2^31
-        {{64, 65535, 65535}, " 262136Mfre"},        // past 2^32: the low half alone would be 4186112K
-        {{8, 4096, 500000000}, "  15258Gfre"},      // a host disk
+        {{9, 3607, 3803}, " 120563Kfre"},       // 123456789 bytes
+        {{128, 512, 65535}, "4194240Kfre"},     // past 2^31
+        {{64, 65535, 65535}, " 262136Mfre"},    // past 2^32: the low half alone would be 4186112K
+        {{8, 4096, 500000000}, "  15258Gfre"},  // a host disk
         {{0, 0, 0}, "       0fre"},
         {{1, 1, 99999999}, "99999999fre"},
     };

@@ -159,8 +159,8 @@ TEST(pair_value, reads_two_characters_as_a_decimal) {
     struct pair_case {
         const char* text;
         int value;
-    } cases[] = {{"27", 27}, {"-1", -1}, {"08", 8}, {" 7", 7}, {"5x", 5}, {"x5", 0},
-                 {"+3", 3}, {"\t4", 4}, {"--", 0}, {"99", 99}, {"123", 12}};
+    } cases[] = {{"27", 27}, {"-1", -1}, {"08", 8}, {" 7", 7},  {"5x", 5},  {"x5", 0},
+                 {"+3", 3},  {"\t4", 4}, {"--", 0}, {"99", 99}, {"123", 12}};
     for (const auto& c : cases) EXPECT_EQ(pair_value(c.text), c.value) << c.text;
 }
 
@@ -178,10 +178,10 @@ TEST(refresh_cycle, pass_order_and_end_of_input_quits) {
     scripted::state().input = "";
     EXPECT_EQ(scripted::run_program({"tova"}), 1);
     const std::string out = scripted::state().output;
-    const std::string expected_start = ESC + "[0m" + CLEAR + ESC + "[0;37m" + ESC + "[0m" + CLEAR + ESC + "[1B" +
-                                       ESC + "[0;33mSUB            " + ESC + "[0;32mA       .TXT   " + ESC +
-                                       "[0;32mB       .TXT   " + ESC + "[H" + ESC + "[22B" + ESC + "[0m" + ESC +
-                                       "[K" + ESC + "[1A" + ESC + "[7;36m";
+    const std::string expected_start = ESC + "[0m" + CLEAR + ESC + "[0;37m" + ESC + "[0m" + CLEAR + ESC + "[1B" + ESC +
+                                       "[0;33mSUB            " + ESC + "[0;32mA       .TXT   " + ESC +
+                                       "[0;32mB       .TXT   " + ESC + "[H" + ESC + "[22B" + ESC + "[0m" + ESC + "[K" +
+                                       ESC + "[1A" + ESC + "[7;36m";
     EXPECT_EQ(out.rfind(expected_start, 0), 0u) << scripted::visible(out);
     // End of input at the first key ends as the quit key does.
     const std::string quit = ESC + "[0;37m" + ESC + "[0m" + CLEAR;

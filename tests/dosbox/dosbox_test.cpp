@@ -10,8 +10,8 @@
 //   {{free}}       the 8 columns of the free-space figure on the title
 //                  line, masked in the output since it depends on DOSBox;
 //   {{bytes free}} DOSBox's own free-byte figure in a DIR listing, masked.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,16 +275,11 @@ TEST_F(DosBox, ProbeReportsTheInterpreterMissing) {
 // root), SUB and nine files, so that the grid has a second and a third row.
 std::vector<fixture_entry> tova_fixture() {
     return {
-        {"SUB", nullptr, "2021-03-04 05:06:08"},
-        {"A.TXT", "hello\r\n", "2020-01-02 03:04:06"},
-        {"B.DAT", "12345", "2020-01-02 03:04:06"},
-        {"C.BAT", "@echo off\r\n", "1999-12-31 23:59:58"},
-        {"D.EXE", "MZ", "1989-03-15 14:05:32"},
-        {"E.COM", "\xC3", "2000-02-29 12:00:00"},
-        {"F", "", "2100-03-01 00:00:00"},
-        {"G.TXT", "g\r\n", "2020-01-02 03:04:06"},
-        {"H.TXT", "h\r\n", "2020-01-02 03:04:06"},
-        {"I.TXT", "i\r\n", "2020-01-02 03:04:06"},
+        {"SUB", nullptr, "2021-03-04 05:06:08"},   {"A.TXT", "hello\r\n", "2020-01-02 03:04:06"},
+        {"B.DAT", "12345", "2020-01-02 03:04:06"}, {"C.BAT", "@echo off\r\n", "1999-12-31 23:59:58"},
+        {"D.EXE", "MZ", "1989-03-15 14:05:32"},    {"E.COM", "\xC3", "2000-02-29 12:00:00"},
+        {"F", "", "2100-03-01 00:00:00"},          {"G.TXT", "g\r\n", "2020-01-02 03:04:06"},
+        {"H.TXT", "h\r\n", "2020-01-02 03:04:06"}, {"I.TXT", "i\r\n", "2020-01-02 03:04:06"},
     };
 }
 
@@ -314,18 +309,14 @@ TEST_P(TovaScreens, WritesTheExpectedStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     DosBox, TovaScreens,
-    ::testing::Values(
-        tova_case{"usage.out", {"x"}, "", "", 1},
-        tova_case{"quit_color.out", {}, "q", "", 1},
-        tova_case{"quit_mono.out", {"M"}, "q", "", 1},
-        tova_case{"init_quoted.out", {"C", "\">1h\""}, "q", "", 1},
-        tova_case{"cursor_keys.out", {"C", "m", "-110081211"}, "\x0C\x0A\x08\x0Bq", "", 1},
-        tova_case{"moves.out", {}, "666664288q", "", 1},
-        tova_case{"selection.out", {}, "666\r\r4\rq", "", 1},
-        tova_case{"wild.out", {}, "w*.TXT\rq", "", 1},
-        tova_case{"label.out", {}, "q", "DATA", 1},
-        tova_case{"end_of_input.out", {}, "6", "", 1},
-        tova_case{"dot_dir.out", {}, "..dir\r q", "", 1}),
+    ::testing::Values(tova_case{"usage.out", {"x"}, "", "", 1}, tova_case{"quit_color.out", {}, "q", "", 1},
+                      tova_case{"quit_mono.out", {"M"}, "q", "", 1},
+                      tova_case{"init_quoted.out", {"C", "\">1h\""}, "q", "", 1},
+                      tova_case{"cursor_keys.out", {"C", "m", "-110081211"}, "\x0C\x0A\x08\x0Bq", "", 1},
+                      tova_case{"moves.out", {}, "666664288q", "", 1},
+                      tova_case{"selection.out", {}, "666\r\r4\rq", "", 1},
+                      tova_case{"wild.out", {}, "w*.TXT\rq", "", 1}, tova_case{"label.out", {}, "q", "DATA", 1},
+                      tova_case{"end_of_input.out", {}, "6", "", 1}, tova_case{"dot_dir.out", {}, "..dir\r q", "", 1}),
     [](const ::testing::TestParamInfo<tova_case>& info) {
         std::string name = info.param.expected;
         name = name.substr(0, name.find('.'));

@@ -37,9 +37,7 @@ void must(const tool_result& result, const std::string& what) {
     if (result.status != 0) throw std::runtime_error(what + " failed: " + result.output);
 }
 
-uint16_t word_at(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
+uint16_t word_at(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 uint32_t long_at(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint32_t>(word_at(b, at)) | (static_cast<uint32_t>(word_at(b, at + 2)) << 16);
@@ -158,12 +156,22 @@ image image::hard_disk(const fs::path& file, int cylinders) {
     // the end, its CHS bounds as DOS expects them.
     std::string disk(start * SECTOR, '\0');
     const uint64_t last_cylinder = static_cast<uint64_t>(cylinders) - 1;
-    const uint8_t entry[16] = {0x80, 1, 1, 0, 0x06, HEADS - 1,
+    const uint8_t entry[16] = {0x80,
+                               1,
+                               1,
+                               0,
+                               0x06,
+                               HEADS - 1,
                                static_cast<uint8_t>(SECTORS_PER_TRACK | ((last_cylinder >> 8) & 3) << 6),
                                static_cast<uint8_t>(last_cylinder & 0xFF),
-                               static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8), 0, 0,
-                               static_cast<uint8_t>(total - start), static_cast<uint8_t>((total - start) >> 8),
-                               static_cast<uint8_t>((total - start) >> 16), static_cast<uint8_t>((total - start) >> 24)};
+                               static_cast<uint8_t>(start),
+                               static_cast<uint8_t>(start >> 8),
+                               0,
+                               0,
+                               static_cast<uint8_t>(total - start),
+                               static_cast<uint8_t>((total - start) >> 8),
+                               static_cast<uint8_t>((total - start) >> 16),
+                               static_cast<uint8_t>((total - start) >> 24)};
     std::memcpy(&disk[0x1BE], entry, sizeof entry);
     disk[510] = static_cast<char>(0x55);
     disk[511] = static_cast<char>(0xAA);
@@ -240,8 +248,7 @@ void image::put_files(const std::string& dir, const std::vector<std::pair<std::s
 }
 
 void image::set_attributes(const std::string& dos_path, const std::string& flags) const {
-    must(run_tool(std::string(MTOOLS_ENV) + "mattrib " + flags + " " + mtools_target(dos_path)),
-         "mattrib " + dos_path);
+    must(run_tool(std::string(MTOOLS_ENV) + "mattrib " + flags + " " + mtools_target(dos_path)), "mattrib " + dos_path);
 }
 
 struct image::geometry {
@@ -406,8 +413,8 @@ tool_result image::fsck() const {
     return result;
 }
 
-tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& tova_com,
-                     const fs::path& log21_com, const fs::path& run_dosbox) {
+tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& tova_com, const fs::path& log21_com,
+                     const fs::path& run_dosbox) {
     const fs::path programs = work / "d";
     fs::create_directories(programs);
     const fs::path program = run.program.empty() ? tova_com : run.program;

@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 
 // One short directory entry as it stands in the image.
 struct dir_entry {
-    std::string name;     // as DOS gives it: "A.TXT", "SUB", "A B.TXT"
+    std::string name;      // as DOS gives it: "A.TXT", "SUB", "A B.TXT"
     uint8_t raw_name[11];  // the 8 + 3 bytes, blank-padded
     uint8_t attr = 0;
     uint16_t time = 0;
     uint16_t date = 0;
     uint32_t size = 0;
     uint16_t cluster = 0;
-    uint64_t offset = 0;   // where its 32 bytes start in the image file
+    uint64_t offset = 0;  // where its 32 bytes start in the image file
 };
 
 struct tool_result {
@@ -80,10 +80,11 @@ public:
     tool_result mdir(const std::string& dir) const;          // mdir -a
     tool_result mtype(const std::string& dos_path) const;    // mtype, the bytes
     tool_result mattrib(const std::string& dos_path) const;  // mattrib
-    tool_result fsck() const;                                 // fsck.fat -n
+    tool_result fsck() const;                                // fsck.fat -n
 
 private:
-    image(fs::path file, uint64_t offset, bool partitioned) : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
+    image(fs::path file, uint64_t offset, bool partitioned)
+        : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
     std::string volume() const;  // mtools' name for the volume
     std::string mtools_target(const std::string& dos_path) const;
     std::vector<uint8_t> read_bytes(uint64_t at, size_t length) const;
@@ -103,11 +104,11 @@ std::string missing_tools();
 // A run of TOVA.COM under DOSBox on mounted images.
 struct tova_run {
     std::vector<std::pair<char, const image*>> drives;  // C: must be one
-    fs::path program;                  // empty: TOVA.COM
+    fs::path program;                                   // empty: TOVA.COM
     std::vector<std::string> args;
-    std::string keys;                  // its standard input
-    std::vector<std::string> before;   // DOS commands on C: first
-    bool log_int21 = false;            // LOG21.COM loaded before TOVA.COM
+    std::string keys;                 // its standard input
+    std::vector<std::string> before;  // DOS commands on C: first
+    bool log_int21 = false;           // LOG21.COM loaded before TOVA.COM
 };
 
 struct tova_result {
@@ -118,7 +119,7 @@ struct tova_result {
 };
 
 // Runs in work (a folder of the test's own), with the given programs.
-tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& tova_com,
-                     const fs::path& log21_com, const fs::path& run_dosbox);
+tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& tova_com, const fs::path& log21_com,
+                     const fs::path& run_dosbox);
 
 }  // namespace fat_image

@@ -19,29 +19,29 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/visible.h"
 #include "fat_image.h"
 #include "fat_screen.h"
+#include "support/visible.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using support::visible;
 using fat_image::dir_entry;
 using fat_image::image;
 using fat_image::tova_result;
 using fat_image::tova_run;
-using fat_screen::listing_screen;
 using fat_screen::listing_order;
+using fat_screen::listing_screen;
+using support::visible;
 
 const std::string ENTER = "\r";
 const std::string ESCAPE = "\x1b";

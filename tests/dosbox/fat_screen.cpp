@@ -16,8 +16,7 @@ constexpr uint8_t DIRECTORY = 0x10;
 constexpr uint8_t VOLUME = 0x08;
 constexpr size_t SCAN_LIMIT = 99;
 constexpr size_t COLUMNS = 5;
-const std::string COMMAND_BAR =
-    "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
+const std::string COMMAND_BAR = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
 
 std::string two_digits(int value) {
     char text[8];

@@ -60,9 +60,7 @@ TEST(CommandTail, EndsAtTheGivenLengthEvenWithoutCarriageReturn) {
     EXPECT_EQ(split(tail.substr(0, 7)), (strings{"one", "tw"}));
 }
 
-TEST(CommandTail, StoresNoMoreArgumentsThanAsked) {
-    EXPECT_EQ(split(" a b c d", 2), (strings{"a", "b"}));
-}
+TEST(CommandTail, StoresNoMoreArgumentsThanAsked) { EXPECT_EQ(split(" a b c d", 2), (strings{"a", "b"})); }
 
 TEST(CommandTail, FitsTheLongestTailInLengthPlusOneBytes) {
     // 127 one-character arguments and blanks: the worst case for storage.
@@ -129,8 +127,8 @@ TEST(Divide64, MatchesTheHardwareOnEdgeCasesAndAtRandom) {
 }
 
 TEST(Divide64, SignedDivisionTruncatesTowardZero) {
-    const int64_t values[] = {0, 1, -1, 7, -7, 100, -100, INT64_MAX, INT64_MIN + 1, -9000000000000000000ll,
-                              1000000007, -4294967296ll};
+    const int64_t values[] = {
+        0, 1, -1, 7, -7, 100, -100, INT64_MAX, INT64_MIN + 1, -9000000000000000000ll, 1000000007, -4294967296ll};
     for (int64_t n : values) {
         for (int64_t d : values) {
             if (d == 0) continue;

@@ -24,8 +24,8 @@
 // which DOSBox wraps where DOS clamps. Left out by nature as well: failing
 // commands (DOSBox's COMMAND always exits 0), attribute changes (DOSBox
 // keeps none) and the stamps of copies (DOSBox's COPY does not keep them).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,8 +148,8 @@ void mask_interpreter_output(std::string& text, const std::vector<interpreter_ru
         end -= run.trailer.size();
         const std::string output = text.substr(from, end - from);
         EXPECT_NE(upper(output).find(upper(run.shows)), std::string::npos)
-            << side << ": the output of the command after " << visible(run.after) << " lacks " << run.shows
-            << ":\n" << visible(output);
+            << side << ": the output of the command after " << visible(run.after) << " lacks " << run.shows << ":\n"
+            << visible(output);
         text.replace(from, end - from, "{{interpreter}}");
         at = from + std::strlen("{{interpreter}}");
     }
@@ -351,8 +351,8 @@ protected:
         if (c.label[0] != 0) command += " -l " + std::string(c.label);
         command += " -k '" + (work_ / "keys").string() + "'";
         if (!c.in_root) command += " -b 'cd " + std::string(FIXTURE_DIR) + "'";
-        command += " '" + drive_c("dos").string() + "' '" + (work_ / "dos" / "run").string() + "' '" +
-                   TOVA_COM_PATH + "'";
+        command += " '" + drive_c("dos").string() + "' '" + (work_ / "dos" / "run").string() + "' '" + TOVA_COM_PATH +
+                   "'";
         for (const std::string& a : c.args) command += " '" + a + "'";
         run_result result;
         const int status = std::system(command.c_str());
@@ -467,6 +467,8 @@ TEST_P(Parity, BothBuildsWriteTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DosBox, Parity, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<parity_case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<parity_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -15,7 +15,9 @@ protected:
 
     const std::vector<listed>& entries = standard_listing();
 
-    screen_grid cursor_to(int i) { return wait_cursor_on(i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color); }
+    screen_grid cursor_to(int i) {
+        return wait_cursor_on(i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color);
+    }
     ::testing::AssertionResult plain(const screen_grid& s, int i) {
         const listed& e = entries[static_cast<size_t>(i)];
         return cell_shows(s, i, e.name, e.color, false, e.color);
@@ -166,8 +168,8 @@ TEST_F(e2e_browser, w_sets_a_new_pattern_and_an_empty_answer_brings_all_back) {
     screen_grid s = tova->wait_for_text("Wild card=");
     EXPECT_EQ(s.text(23, 1, 10), "Wild card=");
     EXPECT_TRUE(has_look(s, 23, 1, 10, WHITE, true));
-    // The typed pattern is echoed by the terminal's own line editing.
-    tova->wait_line_mode(true);
+    // The typed pattern is echoed as it is typed.
+    tova->wait_line_mode(false);
     tova->type("*.TXT");
     s = tova->wait_for_text("Wild card=*.TXT");
     EXPECT_EQ(s.text(23, 1, 15), "Wild card=*.TXT");
@@ -196,7 +198,9 @@ TEST_F(e2e_browser, a_pattern_is_kept_as_typed_and_matches_whatever_the_case_and
     key("w");
     answer_line("Wild card=", "*.dat ");
     screen_grid s = tova->wait_until(
-        [](const screen_grid& g) { return g.text(1, 1, 19) == "TOVA @0.5C:\\>*.dat " && g.text(1).find("fre") != std::string::npos; },
+        [](const screen_grid& g) {
+            return g.text(1, 1, 19) == "TOVA @0.5C:\\>*.dat " && g.text(1).find("fre") != std::string::npos;
+        },
         "the title with the pattern as typed");
     s = wait_cursor_on(0, "BETA    .DAT", GREEN);
     EXPECT_TRUE(cell_shows(s, 1, "EPSILON .DAT", GREEN, false, GREEN));
@@ -256,7 +260,8 @@ TEST_F(e2e_browser, zero_changes_to_a_mapped_drive_with_its_label_and_back_to_c)
     EXPECT_EQ(s.text(23, 1, 8), "Drive =>");
     EXPECT_TRUE(has_look(s, 23, 1, 8, WHITE, true));
     key("d");
-    s = tova->wait_until([](const screen_grid& g) { return g.text(1, 1, 16) == "TOVA @0.5D:\\>*.*"; }, "the title of D:");
+    s = tova->wait_until([](const screen_grid& g) { return g.text(1, 1, 16) == "TOVA @0.5D:\\>*.*"; },
+                         "the title of D:");
     s = wait_cursor_on(0, "DATA    .TXT", GREEN);
     EXPECT_EQ(s.text(23, 1, 12), "Volume=DATA ");
     EXPECT_TRUE(has_look(s, 23, 1, 11, WHITE, false));
@@ -270,12 +275,14 @@ TEST_F(e2e_browser, zero_changes_to_a_mapped_drive_with_its_label_and_back_to_c)
     key("0");
     tova->wait_for_text("Drive =>");
     key("1");
-    s = tova->wait_until([](const screen_grid& g) { return g.text(23, 1, 11) == "Volume=DATA"; }, "the listing of D: again");
+    s = tova->wait_until([](const screen_grid& g) { return g.text(23, 1, 11) == "Volume=DATA"; },
+                         "the listing of D: again");
     EXPECT_EQ(s.text(1, 1, 16), "TOVA @0.5D:\\>*.*");
     key("0");
     tova->wait_for_text("Drive =>");
     named_key("Escape");
-    s = tova->wait_until([](const screen_grid& g) { return g.text(23, 1, 11) == "Volume=DATA"; }, "the listing of D: again");
+    s = tova->wait_until([](const screen_grid& g) { return g.text(23, 1, 11) == "Volume=DATA"; },
+                         "the listing of D: again");
     EXPECT_EQ(s.text(1, 1, 16), "TOVA @0.5D:\\>*.*");
 
     key("0");

@@ -7,6 +7,8 @@
 namespace e2e {
 namespace {
 
+using support::dialogue::FAILURE_TEXT;
+
 class e2e_commands : public tova_test {
 protected:
     const std::vector<listed>& entries = standard_listing();
@@ -55,8 +57,8 @@ TEST_F(e2e_commands, copy_of_two_selected_files_to_a_mapped_drive_keeps_their_st
     // The new listing: nothing selected any more.
     s = wait_cursor_on(0, entries[0].name, YELLOW);
     for (int i = 1; i < static_cast<int>(entries.size()); ++i)
-        EXPECT_TRUE(cell_shows(s, i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color,
-                               false, entries[static_cast<size_t>(i)].color));
+        EXPECT_TRUE(cell_shows(s, i, entries[static_cast<size_t>(i)].name, entries[static_cast<size_t>(i)].color, false,
+                               entries[static_cast<size_t>(i)].color));
     // Drive D: lists the copies beside its own file.
     key("0");
     tova->wait_for_text("Drive =>");
@@ -68,101 +70,172 @@ TEST_F(e2e_commands, copy_of_two_selected_files_to_a_mapped_drive_keeps_their_st
     EXPECT_EQ(s.text(1, 43, 37), "1989-03-15(WED)14:05:32     1234 ___w");
 }
 
-TEST_F(e2e_commands, delete_asks_for_each_file_and_escape_spares_one) {
-    make_standard_drives();
+// One batch from the keys to the listing drawn after it: the selection,
+// the command key (and for "." the typed word), the parameter, each
+// composed line with its answer, what the commands showed, what they left
+// on disk, and the new listing.
+struct cursor_step {
+    std::string keys;
+    int cursor;  // the entry the cursor is on afterwards
+    const char* name;
+    int color;  // the cursor cell's colour; WHITE for a selected one
+};
+
+struct composed_line {
+    const char* line;
+    const char* answer;
+};
+
+struct file_after {
+    const char* path;
+    const char* content;  // nullptr: only the size counts
+    size_t size;
+};
+
+struct cell_after {
+    int index;
+    const char* name;
+    int color;
+};
+
+struct batch_case {
+    const char* name;
+    // Files on drive C: (made executable when the mode says so); none for
+    // the standard drives.
+    std::vector<std::pair<const char*, const char*>> files;
+    mode_t mode;
+    std::vector<cursor_step> selection;
+    std::string command_key;
+    const char* word;  // typed at the command prompt after "."; nullptr for a fixed word
+    const char* parameter;
+    std::vector<composed_line> composed;
+    // Lines the commands showed, one below the other from column 1.
+    std::vector<std::string> shown;
+    std::vector<const char*> gone;
+    std::vector<file_after> kept;
+    cell_after cursor;  // where the cursor stands in the new listing
+    std::vector<cell_after> cells;
+    int entries_after;  // how many entries the new listing has
+};
+
+void PrintTo(const batch_case& c, std::ostream* os) { *os << c.name; }
+
+const batch_case BATCHES[] = {
+    {"delete_asks_for_each_file_and_escape_spares_one",
+     {},
+     0644,
+     {{"666", 3, "DELTA   .TXT", GREEN}, {"\r\r", 5, "GAMMA   .TXT", MAGENTA}},
+     "d",
+     nullptr,
+     "",
+     {{"del    DELTA.TXT  ", "y"}, {"del    EPSILON.DAT  ", "\x1b"}},
+     {},
+     {"c/delta.txt"},
+     {{"c/epsilon.dat", nullptr, 99999}},
+     {0, "SUB         ", YELLOW},
+     {{3, "EPSILON .DAT", GREEN}, {10, "ZETA    .TXT", GREEN}},
+     11},
+    {"type_shows_the_file_on_the_screen",
+     {{"c/notes.txt", "first line of notes\nsecond line\n"}},
+     0644,
+     {{"\r", 0, "NOTES   .TXT", WHITE}},
+     "t",
+     nullptr,
+     "",
+     {{"type   NOTES.TXT  ", "y"}},
+     {"first line of notes", "second line "},
+     {},
+     {{"c/notes.txt", "first line of notes\nsecond line\n", 0}},
+     {0, "NOTES   .TXT", GREEN},
+     {},
+     1},
+    {"go_runs_the_selected_program_with_the_parameter",
+     {{"c/run.sh", "#!/bin/sh\necho \"GO:$1:$#\"\necho \"$1\" > result.txt\n"}},
+     0755,
+     {{"\r", 0, "RUN     .SH ", WHITE}},
+     "g",
+     nullptr,
+     "hello",
+     {{"   RUN.SH  hello", "y"}},
+     {"GO:hello:1"},
+     {},
+     {{"c/result.txt", "hello\n", 0}},
+     {0, "RESULT  .TXT", GREEN},
+     {{1, "RUN     .SH ", GREEN}},
+     2},
+    {"a_typed_command_word_is_composed_with_each_name_and_the_parameter",
+     {},
+     0644,
+     {{"6", 1, "ALPHA   .TXT", GREEN}, {"\r", 2, "BETA    .DAT", GREEN}},
+     ".",
+     "ren",
+     "X.BAK",
+     {{"ren  ALPHA.TXT  X.BAK", "y"}},
+     {},
+     {"c/alpha.txt"},
+     {{"c/x.bak", nullptr, 1234}},
+     {0, "SUB         ", YELLOW},
+     {{1, "BETA    .DAT", GREEN}, {10, "X       .BAK", GREEN}, {11, "ZETA    .TXT", GREEN}},
+     12},
+};
+
+class e2e_command_batch : public tova_test, public ::testing::WithParamInterface<batch_case> {};
+
+TEST_P(e2e_command_batch, composes_confirms_runs_and_lists_again) {
+    const batch_case& c = GetParam();
+    if (c.files.empty()) make_standard_drives();
+    for (const auto& [path, content] : c.files) {
+        dir.make_file_with(path, content, utc(2000, 3, 1, 0, 0, 0));
+        dir.set_mode(path, c.mode);
+    }
     start();
     wait_first_screen();
-    key("666");
-    wait_cursor_on(3, entries[3].name, GREEN);
-    key("\r\r");
-    wait_cursor_on(5, entries[5].name, MAGENTA);
-    key("d");
-    answer_line(PARAMETER_PROMPT, "");
-    screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
-    EXPECT_NE(line_of(s, "del    DELTA.TXT  "), 0) << s.dump();
-    confirm(1, "y");
-    s = wait_in_history(CONFIRM_TEXT, 2);
-    EXPECT_NE(line_of(s, "del    EPSILON.DAT  "), 0) << s.dump();
-    confirm(2, "\x1b");
-    s = close_batch();
+    for (const cursor_step& step : c.selection) {
+        key(step.keys);
+        wait_cursor_on(step.cursor, step.name, step.color);
+    }
+    key(c.command_key);
+    if (c.word) answer_line(COMMAND_PROMPT, c.word);
+    answer_line(PARAMETER_PROMPT, c.parameter);
+    for (size_t i = 0; i < c.composed.size(); ++i) {
+        const int count = static_cast<int>(i) + 1;
+        screen_grid s = wait_in_history(CONFIRM_TEXT, count);
+        const int composed = s.find_last_line(c.composed[i].line);
+        ASSERT_NE(composed, 0) << c.composed[i].line << "\n" << s.dump();
+        EXPECT_EQ(s.find_column(composed, c.composed[i].line), 1);
+        confirm(count, c.composed[i].answer);
+    }
+    screen_grid s = tova->wait_for_text(CLOSING_TEXT);
+    if (!c.shown.empty()) {
+        const int first = s.find_line(c.shown[0]);
+        ASSERT_NE(first, 0) << s.dump();
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(s.text(first + static_cast<int>(i), 1, static_cast<int>(c.shown[i].size())), c.shown[i])
+                << s.dump();
+        }
+    }
+    EXPECT_FALSE(s.contains(FAILURE_TEXT)) << s.dump();
+    close_batch();
 
-    EXPECT_FALSE(dir.exists("c/delta.txt"));
-    EXPECT_TRUE(dir.exists("c/epsilon.dat"));
-    s = wait_cursor_on(0, entries[0].name, YELLOW);
-    EXPECT_TRUE(cell_shows(s, 3, "EPSILON .DAT", GREEN, false, GREEN));
-    EXPECT_TRUE(cell_shows(s, 10, "ZETA    .TXT", GREEN, false, GREEN));
-    EXPECT_EQ(s.text(4, 16, 65), std::string(65, ' '));
+    for (const char* path : c.gone) EXPECT_FALSE(dir.exists(path)) << path;
+    for (const file_after& f : c.kept) {
+        ASSERT_TRUE(dir.exists(f.path)) << f.path;
+        if (f.content) {
+            EXPECT_EQ(dir.read(f.path), f.content) << f.path;
+        } else {
+            EXPECT_EQ(dir.read(f.path).size(), f.size) << f.path;
+        }
+    }
+    s = wait_cursor_on(c.cursor.index, c.cursor.name, c.cursor.color);
+    for (const cell_after& cell : c.cells)
+        EXPECT_TRUE(cell_shows(s, cell.index, cell.name, cell.color, false, cell.color));
+    // Nothing stands behind the last entry.
+    const int column = cell_column(c.entries_after);
+    EXPECT_EQ(s.text(cell_line(c.entries_after), column, 81 - column), std::string(81 - column, ' ')) << s.dump();
 }
 
-TEST_F(e2e_commands, type_shows_the_file_on_the_screen) {
-    dir.make_file_with("c/notes.txt", "first line of notes\nsecond line\n", utc(2000, 3, 1, 0, 0, 0));
-    start();
-    wait_first_screen();
-    key("\r");
-    tova->wait_until([](const screen_grid& g) { return has_look(g, 2, 1, 12, WHITE, true); }, "NOTES.TXT selected");
-    key("t");
-    answer_line(PARAMETER_PROMPT, "");
-    screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
-    EXPECT_NE(line_of(s, "type   NOTES.TXT  "), 0) << s.dump();
-    confirm(1, "y");
-    s = tova->wait_for_text(CLOSING_TEXT);
-    int first = line_of(s, "first line of notes");
-    ASSERT_NE(first, 0) << s.dump();
-    EXPECT_EQ(s.find_column(first, "first line of notes"), 1);
-    EXPECT_EQ(s.text(first + 1, 1, 12), "second line ");
-    EXPECT_FALSE(s.contains("command incomplete"));
-    s = close_batch();
-    EXPECT_TRUE(cell_shows(s, 0, "NOTES   .TXT", GREEN, true, GREEN));
-}
-
-TEST_F(e2e_commands, go_runs_the_selected_program_with_the_parameter) {
-    dir.make_file_with("c/run.sh", "#!/bin/sh\necho \"GO:$1:$#\"\necho \"$1\" > result.txt\n", utc(2000, 3, 1, 0, 0, 0));
-    dir.set_mode("c/run.sh", 0755);
-    start();
-    wait_first_screen();
-    key("\r");
-    tova->wait_until([](const screen_grid& g) { return has_look(g, 2, 1, 12, WHITE, true); }, "RUN.SH selected");
-    key("g");
-    answer_line(PARAMETER_PROMPT, "hello");
-    screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
-    EXPECT_NE(line_of(s, "   RUN.SH  hello"), 0) << s.dump();
-    confirm(1, "y");
-    s = tova->wait_for_text(CLOSING_TEXT);
-    EXPECT_NE(line_of(s, "GO:hello:1"), 0) << s.dump();
-    EXPECT_FALSE(s.contains("command incomplete"));
-    s = close_batch();
-
-    EXPECT_EQ(dir.read("c/result.txt"), "hello\n");
-    s = wait_cursor_on(0, "RESULT  .TXT", GREEN);
-    EXPECT_TRUE(cell_shows(s, 1, "RUN     .SH ", GREEN, false, GREEN));
-}
-
-TEST_F(e2e_commands, a_typed_command_word_is_composed_with_each_name_and_the_parameter) {
-    make_standard_drives();
-    start();
-    wait_first_screen();
-    key("6");
-    wait_cursor_on(1, entries[1].name, GREEN);
-    key("\r");
-    wait_cursor_on(2, entries[2].name, GREEN);
-    key(".");
-    answer_line(COMMAND_PROMPT, "ren");
-    answer_line(PARAMETER_PROMPT, "X.BAK");
-    screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
-    int composed = line_of(s, "ren  ALPHA.TXT  X.BAK");
-    ASSERT_NE(composed, 0) << s.dump();
-    EXPECT_EQ(s.find_column(composed, "ren  ALPHA.TXT  X.BAK"), 1);
-    confirm(1, "y");
-    s = close_batch();
-
-    EXPECT_FALSE(dir.exists("c/alpha.txt"));
-    ASSERT_TRUE(dir.exists("c/x.bak"));
-    EXPECT_EQ(dir.read("c/x.bak").size(), 1234u);
-    s = wait_cursor_on(0, entries[0].name, YELLOW);
-    EXPECT_TRUE(cell_shows(s, 1, "BETA    .DAT", GREEN, false, GREEN));
-    EXPECT_TRUE(cell_shows(s, 10, "X       .BAK", GREEN, false, GREEN));
-    EXPECT_TRUE(cell_shows(s, 11, "ZETA    .TXT", GREEN, false, GREEN));
-}
+INSTANTIATE_TEST_SUITE_P(e2e_commands, e2e_command_batch, ::testing::ValuesIn(BATCHES),
+                         [](const ::testing::TestParamInfo<batch_case>& info) { return std::string(info.param.name); });
 
 TEST_F(e2e_commands, a_line_beginning_with_a_dot_runs_once_and_ignores_the_selection) {
     make_standard_drives();

@@ -15,9 +15,9 @@ const char LARGER_WINDOW[] = "Please make the window at least";
                                      int length) {
     for (int c = column; c < column + length; ++c) {
         if (describe(want.at(line, c)) != describe(got.at(line, c)))
-            return ::testing::AssertionFailure() << "line " << line << " column " << c << ": "
-                                                 << describe(want.at(line, c)) << " before, "
-                                                 << describe(got.at(line, c)) << " now";
+            return ::testing::AssertionFailure()
+                   << "line " << line << " column " << c << ": " << describe(want.at(line, c)) << " before, "
+                   << describe(got.at(line, c)) << " now";
     }
     return ::testing::AssertionSuccess();
 }
@@ -40,8 +40,7 @@ protected:
         start();
         wait_first_screen();
         key("\r\r\r");
-        tova->wait_until([](const screen_grid& s) { return has_look(s, 2, 31, 12, WHITE, true); },
-                         "A3.TXT selected");
+        tova->wait_until([](const screen_grid& s) { return has_look(s, 2, 31, 12, WHITE, true); }, "A3.TXT selected");
         key("d");
         answer_line(PARAMETER_PROMPT, "");
         wait_in_history(CONFIRM_TEXT, 1);
@@ -96,6 +95,58 @@ protected:
 TEST_F(e2e_terminal, a_cursor_key_at_a_confirmation_answers_it_once) { answers_once("Right"); }
 
 TEST_F(e2e_terminal, alt_g_at_a_confirmation_answers_it_once) { answers_once("M-g"); }
+
+// A parameter typed with a cursor key in it: the key is dropped whole, the
+// screen shows what is stored, and the interpreter gets exactly the line
+// the confirmation showed.
+TEST_F(e2e_terminal, a_line_typed_with_cursor_keys_runs_as_it_was_shown) {
+    dir.make_file("c/notes.txt", 1, 0);
+    dir.make_dir("run");
+    dir.make_file_with("run/record", "#!/bin/sh\nprintf '%s' \"$2\" > \"$0.txt\"\n", 0);
+    dir.set_mode("run/record", 0755);
+    start({}, {{"COMSPEC", dir.path("run/record")}});
+    wait_first_screen();
+    key("\r");
+    tova->wait_until([](const screen_grid& g) { return has_look(g, 2, 1, 12, WHITE, true); }, "NOTES.TXT selected");
+    key("c");
+    tova->wait_for_text(PARAMETER_PROMPT);
+    key("NEWNAMX");
+    named_key("Left");
+    key("E");
+    screen_grid s = tova->wait_for_text("Paramater ==>NEWNAMXE");
+    tova->press("Enter");
+    s = wait_in_history(CONFIRM_TEXT, 1);
+    const int shown = s.find_line("copy   NOTES.TXT  ");
+    ASSERT_NE(shown, 0) << s.dump();
+    std::string line = s.text(shown);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_EQ(line, "copy   NOTES.TXT  NEWNAMXE");
+    confirm(1, "y");
+    close_batch();
+    const std::string ran = dir.read("run/record.txt");
+    EXPECT_EQ(ran.find('\x1b'), std::string::npos);
+    EXPECT_EQ(ran, line);
+}
+
+// A cursor key at the pattern prompt leaves the prompt on its one line and
+// the pattern as typed.
+TEST_F(e2e_terminal, a_cursor_key_at_the_pattern_prompt_is_dropped) {
+    dir.make_file("c/one.txt", 1, 0);
+    dir.make_file("c/two.dat", 1, 0);
+    start();
+    wait_first_screen();
+    key("w");
+    tova->wait_for_text("Wild card=");
+    named_key("Down");
+    key("*.TXT");
+    screen_grid s = tova->wait_for_text("Wild card=*.TXT");
+    EXPECT_EQ(s.find_line("Wild card="), 23);
+    EXPECT_EQ(tova->cursor(), std::make_pair(23, 16));
+    tova->press("Enter");
+    s = tova->wait_until([](const screen_grid& g) { return g.text(1, 1, 18) == "TOVA @0.5C:\\>*.TXT"; },
+                         "the title with the new pattern");
+    wait_cursor_on(0, "ONE     .TXT", GREEN);
+}
 
 // A label is shown with only the characters a DOS label may hold: ESC,
 // BEL, CR and LF become "_", so nothing in it acts on the terminal.

@@ -51,8 +51,8 @@ std::vector<std::string> client_environment(const std::vector<std::string>& extr
 // No time limit of its own beyond a generous one: tmux answers at once.
 constexpr int RUN_TIMEOUT_MS = 60000;
 
-int run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         std::string* out, const std::string& input) {
+int run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
+                         const std::string& input) {
     support::spawn_options options;
     options.argv = argv;
     options.env = env;
@@ -104,10 +104,34 @@ tmux_session::tmux_session(const session_options& options, const std::string& wo
     }
 
     int status = 0;
-    run_tmux({"start-server", ";", "set-option", "-g", "history-limit", "5000", ";", "set-option", "-g",
-              "remain-on-exit", "on", ";", "set-option", "-g", "status", "off", ";", "new-session", "-d", "-s",
-              SESSION, "-x", std::to_string(SCREEN_COLUMNS), "-y", std::to_string(SCREEN_LINES), "-c",
-              options.cwd, "sh " + shell_quote(script_path)},
+    run_tmux({"start-server",
+              ";",
+              "set-option",
+              "-g",
+              "history-limit",
+              "5000",
+              ";",
+              "set-option",
+              "-g",
+              "remain-on-exit",
+              "on",
+              ";",
+              "set-option",
+              "-g",
+              "status",
+              "off",
+              ";",
+              "new-session",
+              "-d",
+              "-s",
+              SESSION,
+              "-x",
+              std::to_string(SCREEN_COLUMNS),
+              "-y",
+              std::to_string(SCREEN_LINES),
+              "-c",
+              options.cwd,
+              "sh " + shell_quote(script_path)},
              &status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << "tmux did not start (status " << status << ")";
@@ -176,8 +200,8 @@ std::pair<int, int> tmux_session::cursor() const {
     return {y + 1, x + 1};
 }
 
-screen_grid tmux_session::wait_until(const std::function<bool(const screen_grid&)>& ready,
-                                     const std::string& what, int timeout_ms) const {
+screen_grid tmux_session::wait_until(const std::function<bool(const screen_grid&)>& ready, const std::string& what,
+                                     int timeout_ms) const {
     long long deadline = now_ms() + timeout_ms;
     for (;;) {
         screen_grid s = capture();

@@ -13,21 +13,21 @@
 
 namespace e2e {
 
+using support::BLACK;
+using support::BLUE;
+using support::CYAN;
+using support::DEFAULT_COLOR;
+using support::describe;
+using support::GREEN;
+using support::MAGENTA;
 using support::now_ms;
-using support::sleep_ms;
 using support::parse_capture;
+using support::RED;
 using support::screen_cell;
 using support::screen_grid;
-using support::describe;
-using support::DEFAULT_COLOR;
-using support::BLACK;
-using support::RED;
-using support::GREEN;
-using support::YELLOW;
-using support::BLUE;
-using support::MAGENTA;
-using support::CYAN;
+using support::sleep_ms;
 using support::WHITE;
+using support::YELLOW;
 
 // Milliseconds a wait may take before the test counts it as failed.
 constexpr int WAIT_MS = 5000;
@@ -48,8 +48,7 @@ struct session_options {
 
 // Runs a program (no shell), waits for it; its standard output in *out.
 // Returns the wait status, or -1 when it could not be started.
-int run_program(const std::vector<std::string>& argv, std::string* out = nullptr,
-                const std::string& input = "");
+int run_program(const std::vector<std::string>& argv, std::string* out = nullptr, const std::string& input = "");
 
 class tmux_session {
 public:

@@ -22,8 +22,8 @@ const std::vector<listed>& standard_listing() {
     return entries;
 }
 
-::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg,
-                                    bool reverse, bool underline) {
+::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg, bool reverse,
+                                    bool underline) {
     for (int c = column; c < column + length; ++c) {
         const screen_cell& cell = s.at(line, c);
         if (cell.fg != fg || cell.reverse != reverse || cell.underline != underline) {
@@ -32,9 +32,9 @@ const std::vector<listed>& standard_listing() {
             wanted.fg = fg;
             wanted.reverse = reverse;
             wanted.underline = underline;
-            return ::testing::AssertionFailure() << "line " << line << " column " << c << " is " << describe(cell)
-                                                 << ", not " << describe(wanted) << "; line " << line << ": \""
-                                                 << s.text(line) << "\"";
+            return ::testing::AssertionFailure()
+                   << "line " << line << " column " << c << " is " << describe(cell) << ", not " << describe(wanted)
+                   << "; line " << line << ": \"" << s.text(line) << "\"";
         }
     }
     return ::testing::AssertionSuccess();
@@ -46,9 +46,9 @@ const std::vector<listed>& standard_listing() {
     int column = cell_column(i);
     std::string shown = s.text(line, column, 15);
     if (shown != name + "   ") {
-        return ::testing::AssertionFailure() << "cell " << i << " shows \"" << shown << "\", not \"" << name
-                                             << "   \"\n"
-                                             << s.dump();
+        return ::testing::AssertionFailure()
+               << "cell " << i << " shows \"" << shown << "\", not \"" << name << "   \"\n"
+               << s.dump();
     }
     ::testing::AssertionResult name_look = has_look(s, line, column, 12, fg, reverse);
     if (!name_look) return name_look << " (cell " << i << ")";
@@ -101,16 +101,16 @@ unsigned long long free_bytes(const std::string& path) {
     unsigned long long from = shown * scale;
     unsigned long long to = from + scale - 1;
     if (to < low || from > high)
-        return ::testing::AssertionFailure() << "free text \"" << text << "\" is no count between " << low << " and "
-                                             << high;
+        return ::testing::AssertionFailure()
+               << "free text \"" << text << "\" is no count between " << low << " and " << high;
     // A unit only when the figure in the unit below it would not fit in
     // the eight characters (its letter included).
     if (unit >= 0) {
         unsigned long long below = scale / 1024;
         unsigned long long too_wide = unit == 0 ? 100000000ULL : 10000000ULL;
         if (high / below < too_wide)
-            return ::testing::AssertionFailure() << "free text \"" << text << "\" takes a larger unit than "
-                                                 << high << " bytes need";
+            return ::testing::AssertionFailure()
+                   << "free text \"" << text << "\" takes a larger unit than " << high << " bytes need";
     }
     return ::testing::AssertionSuccess();
 }
@@ -144,8 +144,8 @@ void tova_test::make_standard_drives() const {
     dir.make_file("d/data.txt", 55, utc(2024, 12, 25, 12, 0, 0));
 }
 
-void tova_test::start(const std::vector<std::string>& args,
-                      const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd) {
+void tova_test::start(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::string& cwd) {
     session_options options;
     options.cwd = cwd.empty() ? drive_c() : cwd;
     options.args = args;
@@ -157,7 +157,9 @@ void tova_test::start(const std::vector<std::string>& args,
 
 screen_grid tova_test::wait_first_screen() {
     tova->wait_until(
-        [](const screen_grid& s) { return s.text(22, 1, 77) == COMMAND_BAR && s.text(1).find("fre") != std::string::npos; },
+        [](const screen_grid& s) {
+            return s.text(22, 1, 77) == COMMAND_BAR && s.text(1).find("fre") != std::string::npos;
+        },
         "the first screen");
     // The terminal may show a screen while the rest of it is still on its
     // way: the screen as it stands once tova waits for a key.
@@ -206,7 +208,7 @@ void tova_test::confirm(int count, const std::string& answer) {
 
 void tova_test::answer_line(const std::string& prompt, const std::string& line) {
     tova->wait_for_text(prompt);
-    tova->wait_line_mode(true);
+    tova->wait_line_mode(false);
     tova->type(line);
     tova->press("Enter");
 }

@@ -38,8 +38,8 @@ inline int cell_line(int i) { return i / 5 + 2; }
 inline int cell_column(int i) { return 15 * (i % 5) + 1; }
 
 // Every cell of the stretch has this colour and these attributes.
-::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg,
-                                    bool reverse, bool underline = false);
+::testing::AssertionResult has_look(const screen_grid& s, int line, int column, int length, int fg, bool reverse,
+                                    bool underline = false);
 // Entry i's name stands in its cell in the given look; the three blanks
 // behind it keep the plain look of the listing (blank_fg).
 ::testing::AssertionResult cell_shows(const screen_grid& s, int i, const std::string& name, int fg, bool reverse,

@@ -163,8 +163,7 @@ struct pty {
     }
     bool at_start_modes() const {
         termios t = modes();
-        return t.c_lflag == start_modes.c_lflag && t.c_iflag == start_modes.c_iflag &&
-               t.c_oflag == start_modes.c_oflag;
+        return t.c_lflag == start_modes.c_lflag && t.c_iflag == start_modes.c_iflag && t.c_oflag == start_modes.c_oflag;
     }
     // Waits until the child has the terminal in the asked state.
     bool wait_until(bool (pty::*state)() const, int timeout_ms = WAIT_MS) const {

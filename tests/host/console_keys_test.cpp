@@ -45,6 +45,8 @@ struct key_case {
 };
 
 // The forms xterm, tmux, screen, rxvt and the Linux console send.
+// A table laid out by hand.
+// clang-format off
 const key_case KEY_CASES[] = {
     {"up csi", "\x1b[A", 72},      {"down csi", "\x1b[B", 80},     {"right csi", "\x1b[C", 77},
     {"left csi", "\x1b[D", 75},    {"home csi", "\x1b[H", 71},     {"end csi", "\x1b[F", 79},
@@ -64,6 +66,7 @@ const key_case KEY_CASES[] = {
     {"ctrl up", "\x1b[1;5A", 72},  {"shift f1", "\x1b[1;2P", 59},  {"ctrl pgdn", "\x1b[6;5~", 81},
     {"shift f10", "\x1b[21;2~", 68},
 };
+// clang-format on
 
 TEST(console_keys, host_keys_become_zero_and_scan_code) {
     key_reader_child child;
@@ -116,7 +119,10 @@ TEST(console_keys, esc_with_a_following_key_is_one_alt_key) {
         {"alt x", "\x1bx", codes({0, 45})},
         {"alt g", "\x1bg", codes({0, 34})},
         {"alt shift g", "\x1bG", codes({0, 34})},
-        {"alt 1", "\x1b" "1", codes({0, 120})},
+        {"alt 1",
+         "\x1b"
+         "1",
+         codes({0, 120})},
         {"alt enter", "\x1b\r", codes({0, 28})},
         {"alt [ alone", "\x1b[", codes({0, 26})},
         {"alt O alone", "\x1bO", codes({0, 24})},
@@ -137,14 +143,14 @@ TEST(console_keys, unknown_sequences_are_dropped_whole) {
     key_reader_child child;
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     const char* unknown[] = {
-        "\x1b[23~",       // F11
-        "\x1b[24;5~",     // Ctrl-F12
-        "\x1b[Z",         // Shift-Tab
-        "\x1b[?1;2c",     // a terminal's answer to a device query
-        "\x1b[200~",      // start of a bracketed paste
-        "\x1bOw",         // keypad 7 in application mode
-        "\x1b[5A",        // a cursor movement, no key
-        "\x1b[999999~",   // out of range
+        "\x1b[23~",      // F11
+        "\x1b[24;5~",    // Ctrl-F12
+        "\x1b[Z",        // Shift-Tab
+        "\x1b[?1;2c",    // a terminal's answer to a device query
+        "\x1b[200~",     // start of a bracketed paste
+        "\x1bOw",        // keypad 7 in application mode
+        "\x1b[5A",       // a cursor movement, no key
+        "\x1b[999999~",  // out of range
     };
     for (const char* sent : unknown) {
         SCOPED_TRACE(sent + 1);
@@ -158,7 +164,9 @@ TEST(console_keys, echo_read_writes_bytes_back_but_not_translated_keys) {
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     child.term.type("y");
     EXPECT_EQ(child.keys(1), codes({'y'}));
-    child.term.type("\x1b[A" "z");
+    child.term.type(
+        "\x1b[A"
+        "z");
     EXPECT_EQ(child.keys(3), codes({0, 72, 'z'}));
     // The key mode has no echo of its own: what the terminal shows is the
     // program's echo, "y" and "z" and nothing for the cursor key.

@@ -128,13 +128,9 @@ void stop_and_continue(bool stop_inside_change) {
     for (int* fd : {&results.read_end, &shell.read_end, &go.read_end, &go.write_end}) close_fd(*fd);
 }
 
-TEST(console_terminal, a_stop_hands_the_terminal_back_and_a_continue_takes_it_again) {
-    stop_and_continue(false);
-}
+TEST(console_terminal, a_stop_hands_the_terminal_back_and_a_continue_takes_it_again) { stop_and_continue(false); }
 
-TEST(console_terminal, a_stop_inside_the_change_of_modes_hands_the_terminal_back_too) {
-    stop_and_continue(true);
-}
+TEST(console_terminal, a_stop_inside_the_change_of_modes_hands_the_terminal_back_too) { stop_and_continue(true); }
 
 TEST(console_terminal, a_signal_the_invoker_ignores_stays_ignored) {
     waiting_for_keys child(SIGHUP);

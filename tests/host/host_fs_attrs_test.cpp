@@ -54,8 +54,8 @@ TEST_F(attributes, read_only_follows_the_write_bits) {
         mode_t mode;
         bool read_only;
     };
-    for (const row& r : {row{0644, false}, row{0444, true}, row{0464, false}, row{0446, false},
-                         row{0555, true}, row{0200, false}}) {
+    for (const row& r :
+         {row{0644, false}, row{0444, true}, row{0464, false}, row{0446, false}, row{0555, true}, row{0200, false}}) {
         ASSERT_EQ(chmod(path("f").c_str(), r.mode), 0);
         EXPECT_EQ((info_of("f").attr & ATTR_READ_ONLY) != 0, r.read_only) << std::oct << r.mode;
     }

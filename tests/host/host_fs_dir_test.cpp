@@ -123,9 +123,10 @@ TEST_F(names_in_dir, aliases_stay_when_other_files_come_and_go) {
 
 TEST_F(names_in_dir, unusual_host_names_get_names_of_valid_characters) {
     const std::vector<std::string> odd = {
-        "with blank.txt", " leading", "trailing ", "tab\tname", "new\nline", "\x1b[31mred\x1b[0m",
-        "bell\a", "\xc3\xa9t\xc3\xa9.txt", "\xe2\x82\xac.csv", "\xff\xfe", "a;b", "a+b=c", "semi;colon.x",
-        "back\\slash", "....", "..x",
+        "with blank.txt",   " leading",           "trailing ", "tab\tname",
+        "new\nline",        "\x1b[31mred\x1b[0m", "bell\a",    "\xc3\xa9t\xc3\xa9.txt",
+        "\xe2\x82\xac.csv", "\xff\xfe",           "a;b",       "a+b=c",
+        "semi;colon.x",     "back\\slash",        "....",      "..x",
     };
     for (const auto& name : odd) touch(name);
     entries list = host_fs::list_directory(root, true);

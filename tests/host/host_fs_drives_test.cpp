@@ -54,9 +54,8 @@ TEST_F(drives, a_label_keeps_only_what_a_dos_label_may_hold) {
         const char* given;
         const char* label;
     } cases[] = {
-        {"work disk", "WORK DISK"},        {"A-B_C{}~!#", "A-B_C{}~!#"},
-        {"\x1b[31mR\a", "__31MR_"},          {"ONE\r\nTWO", "ONE__TWO"},
-        {"a.b*c?d/e", "A_B_C_D_E"},        {"\xc3\xa9t\xc3\xa9", "__T__"},
+        {"work disk", "WORK DISK"}, {"A-B_C{}~!#", "A-B_C{}~!#"}, {"\x1b[31mR\a", "__31MR_"},
+        {"ONE\r\nTWO", "ONE__TWO"}, {"a.b*c?d/e", "A_B_C_D_E"},   {"\xc3\xa9t\xc3\xa9", "__T__"},
         {"tab\there", "TAB_HERE"},
     };
     for (const auto& c : cases) {
@@ -212,8 +211,7 @@ TEST_F(drives, free_space_is_what_the_user_is_granted) {
     uint64_t expected = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
     // Other writers may move it a little between the two calls.
     EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(expected), 64.0 * 1024 * 1024);
-    EXPECT_NEAR(static_cast<double>(host_fs::free_bytes(DRIVE_D)), static_cast<double>(expected),
-                64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(host_fs::free_bytes(DRIVE_D)), static_cast<double>(expected), 64.0 * 1024 * 1024);
     EXPECT_NE(dos_get_free_space('Q' - 'A' + 1, &space), 0);
 }
 

@@ -26,8 +26,8 @@ protected:
         int r = dos_find_first(pattern.c_str(), mask);
         while (r == 0) {
             EXPECT_LT(std::strlen(buffer.name), sizeof buffer.name);
-            out.push_back(found{buffer.name, buffer.attr,
-                                (static_cast<uint64_t>(buffer.size_high) << 32) | buffer.size});
+            out.push_back(
+                found{buffer.name, buffer.attr, (static_cast<uint64_t>(buffer.size_high) << 32) | buffer.size});
             r = dos_find_next();
         }
         return out;
@@ -88,8 +88,7 @@ TEST_F(find_files, hidden_system_and_directories_only_when_asked) {
     std::string hidden = host_fs::dos_name_of(root, ".hidden");
     using set = std::set<std::string>;
     EXPECT_EQ(names("D:\\*.*", 0), (set{"ABC.TXT", "AXC.C", "MAIN.C", "MAKEFILE", "README.TXT"}));
-    EXPECT_EQ(names("D:\\*.*", ATTR_DIRECTORY),
-              (set{"ABC.TXT", "AXC.C", "MAIN.C", "MAKEFILE", "README.TXT", "SUB"}));
+    EXPECT_EQ(names("D:\\*.*", ATTR_DIRECTORY), (set{"ABC.TXT", "AXC.C", "MAIN.C", "MAKEFILE", "README.TXT", "SUB"}));
     EXPECT_EQ(names("D:\\*", ATTR_HIDDEN), (set{"MAKEFILE", hidden}));
     EXPECT_EQ(names("D:\\*", ATTR_SYSTEM), (set{"MAKEFILE", "PIPE"}));
     std::map<std::string, found> all;

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool hash_char(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
+bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 int hash_value(const std::string& alias) {
     size_t tilde = alias.rfind('~');
@@ -35,6 +33,8 @@ TEST(valid_83, accepts_and_refuses) {
         const char* name;
         bool valid;
     };
+    // A table laid out by hand.
+    // clang-format off
     const row rows[] = {
         {"README.TXT", true},  {"readme.txt", true},   {"Makefile", true},     {"A", true},
         {"ABCDEFGH.IJK", true}, {"!#$%&'()", true},    {"-@^_{}~`.A1", true},  {"ABCDEFGHI", false},
@@ -43,6 +43,7 @@ TEST(valid_83, accepts_and_refuses) {
         {"\xc3\xa9t\xc3\xa9", false}, {"A/B", false},  {"A\\B", false},        {".", false},
         {"..", false},         {"NUL\x01", false},     {"a;b", false},         {"A*.?", false},
     };
+    // clang-format on
     for (const row& r : rows) EXPECT_EQ(host_fs::valid_83(r.name), r.valid) << r.name;
 }
 
@@ -60,12 +61,12 @@ TEST(alias_for, keeps_valid_characters_in_the_published_form) {
         {"notes.markdown", "NOTES~##.MAR"},
         {"   ", "X~##"},
         {"...", "X~##"},
-        {"\xc3\xa9t\xc3\xa9.txt", "T~##.TXT"},           // UTF-8 letters dropped
-        {"\x1b[31mred\x1b[0m", "31MRE~##"},                // an escape sequence
-        {"tab\there\nnewline", "TABHE~##"},                // control characters
-        {"x.\xc3\xa9", "X~##"},                            // no valid extension left
+        {"\xc3\xa9t\xc3\xa9.txt", "T~##.TXT"},  // UTF-8 letters dropped
+        {"\x1b[31mred\x1b[0m", "31MRE~##"},     // an escape sequence
+        {"tab\there\nnewline", "TABHE~##"},     // control characters
+        {"x.\xc3\xa9", "X~##"},                 // no valid extension left
         {"+++.+++", "X~##"},
-        {"README.TXT", "READM~##.TXT"},                   // valid names have aliases too
+        {"README.TXT", "READM~##.TXT"},  // valid names have aliases too
     };
     for (const row& r : rows) {
         std::string alias = host_fs::alias_for(r.host_name, 0);
@@ -100,6 +101,8 @@ TEST(pattern_matches, as_dos_matches) {
         const char* name;
         bool matches;
     };
+    // A table laid out by hand.
+    // clang-format off
     const row rows[] = {
         {"*.*", "README.TXT", true},   {"*.*", "MAKEFILE", true},     {"*.*", ".", true},
         {"*.*", "..", true},           {"*", "MAKEFILE", true},       {"*", "README.TXT", false},
@@ -113,9 +116,9 @@ TEST(pattern_matches, as_dos_matches) {
         {"*.TXTX", "A.TXT", true},     {"", "A", false},              {"   ", "A", false},
         {"README~1.TXT", "README~1.TXT", true}, {"????????.???", "A", true}, {"?.?", "AB.C", false},
     };
+    // clang-format on
     for (const row& r : rows) {
-        EXPECT_EQ(host_fs::pattern_matches(r.pattern, r.name), r.matches)
-            << "'" << r.pattern << "' vs " << r.name;
+        EXPECT_EQ(host_fs::pattern_matches(r.pattern, r.name), r.matches) << "'" << r.pattern << "' vs " << r.name;
     }
 }
 

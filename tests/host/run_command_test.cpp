@@ -84,7 +84,7 @@ TEST_F(run_command_test, status_is_exit_code_low_and_signal_high) {
         const char* text;
         int status;
     } cases[] = {
-        {"exit 0", 0}, {"exit 1", 1}, {"exit 3", 3}, {"exit 255", 255},
+        {"exit 0", 0},        {"exit 1", 1},          {"exit 3", 3},        {"exit 255", 255},
         {"signal 9", 9 << 8}, {"signal 15", 15 << 8}, {"signal 2", 2 << 8},
     };
     for (const auto& c : cases) {

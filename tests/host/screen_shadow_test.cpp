@@ -89,9 +89,9 @@ TEST_F(shadow, cursor_sequences_move_within_the_screen) {
         int line;
         int column;
     } cases[] = {
-        {"\x1b[5;10H", 4, 9},   {"\x1b[H", 0, 0},         {"\x1b[5;10f", 4, 9},  {"\x1b[99;99H", 24, 79},
-        {"\x1b[H\x1b[22B", 22, 0}, {"\x1b[3;3H\x1b[A", 1, 2}, {"\x1b[3;3H\x1b[9A", 0, 2}, {"\x1b[15C", 0, 15},
-        {"\x1b[75C\x1b[15C", 0, 79}, {"\x1b[5C\x1b[15D", 0, 0}, {"\x1b[5C\x1b[0D", 0, 4}, {"\x1b[30G\x1b[7d", 6, 29},
+        {"\x1b[5;10H", 4, 9},        {"\x1b[H", 0, 0},          {"\x1b[5;10f", 4, 9},       {"\x1b[99;99H", 24, 79},
+        {"\x1b[H\x1b[22B", 22, 0},   {"\x1b[3;3H\x1b[A", 1, 2}, {"\x1b[3;3H\x1b[9A", 0, 2}, {"\x1b[15C", 0, 15},
+        {"\x1b[75C\x1b[15C", 0, 79}, {"\x1b[5C\x1b[15D", 0, 0}, {"\x1b[5C\x1b[0D", 0, 4},   {"\x1b[30G\x1b[7d", 6, 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes + 1);

@@ -38,8 +38,7 @@ protected:
         // Without the stored text a file reads as archive only.
         if ((attr & KEPT_IN_XATTR) != ARCHIVE || !stored.empty()) {
             ASSERT_EQ(stored.rfind("0x", 0), 0u) << stored;
-            EXPECT_EQ(static_cast<int>(std::strtoul(stored.c_str(), nullptr, 16)) & KEPT_IN_XATTR,
-                      attr & KEPT_IN_XATTR)
+            EXPECT_EQ(static_cast<int>(std::strtoul(stored.c_str(), nullptr, 16)) & KEPT_IN_XATTR, attr & KEPT_IN_XATTR)
                 << stored;
         }
     }
@@ -100,20 +99,20 @@ TEST_P(attrib_bits, sets_hidden_and_read_only_and_keeps_the_rest) {
     EXPECT_TREE(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    answers, attrib_bits,
-    ::testing::Values(
-        // Both bits: no write bit is left, hidden is stored, archive stays.
-        bits_case{"one_one_plain", 0664, "", '1', '1', HIDDEN | READ_ONLY | ARCHIVE, 0444},
-        bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', READ_ONLY | ARCHIVE, 0444},
-        // Neither: the owner gets the write bit back, hidden is gone.
-        bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ARCHIVE, 0644},
-        bits_case{"one_one_system_archive", 0644, "0x24", '1', '1', SYSTEM | ARCHIVE | HIDDEN | READ_ONLY, 0444},
-        // A file without archive does not gain it.
-        bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', SYSTEM, 0644},
-        bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ARCHIVE, 0644},
-        bits_case{"one_zero_read_only_system", 0444, "0x05", '1', '0', HIDDEN | SYSTEM, 0644}),
-    [](const ::testing::TestParamInfo<bits_case>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(answers, attrib_bits,
+                         ::testing::Values(
+                             // Both bits: no write bit is left, hidden is stored, archive stays.
+                             bits_case{"one_one_plain", 0664, "", '1', '1', HIDDEN | READ_ONLY | ARCHIVE, 0444},
+                             bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', READ_ONLY | ARCHIVE, 0444},
+                             // Neither: the owner gets the write bit back, hidden is gone.
+                             bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ARCHIVE, 0644},
+                             bits_case{"one_one_system_archive", 0644, "0x24", '1', '1',
+                                       SYSTEM | ARCHIVE | HIDDEN | READ_ONLY, 0444},
+                             // A file without archive does not gain it.
+                             bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', SYSTEM, 0644},
+                             bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ARCHIVE, 0644},
+                             bits_case{"one_zero_read_only_system", 0444, "0x05", '1', '0', HIDDEN | SYSTEM, 0644}),
+                         [](const ::testing::TestParamInfo<bits_case>& info) { return std::string(info.param.label); });
 
 TEST_F(attrib_batch, prompts_without_a_selection_change_nothing) {
     tree.write("c/work/read.me", "text\r\n");
@@ -160,9 +159,8 @@ TEST_F(attrib_batch, escape_skips_a_file_and_g_applies_the_rest_unasked) {
 
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT", "C.TXT"}, "atrb ") + bit_prompts('1', '1') +
-                                    shown_and_asked("atrb   A.TXT  ", ESC) +
-                                    shown_and_asked("atrb   B.TXT  ", 'G') + shown_only("atrb   C.TXT  ") +
-                                    closing());
+                                    shown_and_asked("atrb   A.TXT  ", ESC) + shown_and_asked("atrb   B.TXT  ", 'G') +
+                                    shown_only("atrb   C.TXT  ") + closing());
     expect_attributes("c/work/a.txt", ARCHIVE);
     expect_attributes("c/work/b.txt", HIDDEN | READ_ONLY | ARCHIVE);
     expect_attributes("c/work/c.txt", HIDDEN | READ_ONLY | ARCHIVE);

@@ -59,29 +59,27 @@ TEST_P(listed_folder, acts_on_the_listed_file_only) {
     EXPECT_NE(result.output.find(WHITE + c.line + END), std::string::npos) << support::visible(result.output);
 
     switch (c.key) {
-    case 'd':
-        expected.erase(c.listed);
-        break;
-    case 't':
-        EXPECT_NE(result.output.find(listed_content), std::string::npos) << support::visible(result.output);
-        break;
-    case 'a':
-        expected[c.listed].mode &= ~0222;
-        expected[c.listed].dosattrib = after.count(c.listed) ? after.at(c.listed).dosattrib : "";
-        break;
-    case 'c':
-    case 'u': {
-        // The copy lands in the current folder's sub (the target typed),
-        // with the listed file's bytes.
-        ASSERT_TRUE(after.count("c/work/sub/x.txt"));
-        entry_state& copy = expected["c/work/sub/x.txt"];
-        copy.content = listed_content;
-        copy.mode = after.at("c/work/sub/x.txt").mode;
-        copy.dosattrib = after.at("c/work/sub/x.txt").dosattrib;
-        copy.size = static_cast<off_t>(listed_content.size());
-        copy.mtime_ns = after.at("c/work/sub/x.txt").mtime_ns;
-        break;
-    }
+        case 'd': expected.erase(c.listed); break;
+        case 't':
+            EXPECT_NE(result.output.find(listed_content), std::string::npos) << support::visible(result.output);
+            break;
+        case 'a':
+            expected[c.listed].mode &= ~0222;
+            expected[c.listed].dosattrib = after.count(c.listed) ? after.at(c.listed).dosattrib : "";
+            break;
+        case 'c':
+        case 'u': {
+            // The copy lands in the current folder's sub (the target typed),
+            // with the listed file's bytes.
+            ASSERT_TRUE(after.count("c/work/sub/x.txt"));
+            entry_state& copy = expected["c/work/sub/x.txt"];
+            copy.content = listed_content;
+            copy.mode = after.at("c/work/sub/x.txt").mode;
+            copy.dosattrib = after.at("c/work/sub/x.txt").dosattrib;
+            copy.size = static_cast<off_t>(listed_content.size());
+            copy.mtime_ns = after.at("c/work/sub/x.txt").mtime_ns;
+            break;
+        }
     }
     if (c.command[0] != 0) {
         EXPECT_NE(result.output.find(WHITE + c.command + END), std::string::npos) << support::visible(result.output);

@@ -115,8 +115,7 @@ batch_result run_batch(const scratch_tree& tree, const batch_request& request) {
     }
     // The keys fit the pipe whole, so the writer never waits on the child.
     if (request.input.size() >= 4096 ||
-        write(input[1], request.input.data(), request.input.size()) !=
-            static_cast<ssize_t>(request.input.size())) {
+        write(input[1], request.input.data(), request.input.size()) != static_cast<ssize_t>(request.input.size())) {
         close(input[0]);
         close(input[1]);
         result.ended = "input not written";

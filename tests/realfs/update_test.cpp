@@ -106,19 +106,19 @@ TEST_P(update_verdict, copies_only_where_the_target_is_absent_or_older) {
     EXPECT_TREE(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    stamps, update_verdict,
-    ::testing::Values(
-        verdict_case{"target_absent", false, STAMP, 0, true},
-        verdict_case{"target_a_day_older", true, STAMP, STAMP - DAY, true},
-        verdict_case{"same_date_two_seconds_earlier", true, STAMP, STAMP - 2, true},
-        verdict_case{"same_stamp", true, STAMP, STAMP, false},
-        // DOS stamps count two seconds: a target one second older on the
-        // host has the same stamp.
-        verdict_case{"same_two_second_step", true, STAMP + 1, STAMP, false},
-        verdict_case{"target_a_minute_newer", true, STAMP, STAMP + 60, false},
-        verdict_case{"target_a_day_newer", true, STAMP, STAMP + DAY, false}),
-    [](const ::testing::TestParamInfo<verdict_case>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(stamps, update_verdict,
+                         ::testing::Values(verdict_case{"target_absent", false, STAMP, 0, true},
+                                           verdict_case{"target_a_day_older", true, STAMP, STAMP - DAY, true},
+                                           verdict_case{"same_date_two_seconds_earlier", true, STAMP, STAMP - 2, true},
+                                           verdict_case{"same_stamp", true, STAMP, STAMP, false},
+                                           // DOS stamps count two seconds: a target one second older on the
+                                           // host has the same stamp.
+                                           verdict_case{"same_two_second_step", true, STAMP + 1, STAMP, false},
+                                           verdict_case{"target_a_minute_newer", true, STAMP, STAMP + 60, false},
+                                           verdict_case{"target_a_day_newer", true, STAMP, STAMP + DAY, false}),
+                         [](const ::testing::TestParamInfo<verdict_case>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(update_batch, hidden_target_is_found_and_compared) {
     if (!tree.keeps_xattrs()) GTEST_SKIP() << "no file system here keeps user extended attributes";
@@ -131,8 +131,7 @@ TEST_F(update_batch, hidden_target_is_found_and_compared) {
 
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
-                                    shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + NEWER + DONE +
-                                    closing());
+                                    shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + NEWER + DONE + closing());
     EXPECT_TREE(after, expected);
 }
 
@@ -144,17 +143,17 @@ TEST_F(update_batch, drive_target_is_its_current_directory) {
     // In B:'s root the file would count as newer.
     old_copy("b/a.txt", STAMP + DAY);
 
-    const batch_result result =
-        run({"A.TXT", "B.TXT"}, "B:\nyy\r", [] {
-            if (dos_change_dir("B:\\SAVE") != 0) _exit(92);
-        });
+    const batch_result result = run({"A.TXT", "B.TXT"}, "B:\nyy\r", [] {
+        if (dos_change_dir("B:\\SAVE") != 0) _exit(92);
+    });
 
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  B:", 'y') + NOT_THERE +
-                                    copied_by_tovacmd("copy A.TXT  B:A.TXT") + DONE + shown_and_asked("update  B.TXT  B:", 'y') +
-                                    NOT_THERE + copied_by_tovacmd("copy B.TXT  B:B.TXT") + DONE + closing());
+                                    copied_by_tovacmd("copy A.TXT  B:A.TXT") + DONE +
+                                    shown_and_asked("update  B.TXT  B:", 'y') + NOT_THERE +
+                                    copied_by_tovacmd("copy B.TXT  B:B.TXT") + DONE + closing());
     expect_copy_at("b/save/a.txt", "c/work/a.txt");
     expect_copy_at("b/save/b.txt", "c/work/b.txt");
     EXPECT_TREE(after, expected);
@@ -172,8 +171,9 @@ TEST_F(update_batch, root_target_is_the_drive_root) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  \\", 'y') + NOT_THERE +
-                                    copied_by_tovacmd("copy A.TXT  \\A.TXT") + DONE + shown_and_asked("update  B.TXT  \\", 'y') +
-                                    ALREADY + OLDER + copied_by_tovacmd("copy B.TXT  \\B.TXT") + DONE + closing());
+                                    copied_by_tovacmd("copy A.TXT  \\A.TXT") + DONE +
+                                    shown_and_asked("update  B.TXT  \\", 'y') + ALREADY + OLDER +
+                                    copied_by_tovacmd("copy B.TXT  \\B.TXT") + DONE + closing());
     expect_copy_at("c/a.txt", "c/work/a.txt");
     expect_copy_at("c/b.txt", "c/work/b.txt");
     EXPECT_TREE(after, expected);
@@ -194,8 +194,7 @@ TEST_F(update_batch, subdirectory_target_is_extended_for_later_files) {
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  SAVE", 'y') + NOT_THERE +
                                     copied_by_tovacmd("copy A.TXT  SAVE\\A.TXT") + DONE +
-                                    shown_and_asked("update  B.TXT  SAVE\\", 'y') + ALREADY + NEWER + DONE +
-                                    closing());
+                                    shown_and_asked("update  B.TXT  SAVE\\", 'y') + ALREADY + NEWER + DONE + closing());
     expect_copy_at("c/work/save/a.txt", "c/work/a.txt");
     EXPECT_TREE(after, expected);
 }
@@ -208,10 +207,11 @@ TEST_F(update_batch, missing_target_directory_hands_over_the_failing_copy) {
 
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_EQ(result.errors, "");
-    EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
-                                    shown_and_asked("update  READ.ME  NOWHERE", 'y') + NOT_THERE +
-                                    copied_by_tovacmd("copy READ.ME  NOWHERE\\READ.ME", "Path not found" + END + NONE_COPIED) +
-                                    FAILED + DONE + closing());
+    EXPECT_BYTES(result.output,
+                 batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
+                     shown_and_asked("update  READ.ME  NOWHERE", 'y') + NOT_THERE +
+                     copied_by_tovacmd("copy READ.ME  NOWHERE\\READ.ME", "Path not found" + END + NONE_COPIED) +
+                     FAILED + DONE + closing());
     EXPECT_TREE(after, expected);
 }
 
@@ -228,8 +228,8 @@ TEST_F(update_batch, read_only_older_target_is_refused_by_the_copy) {
     EXPECT_EQ(result.errors, "");
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + OLDER +
-                                    copied_by_tovacmd("copy READ.ME  B:READ.ME", "Access denied" + END + NONE_COPIED) + FAILED +
-                                    DONE + closing());
+                                    copied_by_tovacmd("copy READ.ME  B:READ.ME", "Access denied" + END + NONE_COPIED) +
+                                    FAILED + DONE + closing());
     EXPECT_TREE(after, expected);
 }
 
@@ -241,10 +241,9 @@ TEST_F(update_batch, source_deleted_since_the_scan_is_skipped) {
     source("c/work/b.txt");
     const std::string gone = tree.path("c/work/a.txt");
 
-    const batch_result result =
-        run({"A.TXT", "B.TXT"}, "SAVE\nyy\r", {}, [gone] {
-            if (unlink(gone.c_str()) != 0) _exit(92);
-        });
+    const batch_result result = run({"A.TXT", "B.TXT"}, "SAVE\nyy\r", {}, [gone] {
+        if (unlink(gone.c_str()) != 0) _exit(92);
+    });
 
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_EQ(result.errors, "");

@@ -16,7 +16,8 @@ const std::vector<std::string>& hostile_files() {
     static const std::vector<std::string> names = {
         "\x1b[31mred",
         "\x1b]0;title\x07",
-        "ctl\x01" "a",
+        "ctl\x01"
+        "a",
         "new\nline",
         "car\rret",
         "tab\tx",
@@ -42,7 +43,8 @@ const std::string HOSTILE_DIR = "\x1b[2Jdir\x07";
 bool is_valid_dos_name(const std::string& host) { return host == "a&b" || host == "`x`" || host == "it's"; }
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
     return text;
 }
 
@@ -53,10 +55,10 @@ protected:
         for (size_t i = 0; i < hostile_files().size(); ++i) {
             // Each file is a script, so that the go batch can run it; the
             // comment line is what type shows.
-            write_script(tree.path("c/" + hostile_files()[i]),
-                         "# " + marker(i) + "\nprintf 'ran " + std::to_string(i) + "' >> " + go_log +
-                             "\nfor a in \"$@\"; do printf ' [%s]' \"$a\" >> " + go_log + "; done\necho >> " +
-                             go_log + "\n");
+            write_script(tree.path("c/" + hostile_files()[i]), "# " + marker(i) + "\nprintf 'ran " + std::to_string(i) +
+                                                                   "' >> " + go_log +
+                                                                   "\nfor a in \"$@\"; do printf ' [%s]' \"$a\" >> " +
+                                                                   go_log + "; done\necho >> " + go_log + "\n");
         }
         // The target of "; rm -rf x".
         tree.make_dir("c/x");
@@ -153,9 +155,11 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
     batch(*p, "g", "$(touch pwned2) ;touch `touch pwned3` 'q' \"$HOME x\"", 4);
     const std::string log = read_file(go_log);
     for (size_t i = 0; i < hostile_files().size(); ++i) {
-        EXPECT_NE(log.find("ran " + std::to_string(i) + " [$(touch] [pwned2)] [;touch] [`touch] [pwned3`] ['q'] [$HOME x]"),
-                  std::string::npos)
-            << visible(hostile_files()[i]) << "\n" << log;
+        EXPECT_NE(
+            log.find("ran " + std::to_string(i) + " [$(touch] [pwned2)] [;touch] [`touch] [pwned3`] ['q'] [$HOME x]"),
+            std::string::npos)
+            << visible(hostile_files()[i]) << "\n"
+            << log;
     }
 
     // del: exactly the hostile files go; the directories stay.

@@ -11,8 +11,8 @@
 #include "support/dialogue_texts.h"
 #include "support/screen_stream.h"
 #include "support/temp_tree.h"
-#include "support/tree_snapshot.h"
 #include "support/tova_process.h"
+#include "support/tree_snapshot.h"
 #include "support/visible.h"
 
 namespace rel {

@@ -29,14 +29,14 @@ termios fresh_terminal_modes() {
     if (!p.terminal_modes(&now)) return ::testing::AssertionFailure() << "the terminal's modes cannot be read";
     const termios fresh = fresh_terminal_modes();
     if ((now.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) {
-        return ::testing::AssertionFailure() << "line editing or echo left off (c_lflag " << std::hex
-                                             << now.c_lflag << ")";
+        return ::testing::AssertionFailure()
+               << "line editing or echo left off (c_lflag " << std::hex << now.c_lflag << ")";
     }
     if (now.c_lflag != fresh.c_lflag || now.c_iflag != fresh.c_iflag || now.c_oflag != fresh.c_oflag) {
-        return ::testing::AssertionFailure() << std::hex << "modes differ from those found at start: lflag "
-                                             << now.c_lflag << " / " << fresh.c_lflag << ", iflag " << now.c_iflag
-                                             << " / " << fresh.c_iflag << ", oflag " << now.c_oflag << " / "
-                                             << fresh.c_oflag;
+        return ::testing::AssertionFailure()
+               << std::hex << "modes differ from those found at start: lflag " << now.c_lflag << " / " << fresh.c_lflag
+               << ", iflag " << now.c_iflag << " / " << fresh.c_iflag << ", oflag " << now.c_oflag << " / "
+               << fresh.c_oflag;
     }
     return ::testing::AssertionSuccess();
 }
@@ -69,7 +69,8 @@ protected:
         write_script(tree.path("c/rawwait"), "stty raw -echo\necho CHILD-READY\nexec sleep 30\n");
         auto p = start_on_terminal();
         p->send(".");
-        EXPECT_TRUE(p->wait_canonical(true)) << "the command prompt's line read never began";
+        // The prompt is written out when the line read begins.
+        EXPECT_TRUE(p->wait_for(support::dialogue::COMMAND_PROMPT)) << "the command prompt's line read never began";
         p->send(".rawwait\r");
         EXPECT_TRUE(p->wait_for("CHILD-READY"));
         EXPECT_TRUE(p->wait_canonical(false)) << "the child did not change the modes";

@@ -295,9 +295,8 @@ TEST_F(soak, keys_in_a_changing_directory_keep_memory_flat_and_commands_on_shown
         EXPECT_LE(b.own_peak(), a.own_peak() + RSS_SLACK_KIB)
             << "peak resident set of its own " << a.own_peak() << " KiB after " << SHORT_KEYS << " keys, "
             << b.own_peak() << " KiB after " << LONG_KEYS;
-        EXPECT_LE(b.data, a.data + RSS_SLACK_KIB)
-            << "data segments " << a.data << " KiB after " << SHORT_KEYS << " keys, " << b.data << " KiB after "
-            << LONG_KEYS;
+        EXPECT_LE(b.data, a.data + RSS_SLACK_KIB) << "data segments " << a.data << " KiB after " << SHORT_KEYS
+                                                  << " keys, " << b.data << " KiB after " << LONG_KEYS;
     }
     RecordProperty("peak_rss_short_kib", static_cast<int>(a.peak));
     RecordProperty("peak_rss_long_kib", static_cast<int>(b.peak));

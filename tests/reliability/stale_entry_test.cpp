@@ -14,8 +14,8 @@ namespace {
 
 struct batch_case {
     const char* key;
-    const char* dialogue;    // after the key: parameter or bits, the confirmation, the closing key
-    const char* complaint;   // what the interpreter says, "" where nothing runs it
+    const char* dialogue;   // after the key: parameter or bits, the confirmation, the closing key
+    const char* complaint;  // what the interpreter says, "" where nothing runs it
 };
 
 const batch_case BATCHES[] = {

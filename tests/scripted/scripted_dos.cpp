@@ -164,7 +164,8 @@ std::string dir_key(uint8_t drive, const std::string& dir) {
 }
 
 std::vector<file>& current_directory() {
-    return the_machine.directories[dir_key(the_machine.default_drive, the_machine.current_dir[the_machine.default_drive])];
+    return the_machine
+        .directories[dir_key(the_machine.default_drive, the_machine.current_dir[the_machine.default_drive])];
 }
 
 file* find_file(const std::string& key, const std::string& name) {

@@ -8,8 +8,7 @@
 namespace support::dialogue {
 
 // The screen.
-inline const std::string COMMAND_BAR =
-    "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
+inline const std::string COMMAND_BAR = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
 
 // A batch's dialogue.
 inline const std::string SELECTED_TEXT = "Selected file=  ";

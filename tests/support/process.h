@@ -35,8 +35,8 @@ struct spawn_options {
     // A terminal to read standard input from, in a session of its own;
     // "" for a pipe.
     std::string terminal;
-    bool search_path = false;       // argv[0] looked up on PATH
-    bool errors_to_null = false;    // else standard error is the caller's
+    bool search_path = false;     // argv[0] looked up on PATH
+    bool errors_to_null = false;  // else standard error is the caller's
 };
 
 // A started program: the write end of its input and the read end of its

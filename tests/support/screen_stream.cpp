@@ -12,7 +12,7 @@ constexpr size_t CELL = 12;
 
 // The program's whole vocabulary besides the attribute sequences.
 const char* const KNOWN_SEQUENCES[] = {
-    "\x1b[2J", "\x1b[H",   "\x1b[K",   "\x1b[s",   "\x1b[u",   "\x1b[1A",  "\x1b[1B",
+    "\x1b[2J",  "\x1b[H",   "\x1b[K",   "\x1b[s",   "\x1b[u",   "\x1b[1A",  "\x1b[1B",
     "\x1b[22B", "\x1b[15C", "\x1b[15D", "\x1b[42C", "\x1b[57C", "\x1b[66C", "\x1b[75C",
 };
 

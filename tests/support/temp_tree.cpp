@@ -189,7 +189,8 @@ void write_script(const std::string& host_path, const std::string& body) {
 }
 
 void set_mtime(const std::string& host_path, long long seconds, long nanoseconds) {
-    const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};
+    const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
+                               {static_cast<time_t>(seconds), nanoseconds}};
     if (utimensat(AT_FDCWD, host_path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         ADD_FAILURE() << "cannot stamp " << host_path << ": " << std::strerror(errno);
 }

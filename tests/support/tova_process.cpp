@@ -32,11 +32,7 @@ const int DEFAULT_SIGNALS[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFS
 
 std::vector<std::string> environment_of(const tova_options& options) {
     std::map<std::string, std::string> env = {
-        {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-        {"HOME", "/"},
-        {"TERM", "xterm"},
-        {"TZ", "UTC0"},
-        {"LANG", "C"},
+        {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", "/"}, {"TERM", "xterm"}, {"TZ", "UTC0"}, {"LANG", "C"},
     };
     for (const auto& [name, value] : options.env) env[name] = value;
     std::vector<std::string> out;
@@ -52,8 +48,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // Between fork and exec: only system calls.
-[[noreturn]] void exec_child(const tova_options& options, char** argv, char** envp, int out_fd, int err_fd,
-                             int in_fd) {
+[[noreturn]] void exec_child(const tova_options& options, char** argv, char** envp, int out_fd, int err_fd, int in_fd) {
     if (in_fd >= 0) dup2(in_fd, 0);
     if (out_fd >= 0) dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -69,8 +64,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     const rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (options.run_as) {
-        if (setgroups(0, nullptr) != 0 || setgid(options.run_as->second) != 0 ||
-            setuid(options.run_as->first) != 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(options.run_as->second) != 0 || setuid(options.run_as->first) != 0) {
             _exit(126);
         }
     }
@@ -249,9 +243,12 @@ size_t tova_process::output_size() const {
 
 bool tova_process::wait_for(const std::string& text, size_t from, int timeout_ms) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return grown_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-        return (from <= output_.size() && output_.find(text, from) != std::string::npos) || output_done_;
-    }) && from <= output_.size() && output_.find(text, from) != std::string::npos;
+    return grown_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                           [&] {
+                               return (from <= output_.size() && output_.find(text, from) != std::string::npos) ||
+                                      output_done_;
+                           }) &&
+           from <= output_.size() && output_.find(text, from) != std::string::npos;
 }
 
 bool tova_process::wait_quiet(int quiet_ms, int timeout_ms) const {
@@ -318,8 +315,8 @@ tova_process::memory_figures tova_process::memory() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
     std::string line;
     const std::pair<const char*, long*> fields[] = {
-        {"VmHWM:", &m.peak}, {"RssFile:", &m.file}, {"RssShmem:", &m.shared}, {"RssAnon:", &m.anonymous},
-        {"VmData:", &m.data},
+        {"VmHWM:", &m.peak},        {"RssFile:", &m.file}, {"RssShmem:", &m.shared},
+        {"RssAnon:", &m.anonymous}, {"VmData:", &m.data},
     };
     while (std::getline(in, line)) {
         for (const auto& [name, value] : fields) {
@@ -329,9 +326,7 @@ tova_process::memory_figures tova_process::memory() const {
     return m;
 }
 
-bool tova_process::terminal_modes(termios* modes) const {
-    return master_ >= 0 && tcgetattr(master_, modes) == 0;
-}
+bool tova_process::terminal_modes(termios* modes) const { return master_ >= 0 && tcgetattr(master_, modes) == 0; }
 
 bool tova_process::wait_canonical(bool canonical, int timeout_ms) const {
     const long long deadline = now_ms() + timeout_ms;

@@ -100,8 +100,8 @@ private:
     void kill_group();
 
     pid_t pid_ = -1;
-    int input_ = -1;       // pipe write end, or the master
-    int out_read_ = -1;    // pipe read end, or the master
+    int input_ = -1;     // pipe write end, or the master
+    int out_read_ = -1;  // pipe read end, or the master
     int err_read_ = -1;
     int master_ = -1;
     bool reaped_ = false;

@@ -12,7 +12,7 @@ namespace support {
 // modification time and the stored DOS attribute text. A folder's size and
 // time are left at 0: they change with every entry made or removed inside.
 struct entry_state {
-    char kind = 0;  // 'f' file, 'd' directory, 'l' link, 'o' other
+    char kind = 0;    // 'f' file, 'd' directory, 'l' link, 'o' other
     mode_t mode = 0;  // permission bits
     off_t size = 0;
     long long mtime_ns = 0;

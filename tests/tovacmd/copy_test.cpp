@@ -23,7 +23,9 @@ protected:
 TEST_F(copy_command, copies_to_a_drive_keeping_the_stamp) {
     write_file("readme.txt", "hello\n");
     set_mtime("readme.txt", 1041480306, 123456789);
-    const run_result result = run("copy   READ" "ME.TXT  D:");
+    const run_result result = run(
+        "copy   READ"
+        "ME.TXT  D:");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "        1 file(s) copied\r\n");
     EXPECT_EQ(read_d("readme.txt"), "hello\n");
@@ -119,8 +121,8 @@ TEST_F(copy_command, plus_and_wild_cards_onto_one_file_concatenate) {
 TEST_F(copy_command, refuses_to_copy_a_file_onto_itself) {
     write_file("readme.txt", "keep me");
     ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
-    for (const char* line : {"copy readme.txt readme.txt", "copy readme.txt", "copy readme.txt C:\\",
-                             "copy sub\\..\\readme.txt ."}) {
+    for (const char* line :
+         {"copy readme.txt readme.txt", "copy readme.txt", "copy readme.txt C:\\", "copy sub\\..\\readme.txt ."}) {
         const run_result result = run(line);
         EXPECT_EQ(result.status, 1) << line;
         EXPECT_EQ(result.out, "File cannot be copied onto itself\r\n        0 file(s) copied\r\n") << line;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr long JAN_2_2003_04_05_06 = 1041480306;   // UTC; the child runs with TZ=UTC
+constexpr long JAN_2_2003_04_05_06 = 1041480306;  // UTC; the child runs with TZ=UTC
 constexpr long JUL_9_2021_15_30_00 = 1625844600;
 
 // The names of the entry lines: those between the header and the summary.

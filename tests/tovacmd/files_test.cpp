@@ -65,10 +65,8 @@ TEST_F(file_commands, del_reports_missing_files_and_parameters) {
         const char* out;
     };
     const failure_case cases[] = {
-        {"del nothere.txt", "File not found\r\n"},
-        {"del *.doc", "File not found\r\n"},
-        {"del", "Required parameter missing\r\n"},
-        {"del q:a.txt", "Invalid drive specification\r\n"},
+        {"del nothere.txt", "File not found\r\n"}, {"del *.doc", "File not found\r\n"},
+        {"del", "Required parameter missing\r\n"}, {"del q:a.txt", "Invalid drive specification\r\n"},
         {"del nope\\a.txt", "Path not found\r\n"},
     };
     for (const failure_case& c : cases) {
@@ -95,10 +93,18 @@ TEST_F(file_commands, type_stops_at_the_first_ctrl_z) {
     };
     const std::string long_text(70000, 'x');
     const type_case cases[] = {
-        {"ABC\x1a" "DEF", "ABC"},
-        {"\x1a" "ABC", ""},
-        {"AB\x1a\x1a" "C\x1a", "AB"},
-        {long_text + "\x1a" "tail", long_text},
+        {"ABC\x1a"
+         "DEF",
+         "ABC"},
+        {"\x1a"
+         "ABC",
+         ""},
+        {"AB\x1a\x1a"
+         "C\x1a",
+         "AB"},
+        {long_text + "\x1a"
+                     "tail",
+         long_text},
     };
     for (const type_case& c : cases) {
         write_file("notes.txt", c.content);

@@ -7,11 +7,7 @@
 namespace {
 
 const char* const HOSTILE_NAMES[] = {
-    "$(touch pwned)",
-    "a b;c&d|e.txt",
-    "quo\"te's.txt",
-    "\x1b]0;owned\x07\x1b[2J.txt",
-    "`touch pwned`",
+    "$(touch pwned)", "a b;c&d|e.txt", "quo\"te's.txt", "\x1b]0;owned\x07\x1b[2J.txt", "`touch pwned`",
 };
 
 class hostile_names : public tovacmd_test {

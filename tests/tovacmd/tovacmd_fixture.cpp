@@ -78,9 +78,7 @@ run_result tovacmd_test::run(const std::string& text, const std::string& input) 
     return run_args({"/c", text}, options);
 }
 
-std::string tovacmd_test::path(const std::string& relative) const {
-    return root + "/" + relative;
-}
+std::string tovacmd_test::path(const std::string& relative) const { return root + "/" + relative; }
 
 void tovacmd_test::write_file(const std::string& relative, const std::string& content) {
     support::write_file(path(relative), content);
@@ -129,6 +127,4 @@ std::vector<std::string> output_lines(const std::string& out) {
     return lines;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

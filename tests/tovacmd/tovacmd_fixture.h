@@ -14,9 +14,9 @@
 #include "support/temp_tree.h"
 
 struct run_result {
-    int status = -1;     // exit code, -1 when killed
-    int signal = 0;      // the signal that killed it
-    std::string out;     // everything written to standard output
+    int status = -1;  // exit code, -1 when killed
+    int signal = 0;   // the signal that killed it
+    std::string out;  // everything written to standard output
 };
 
 struct run_options {
@@ -55,9 +55,9 @@ protected:
 
     std::unique_ptr<support::temp_tree> tree;
     std::string base;
-    std::string root;      // C:
-    std::string drive_d;   // D:
-    std::string bin;       // first on PATH
+    std::string root;     // C:
+    std::string drive_d;  // D:
+    std::string bin;      // first on PATH
 };
 
 // The output's lines, each without its CR LF.

@@ -7,8 +7,7 @@ bool is_end(char c) { return c == '\r' || c == 0; }
 
 }  // namespace
 
-int split_command_tail(const char* text, size_t length, char* storage, size_t storage_size,
-                       char** args, int max_args) {
+int split_command_tail(const char* text, size_t length, char* storage, size_t storage_size, char** args, int max_args) {
     size_t in = 0;
     size_t out = 0;
     int count = 0;

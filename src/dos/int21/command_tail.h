@@ -8,5 +8,4 @@
 // storage, each ended by a zero; length + 1 bytes always suffice, since
 // every argument but the last gives up one separator for its zero. Stores
 // at most max_args pointers into args and returns how many it stored.
-int split_command_tail(const char* text, size_t length, char* storage, size_t storage_size,
-                       char** args, int max_args);
+int split_command_tail(const char* text, size_t length, char* storage, size_t storage_size, char** args, int max_args);

@@ -21,9 +21,7 @@ struct int21_regs {
 int int21(int21_regs& regs);
 
 // A near pointer as DOS wants it: the offset in the program's segment.
-inline uint16_t near_offset(const void* pointer) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+inline uint16_t near_offset(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 // The segment the program runs in: code, data, stack and PSP share it.
 uint16_t own_segment();

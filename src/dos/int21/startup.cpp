@@ -35,8 +35,7 @@ int tova_crt_init(uint32_t initial_sp) {
     far_copy(own_segment(), PSP_TAIL + 1, tail_text, length);
 
     tova_argv[0] = program_name;
-    const int count = split_command_tail(tail_text, length, arg_storage, sizeof arg_storage,
-                                         tova_argv + 1, MAX_ARGS);
+    const int count = split_command_tail(tail_text, length, arg_storage, sizeof arg_storage, tova_argv + 1, MAX_ARGS);
     tova_argv[count + 1] = nullptr;
     return count + 1;
 }

@@ -48,8 +48,7 @@ bool wait_readable(int timeout_ms) {
     for (;;) {
         int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
         if (timeout_ms >= 0 && left < 0) left = 0;
-        pollfd in[2] = {{console::showing_screen() ? 0 : -1, POLLIN, 0},
-                        {screen_events::wake_descriptor(), POLLIN, 0}};
+        pollfd in[2] = {{console::showing_screen() ? 0 : -1, POLLIN, 0}, {screen_events::wake_descriptor(), POLLIN, 0}};
         int n = poll(in, 2, left);
         if (n > 0 && in[1].revents != 0) {
             if (screen_events::take_request()) console::repaint();
@@ -138,13 +137,9 @@ int read_terminal_key(bool* translated) {
             seq[length++] = static_cast<uint8_t>(c);
             key_sequences::decoded d = key_sequences::decode(seq, length);
             switch (d.kind) {
-                case key_sequences::verdict::PARTIAL:
-                    break;
-                case key_sequences::verdict::KEY:
-                    return two_codes(d.scan, translated);
-                case key_sequences::verdict::UNKNOWN:
-                    dropped = true;
-                    break;
+                case key_sequences::verdict::PARTIAL: break;
+                case key_sequences::verdict::KEY: return two_codes(d.scan, translated);
+                case key_sequences::verdict::UNKNOWN: dropped = true; break;
                 case key_sequences::verdict::NOT_SEQUENCE: {
                     // A second ESC starts a key of its own.
                     if (c == key_sequences::ESC) {
@@ -173,6 +168,56 @@ int read_key(bool* translated) {
     return read_terminal_key(translated);
 }
 
+constexpr int BACKSPACE = 8;
+constexpr int DELETE = 127;
+// The terminal's own end of input, kept at the start of a line.
+constexpr int END_OF_TEXT = 4;
+
+// A line typed on the terminal, edited as DOS's buffered input edits it:
+// what is shown is what is stored. Printable characters go in and are
+// echoed, Backspace takes the last one out and off the screen, Enter ends
+// the line and leaves the cursor at column 1 of the next; cursor keys and
+// other sequences are read whole and dropped, as is every other control
+// byte. A full buffer rings the bell instead of taking more.
+int read_terminal_line(char* buffer, size_t capacity) {
+    size_t stored = 0;
+    for (;;) {
+        console::flush_output();
+        bool translated = false;
+        const int b = read_terminal_key(&translated);
+        if (translated) {
+            scan_pending = false;
+            continue;
+        }
+        if (b == DOS_END_OF_INPUT || (b == END_OF_TEXT && stored == 0)) {
+            if (b == END_OF_TEXT) input_ended = true;
+            if (stored == 0) return DOS_END_OF_INPUT;
+            break;
+        }
+        if (b == '\r' || b == '\n') {
+            dos_write("\r\n", 2);
+            break;
+        }
+        if (b == BACKSPACE || b == DELETE) {
+            if (stored > 0) {
+                --stored;
+                dos_write("\b \b", 3);
+            }
+            continue;
+        }
+        if (b < ' ' || b > '~') continue;
+        if (stored + 1 >= capacity) {
+            dos_write("\a", 1);
+            continue;
+        }
+        buffer[stored++] = static_cast<char>(b);
+        const char c = static_cast<char>(b);
+        dos_write(&c, 1);
+    }
+    if (capacity > 0) buffer[stored] = 0;
+    return static_cast<int>(stored);
+}
+
 }  // namespace
 
 int dos_read_key() {
@@ -193,27 +238,23 @@ int dos_read_key_echo() {
 }
 
 int dos_read_line(char* buffer, size_t capacity) {
-    console::flush_output();
     // Half a key makes no sense inside a line.
     scan_pending = false;
-    bool on_terminal = terminal::is_terminal();
-    if (on_terminal) terminal::enter_line_mode();
+    if (terminal::is_terminal()) return read_terminal_line(buffer, capacity);
+    console::flush_output();
     size_t stored = 0;
     bool any = false;
-    bool ended_by_enter = false;
     for (;;) {
         int b = next_byte(WAIT_FOREVER);
         if (b < 0) break;
         any = true;
         if (b == '\n' || b == '\r') {
             drop_line_feed = b == '\r';
-            ended_by_enter = true;
             break;
         }
         if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(b);
     }
     if (!any) return DOS_END_OF_INPUT;
     if (capacity > 0) buffer[stored] = 0;
-    if (on_terminal && ended_by_enter && !terminal::echo_returns_carriage()) dos_write("\r", 1);
     return static_cast<int>(stored);
 }

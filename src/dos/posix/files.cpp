@@ -16,23 +16,15 @@ constexpr int INVALID_DRIVE = 15;
 constexpr size_t CURRENT_DIR_SIZE = 64;
 
 // 0 = the default drive, 1 = A:, as functions 47h and 36h count.
-int drive_from_dl(uint8_t drive) {
-    return drive == 0 ? host_fs::default_drive() : drive - 1;
-}
+int drive_from_dl(uint8_t drive) { return drive == 0 ? host_fs::default_drive() : drive - 1; }
 
-std::string host_name_of(const std::string& host_path) {
-    return host_path.substr(host_path.rfind('/') + 1);
-}
+std::string host_name_of(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
 
 }  // namespace
 
-uint8_t dos_get_default_drive() {
-    return static_cast<uint8_t>(host_fs::default_drive());
-}
+uint8_t dos_get_default_drive() { return static_cast<uint8_t>(host_fs::default_drive()); }
 
-void dos_set_default_drive(uint8_t drive) {
-    host_fs::set_default_drive(drive);
-}
+void dos_set_default_drive(uint8_t drive) { host_fs::set_default_drive(drive); }
 
 int dos_get_current_dir(uint8_t drive, char* path64) {
     int number = drive_from_dl(drive);
@@ -44,9 +36,7 @@ int dos_get_current_dir(uint8_t drive, char* path64) {
     return 0;
 }
 
-int dos_change_dir(const char* path) {
-    return host_fs::change_dir(path) ? 0 : PATH_NOT_FOUND;
-}
+int dos_change_dir(const char* path) { return host_fs::change_dir(path) ? 0 : PATH_NOT_FOUND; }
 
 int dos_get_free_space(uint8_t drive, dos_disk_space* space) {
     uint64_t units = 0;

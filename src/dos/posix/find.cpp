@@ -30,9 +30,7 @@ dos_find_buffer* dta = nullptr;
 search_state search;
 uint32_t last_number = 0;
 
-void end_search() {
-    search = search_state();
-}
+void end_search() { search = search_state(); }
 
 std::string label_as_name(const std::string& label) {
     if (label.size() <= LABEL_BASE) return label;
@@ -90,9 +88,7 @@ int next_entry() {
 
 }  // namespace
 
-void dos_set_dta(dos_find_buffer* buffer) {
-    dta = buffer;
-}
+void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
 
 int dos_find_first(const char* pattern, uint8_t attr_mask) {
     end_search();

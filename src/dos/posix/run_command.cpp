@@ -135,7 +135,8 @@ uint16_t dos_run_command(const char* text) {
         _exit(127);
     }
 
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     if (pid > 0) {

@@ -98,21 +98,14 @@ void control(uint8_t b) {
             break;
         case '\n':
         case '\v':
-        case '\f':
-            line_feed();
-            break;
+        case '\f': line_feed(); break;
         case '\b':
             if (s.column > 0) --s.column;
             s.wrap_pending = false;
             break;
-        case '\t':
-            s.column = clamp((s.column / TAB_WIDTH + 1) * TAB_WIDTH, 0, COLUMNS - 1);
-            break;
-        case ESC:
-            s.parse = state::ESCAPE;
-            break;
-        default:
-            break;
+        case '\t': s.column = clamp((s.column / TAB_WIDTH + 1) * TAB_WIDTH, 0, COLUMNS - 1); break;
+        case ESC: s.parse = state::ESCAPE; break;
+        default: break;
     }
 }
 
@@ -302,7 +295,8 @@ size_t rendition(uint16_t look, char* out) {
     const struct {
         uint16_t bit;
         char digit;
-    } flags[] = {{LOOK_BOLD, '1'}, {LOOK_UNDERLINE, '4'}, {LOOK_BLINK, '5'}, {LOOK_REVERSE, '7'}, {LOOK_CONCEALED, '8'}};
+    } flags[] = {
+        {LOOK_BOLD, '1'}, {LOOK_UNDERLINE, '4'}, {LOOK_BLINK, '5'}, {LOOK_REVERSE, '7'}, {LOOK_CONCEALED, '8'}};
     for (const auto& f : flags) {
         if (look & f.bit) {
             out[n++] = ';';

@@ -125,8 +125,6 @@ void restore() { set_modes(start_modes, MODE_START); }
 
 void forget_modes() { current_mode = MODE_UNKNOWN; }
 
-bool echo_returns_carriage() {
-    return (line_modes.c_oflag & OPOST) && (line_modes.c_oflag & ONLCR);
-}
+bool echo_returns_carriage() { return (line_modes.c_oflag & OPOST) && (line_modes.c_oflag & ONLCR); }
 
 }  // namespace terminal
