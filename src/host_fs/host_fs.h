@@ -118,6 +118,7 @@ struct entry_info {
     uint16_t time = 0;
     uint64_t size = 0;
     file_identity identity;  // of the entry itself, a link not followed
+    file_identity target;    // of what a link points to; zero for any other entry
 };
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info);
 // Sets read-only through the mode bits, hidden/system/archive through
@@ -131,11 +132,21 @@ uint64_t free_bytes(int drive);
 bool free_units(int drive, uint64_t* units, uint64_t* unit_size);
 
 // Names as they were shown: the latest listing pins each DOS name it
-// returned to its host entry; an exact name looked up later must find that
-// same entry or nothing. Children get the pins in TOVA_PINS.
+// returned to its host entry, and the folder to the path it was listed by;
+// an exact name looked up later must find that same entry through that same
+// folder, or nothing. Children get the pins in TOVA_PINS.
 void unpin_all();
-void pin_listed(const std::string& host_dir, const std::string& dos_name, const file_identity& entry);
+void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
+                const entry_info& entry);
 std::string pins_for_child();
+// Opens an entry with open(2)'s flags and mode, relative to its folder.
+// When the latest listing pinned the entry, the folder must be the listed
+// one, the entry is opened without following a link, and the opened file
+// must be the pinned one, or the open fails with ENOENT (ELOOP for a link
+// swapped in). Only a link the listing showed is followed, for reading, and
+// only to the file it led to then. Every read or write of a file a command
+// names goes through it.
+int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

@@ -19,7 +19,7 @@ namespace {
 constexpr int CTRL_Z = 0x1A;
 
 int type_host_file(const std::string& host_path) {
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = host_fs::open_entry(host_path, O_RDONLY);
     if (fd < 0) {
         out_line(errno == EACCES || errno == EPERM ? MSG_ACCESS_DENIED : MSG_FILE_NOT_FOUND);
         return 1;

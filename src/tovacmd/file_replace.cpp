@@ -1,5 +1,6 @@
 #include "tovacmd/file_replace.h"
 
+#include "host_fs/host_fs.h"
 #include "tovacmd/fd_io.h"
 
 #include <cerrno>
@@ -65,14 +66,8 @@ replace_result source_error(int error) {
     return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
 }
 
-int open_source(const std::string& path) {
-    for (;;) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 || errno != EINTR) {
-            return fd;
-        }
-    }
-}
+// A source the listing showed is read only if it is still that file.
+int open_source(const std::string& path) { return host_fs::open_entry(path, O_RDONLY); }
 
 // A temporary file beside the target. Where the system offers it, the file
 // has no name until it is complete, so a killed copy leaves nothing behind.

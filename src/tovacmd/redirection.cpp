@@ -30,7 +30,7 @@ int open_input(const std::string& name) {
         }
         host_path = path.where.host_path;
     }
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = host_fs::open_entry(host_path, O_RDONLY);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_FILE_NOT_FOUND));
     }
@@ -61,7 +61,7 @@ int open_output(const std::string& name, bool append) {
         }
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = open(host_path.c_str(), flags, 0666);
+    const int fd = host_fs::open_entry(host_path, flags, 0666);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
     }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "commands/batch.h"
-#include "commands/failure.h"
 #include "core/commands_fixture.h"
 #include "screen/settings.h"
 

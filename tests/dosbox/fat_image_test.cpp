@@ -169,13 +169,13 @@ void fill_every_kind(const image& disk) {
     disk.make_dir("SUB", "2021-03-04 05:06:08");
     disk.make_dir("HIDDIR", "2010-10-10 10:10:10");
     disk.make_dir("SUB.EXT", "1995-06-07 08:09:10");
-    disk.set_attributes("PLAIN.TXT", "-a");
-    disk.set_attributes("RO.TXT", "+r -a");
-    disk.set_attributes("HID.TXT", "+h");
-    disk.set_attributes("SYS.COM", "+s");
-    disk.set_attributes("ALL.DAT", "+h +r +s");
-    disk.set_attributes("ARCH.BAT", "+a");
-    disk.set_attributes("HIDDIR", "+h");
+    disk.set_attributes("PLAIN.TXT", {"-a"});
+    disk.set_attributes("RO.TXT", {"+r", "-a"});
+    disk.set_attributes("HID.TXT", {"+h"});
+    disk.set_attributes("SYS.COM", {"+s"});
+    disk.set_attributes("ALL.DAT", {"+h", "+r", "+s"});
+    disk.set_attributes("ARCH.BAT", {"+a"});
+    disk.set_attributes("HIDDIR", {"+h"});
     // A time word no host file can have: 31:63:62.
     dir_entry odd;
     ASSERT_TRUE(disk.find("ODD.TXT", &odd));
@@ -520,9 +520,9 @@ TEST_F(DosBoxFatImage, AttributeBatchSetsTheAskedBitsOnTheConfirmedFilesOnly) {
     disk.put_file("A.TXT", "a", "2020-01-02 03:04:06");
     disk.put_file("B.TXT", "b", "2020-01-02 03:04:06");
     disk.put_file("C.TXT", "c", "2020-01-02 03:04:06");
-    disk.set_attributes("A.TXT", "+a");
-    disk.set_attributes("B.TXT", "+r +a");
-    disk.set_attributes("C.TXT", "+h +s -a");
+    disk.set_attributes("A.TXT", {"+a"});
+    disk.set_attributes("B.TXT", {"+r", "+a"});
+    disk.set_attributes("C.TXT", {"+h", "+s", "-a"});
     dir_entry a;
     dir_entry c;
     ASSERT_TRUE(disk.find("A.TXT", &a));
