@@ -1,12 +1,12 @@
 #include "console_output.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "dos/dos.h"
+#include "host/io.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
 #include "terminal.h"
@@ -31,27 +31,13 @@ bool window_too_small = false;
     _exit(1);
 }
 
-void write_all(const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(1, data, length);
-        if (n > 0) {
-            data += n;
-            length -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Standard output was left non-blocking by someone else: wait
-            // until it takes more rather than spinning or losing bytes.
-            pollfd out{1, POLLOUT, 0};
-            poll(&out, 1, -1);
-            continue;
-        }
-        if (n < 0 && errno == EPIPE) end_on_closed_output();
+void send_or_end(const char* data, size_t length) {
+    if (host::write_all(1, data, length) || errno != EPIPE) {
         // Any other failure (no space, a dead terminal): the bytes cannot
         // be shown, and retrying would never end.
         return;
     }
+    end_on_closed_output();
 }
 
 // The screen clear leaves the cursor at line 1, column 1 on DOS's console;
@@ -122,7 +108,7 @@ void ask_for_larger_window(int columns) {
     size_t length = sizeof TEXT - 1;
     if (columns > 1 && static_cast<size_t>(columns - 1) < length) length = static_cast<size_t>(columns - 1);
     memcpy(out + sizeof START - 1, TEXT, length);
-    write_all(out, sizeof START - 1 + length);
+    send_or_end(out, sizeof START - 1 + length);
 }
 
 }  // namespace
@@ -141,7 +127,7 @@ void flush_output() {
         data[length] = 0;
         screen_shadow::take(data, length);
     }
-    if (!window_too_small) write_all(data, length);
+    if (!window_too_small) send_or_end(data, length);
 }
 
 void repaint() {
@@ -155,7 +141,7 @@ void repaint() {
         return;
     }
     static char painted[screen_shadow::REPAINT_CAPACITY];
-    write_all(painted, screen_shadow::repaint(painted, sizeof painted));
+    send_or_end(painted, screen_shadow::repaint(painted, sizeof painted));
 }
 
 bool showing_screen() { return !window_too_small; }
@@ -167,9 +153,9 @@ void leave_screen() {
     static constexpr char BELOW_STATUS[] = "\x1b[0m\x1b[24;1H";
     static constexpr char NEXT_LINE[] = "\x1b[0m\r\n";
     if (screen_shadow::cursor().line < 23) {
-        write_all(BELOW_STATUS, sizeof BELOW_STATUS - 1);
+        host::write_all(1, BELOW_STATUS, sizeof BELOW_STATUS - 1);
     } else {
-        write_all(NEXT_LINE, sizeof NEXT_LINE - 1);
+        host::write_all(1, NEXT_LINE, sizeof NEXT_LINE - 1);
     }
 }
 
