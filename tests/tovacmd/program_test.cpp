@@ -80,7 +80,7 @@ TEST_F(programs, found_by_dos_name_in_the_current_directory_before_path) {
 TEST_F(programs, a_file_of_the_command_word_runs_or_fails_before_path) {
     write_script(bin + "/date", "echo from-path\n");
     struct word_case {
-        const char* file;     // made in the case's folder; a folder when content is null
+        const char* file;  // made in the case's folder; a folder when content is null
         const char* content;
         mode_t mode;
         const char* line;
