@@ -9,31 +9,19 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "screen_size.h"
 #include "terminal.h"
 
 namespace {
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The first executable of that name in PATH's folders, "" for none. An
 // empty or relative folder means the working directory, as to a shell;
 // with relative_folders false such folders are passed over.
 std::string on_path(const std::string& name, bool relative_folders) {
     const char* path = getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& dir : host::split_at(path ? path : "", ':', host::empty_pieces::kept)) {
         if ((dir.empty() || dir[0] != '/') && !relative_folders) continue;
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
@@ -77,7 +65,7 @@ void resolve_comspec(const char* argv0) {
     }
     std::string self = own_path(argv0);
     if (self.empty()) return;
-    std::string interpreter = folder_of(self) + "/tovacmd";
+    std::string interpreter = host::parent_of(self) + "/tovacmd";
     setenv("COMSPEC", interpreter.c_str(), 1);
 }
 
