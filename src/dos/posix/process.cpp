@@ -9,6 +9,7 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
+#include "host/io.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "screen_size.h"
@@ -72,7 +73,7 @@ void resolve_comspec(const char* argv0) {
 }  // namespace
 
 void dos_start(int argc, char** argv) {
-    host_fs::open_standard_descriptors();
+    host::open_standard_descriptors();
     char message[160];
     long limit = 0;
     if (host_fs::working_dir_out_of_reach(&limit)) {
