@@ -1,17 +1,18 @@
 // TYPE: one file's bytes to standard output, as they are, up to the first
 // Ctrl-Z, where DOS's TYPE stops.
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/fd_io.h"
+#include "tovacmd/file_open.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr int CTRL_Z = 0x1A;
 
 int type_host_file(const std::string& host_path) {
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_to_read(host_path);
     if (fd < 0) {
         out_line(errno == EACCES || errno == EPERM ? MSG_ACCESS_DENIED : MSG_FILE_NOT_FOUND);
         return 1;
@@ -44,8 +45,8 @@ int cmd_type(const std::string& tail) {
     if (!params_fit(args, 1, 1)) {
         return 1;
     }
-    const std::string device = device_host_path(args.words[0]);
-    if (!device.empty()) {
+    std::string device;
+    if (names_device(args.words[0], &device)) {
         return type_host_file(device);
     }
     const dos_path path = resolve_path(args.words[0]);
@@ -53,7 +54,7 @@ int cmd_type(const std::string& tail) {
         out_line(path_status_message(path.status));
         return 1;
     }
-    if (!path.where.exists || has_wildcards(path.where.last)) {
+    if (!path.where.exists || host_fs::has_wild_cards(path.where.last)) {
         out_line(MSG_FILE_NOT_FOUND);
         return 1;
     }

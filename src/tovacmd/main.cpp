@@ -1,5 +1,6 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
+#include "host/io.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +40,7 @@ bool command_text(int argc, char** argv, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::open_standard_descriptors();
     // A closed pipe ends our output, not the interpreter: the write fails
     // and the command goes on to its end and its status.
     signal(SIGPIPE, SIG_IGN);
@@ -47,6 +50,13 @@ int main(int argc, char** argv) {
     std::string text;
     if (!command_text(argc, argv, &text)) {
         out_line(MSG_USAGE);
+        exit_with(1);
+    }
+    long limit = 0;
+    if (host_fs::working_dir_out_of_reach(&limit)) {
+        const std::string message = "tovacmd: the current directory lies deeper than the " + std::to_string(limit) +
+                                    " bytes a path may have\n";
+        host::write_all(STDERR_FILENO, message.data(), message.size());
         exit_with(1);
     }
     host_fs::init_from_environment();
