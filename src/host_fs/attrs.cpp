@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
 #include "host_fs/host_fs.h"
@@ -67,6 +68,8 @@ void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
     *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
+bool mode_is_read_only(unsigned mode) { return (mode & WRITE_BITS) == 0; }
+
 file_identity identity_from_statx(const struct statx& st) {
     file_identity id;
     id.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
@@ -102,7 +105,7 @@ bool stat_entry(const std::string& host_path, const std::string& host_name, entr
     }
     uint8_t attr = 0;
     if (!dangling && S_ISDIR(mode)) attr |= ATTR_DIRECTORY;
-    if (!dangling && (mode & WRITE_BITS) == 0) attr |= ATTR_READ_ONLY;
+    if (!dangling && mode_is_read_only(mode)) attr |= ATTR_READ_ONLY;
     int stored = dangling ? -1 : stored_attributes(host_path);
     // Without the attribute a file counts as changed since the last backup;
     // a directory, as on DOS, does not.
@@ -171,6 +174,20 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     const bool done = set_attributes_at(held, host_name, attr);
     close(fd);
     return done;
+}
+
+bool copy_stored_attributes(const std::string& from_path, int to_fd) {
+    // Samba's binary records are larger than the hex text; the size is
+    // asked first, and asked again should the attribute grow meanwhile.
+    for (;;) {
+        const ssize_t size = getxattr(from_path.c_str(), XATTR_NAME, nullptr, 0);
+        if (size < 0) return errno == ENODATA || refuses_xattrs(errno);
+        std::vector<char> value(static_cast<size_t>(size));
+        const ssize_t n = getxattr(from_path.c_str(), XATTR_NAME, value.data(), value.size());
+        if (n < 0 && errno == ERANGE) continue;
+        if (n < 0) return errno == ENODATA;
+        return fsetxattr(to_fd, XATTR_NAME, value.data(), static_cast<size_t>(n), 0) == 0;
+    }
 }
 
 }  // namespace host_fs

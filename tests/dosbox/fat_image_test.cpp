@@ -30,6 +30,7 @@
 
 #include "fat_image.h"
 #include "fat_screen.h"
+#include "support/temp_tree.h"
 #include "support/visible.h"
 
 namespace {
@@ -54,19 +55,9 @@ protected:
     void SetUp() override {
         const std::string missing = fat_image::missing_tools();
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        work_ = fs::temp_directory_path() / ("tova-fat-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-    }
-
-    void TearDown() override {
-        if (work_.empty()) return;
-        if (HasFailure()) {
-            std::cerr << "the run is kept in " << work_ << "\n";
-        } else {
-            fs::remove_all(work_);
-        }
+        tree_ = std::make_unique<support::temp_tree>("tova-fat-" + support::current_test_name() + "-", "",
+                                                     support::on_failure::keep);
+        work_ = tree_->root();
     }
 
     image floppy(const std::string& name, int kib = FLOPPY_KIB) { return image::floppy(work_ / name, kib); }
@@ -127,6 +118,7 @@ protected:
         return at == std::string::npos ? from : at + text.size();
     }
 
+    std::unique_ptr<support::temp_tree> tree_;
     fs::path work_;
     long long free_before_ = 0;
 };

@@ -121,6 +121,7 @@ spawned spawn(const spawn_options& options) {
             if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
         }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.closed_fd >= 0) close(options.closed_fd);
         if (options.search_path) {
             execvpe(argv[0], argv.data(), envp.data());
         } else {

@@ -37,6 +37,7 @@ struct spawn_options {
     std::string terminal;
     bool search_path = false;     // argv[0] looked up on PATH
     bool errors_to_null = false;  // else standard error is the caller's
+    int closed_fd = -1;           // a standard descriptor it starts without
 };
 
 // A started program: the write end of its input and the read end of its

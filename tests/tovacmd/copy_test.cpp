@@ -3,9 +3,9 @@
 #include "tovacmd_fixture.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,51 +211,55 @@ TEST_F(copy_command, reports_each_failure_in_dos_words) {
     EXPECT_TRUE(entries("../d").empty());
 }
 
-// The source is a FIFO fed by the test, so the copy is surely half way
-// when it is killed.
+// The source is a large hole that costs no disk, so the copy is surely
+// half way when it is killed.
 class interrupted_copy : public copy_command {
 protected:
+    static constexpr off_t HOLE_SIZE = off_t{256} << 20;
+    static constexpr long long KILL_AFTER = 4LL << 20;
     const std::string old_content = std::string(100000, 'O');
-    const std::string new_content = std::string(1 << 20, 'N');
 
     running_child start_copy() {
         write_file("target.dat", old_content);
-        EXPECT_EQ(mkfifo(path("source.dat").c_str(), 0644), 0);
+        const int fd = open(path("source.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, HOLE_SIZE), 0);
+        close(fd);
         return start({"/c", "copy source.dat target.dat"});
     }
 
-    int open_feed() const { return open(path("source.dat").c_str(), O_WRONLY); }
-
-    static void feed(int fd, const std::string& data) {
-        size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = write(fd, data.data() + done, data.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<size_t>(n);
+    // Bytes the process has written so far, -1 once it has gone.
+    static long long written_by(pid_t pid) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        std::string field;
+        long long value = 0;
+        while (io >> field >> value) {
+            if (field == "wchar:") {
+                return value;
+            }
         }
+        return -1;
     }
 };
 
 TEST_F(interrupted_copy, killed_half_way_leaves_the_old_target_whole) {
     running_child child = start_copy();
-    const int fd = open_feed();
-    ASSERT_GE(fd, 0);
-    feed(fd, new_content);  // most of it is in the temporary file by now
+    long long written = 0;
+    while ((written = written_by(child.pid)) >= 0 && written < KILL_AFTER) {
+    }
+    ASSERT_GE(written, KILL_AFTER) << "the copy was not seen writing";
     ASSERT_EQ(kill(child.pid, SIGKILL), 0);
     const run_result result = finish(&child);
-    close(fd);
     EXPECT_EQ(result.signal, SIGKILL);
     EXPECT_EQ(read_file("target.dat"), old_content);
     EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));
 }
 
 TEST_F(interrupted_copy, finished_leaves_the_new_target_whole) {
-    running_child child = start_copy();
-    const int fd = open_feed();
-    ASSERT_GE(fd, 0);
-    feed(fd, new_content);
-    close(fd);
-    const run_result result = finish(&child);
+    const std::string new_content(1 << 20, 'N');
+    write_file("target.dat", old_content);
+    write_file("source.dat", new_content);
+    const run_result result = run("copy source.dat target.dat");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file("target.dat"), new_content);
     EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));
