@@ -9,6 +9,7 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
+#include "host/io.h"
 #include "key_sequences.h"
 #include "terminal.h"
 
@@ -62,20 +63,12 @@ int read_input_byte(int timeout_ms) {
     }
     if (input_ended) return DOS_END_OF_INPUT;
     if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return TIMED_OUT;
-    for (;;) {
-        uint8_t b = 0;
-        ssize_t n = read(0, &b, 1);
-        if (n == 1) return b;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_readable(WAIT_FOREVER);
-            continue;
-        }
-        // End of file, or input that can no longer be read (a terminal
-        // hung up, a closed descriptor): either way nothing more comes.
-        input_ended = true;
-        return DOS_END_OF_INPUT;
-    }
+    int b = host::read_byte(0);
+    if (b >= 0) return b;
+    // End of file, or input that can no longer be read (a terminal hung
+    // up, a closed descriptor): either way nothing more comes.
+    input_ended = true;
+    return DOS_END_OF_INPUT;
 }
 
 int next_byte(int timeout_ms) {

@@ -1,12 +1,12 @@
 #include "console_output.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "dos/dos.h"
+#include "host/io.h"
 #include "terminal.h"
 
 namespace {
@@ -23,27 +23,13 @@ size_t output_length = 0;
     _exit(1);
 }
 
-void write_all(const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(1, data, length);
-        if (n > 0) {
-            data += n;
-            length -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Standard output was left non-blocking by someone else: wait
-            // until it takes more rather than spinning or losing bytes.
-            pollfd out{1, POLLOUT, 0};
-            poll(&out, 1, -1);
-            continue;
-        }
-        if (n < 0 && errno == EPIPE) end_on_closed_output();
+void send_or_end(const char* data, size_t length) {
+    if (host::write_all(1, data, length) || errno != EPIPE) {
         // Any other failure (no space, a dead terminal): the bytes cannot
         // be shown, and retrying would never end.
         return;
     }
+    end_on_closed_output();
 }
 
 // The screen clear leaves the cursor at line 1, column 1 on DOS's console;
@@ -113,7 +99,7 @@ void flush_output() {
     size_t length = output_length;
     output_length = 0;
     const char* data = with_home_after_clears(output_buffer, &length);
-    write_all(data, length);
+    send_or_end(data, length);
 }
 
 }  // namespace console

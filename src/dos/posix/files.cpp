@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 
 namespace {
@@ -17,8 +18,6 @@ constexpr size_t CURRENT_DIR_SIZE = 64;
 
 // 0 = the default drive, 1 = A:, as functions 47h and 36h count.
 int drive_from_dl(uint8_t drive) { return drive == 0 ? host_fs::default_drive() : drive - 1; }
-
-std::string host_name_of(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
 
 }  // namespace
 
@@ -53,7 +52,7 @@ int dos_get_attributes(const char* name, uint16_t* attr) {
     if (!r.ok) return PATH_NOT_FOUND;
     if (!r.exists) return FILE_NOT_FOUND;
     host_fs::entry_info info;
-    if (!host_fs::stat_entry(r.host_path, host_name_of(r.host_path), &info)) return FILE_NOT_FOUND;
+    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info)) return FILE_NOT_FOUND;
     *attr = info.attr;
     return 0;
 }

@@ -105,7 +105,7 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     search.path_prefix = search.path.size();
     search.mask = attr_mask;
     // A new listing replaces what the screen shows, and so the pins.
-    search.listing = last.find_first_of("*?") != std::string::npos;
+    search.listing = host_fs::has_wild_cards(last);
     if (search.listing) host_fs::unpin_all();
     bool is_root = place.is_root;
     std::string label = host_fs::drive_label(place.drive);

@@ -9,18 +9,12 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "screen_size.h"
 #include "terminal.h"
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 // The running program's own path: the kernel's word for it where there is
 // one, else argv[0] as the shell found it (beside the working directory or
@@ -33,18 +27,12 @@ std::string own_path(const char* argv0) {
     std::string name = argv0;
     if (name.find('/') == std::string::npos) {
         const char* path = getenv("PATH");
-        std::string dirs = path ? path : "";
-        size_t start = 0;
-        while (start <= dirs.size()) {
-            size_t end = dirs.find(':', start);
-            if (end == std::string::npos) end = dirs.size();
-            std::string dir = dirs.substr(start, end - start);
+        for (const std::string& dir : host::split_at(path ? path : "", ':', host::empty_pieces::kept)) {
             std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
             if (access(candidate.c_str(), X_OK) == 0) {
                 name = candidate;
                 break;
             }
-            start = end + 1;
         }
         if (name.find('/') == std::string::npos) return "";
     }
@@ -61,7 +49,7 @@ void set_default_comspec(const char* argv0) {
     if (getenv("COMSPEC") != nullptr) return;
     std::string self = own_path(argv0);
     if (self.empty()) return;
-    std::string interpreter = folder_of(self) + "/tovacmd";
+    std::string interpreter = host::parent_of(self) + "/tovacmd";
     setenv("COMSPEC", interpreter.c_str(), 1);
 }
 
