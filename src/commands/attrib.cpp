@@ -6,9 +6,9 @@
 
 uint8_t ask_attr_bits() {
     put_raw("Hidden_bit(1/0)=");
-    const uint8_t hidden = read_key_echo_or_quit() == '1' ? 1 : 0;
+    const uint8_t hidden = read_answer_key_echo() == '1' ? 1 : 0;
     put_raw("          ReadOnly_bit(1/0)=");
-    const uint8_t read_only = read_key_echo_or_quit() == '1' ? 1 : 0;
+    const uint8_t read_only = read_answer_key_echo() == '1' ? 1 : 0;
     put_line_end();
     return static_cast<uint8_t>(2 * hidden + read_only);
 }

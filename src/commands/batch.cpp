@@ -30,7 +30,7 @@ void closing() {
     set_color(6, 7);
     put_text("\nEnd above command......Enter Return,please");
     set_color(6, 0);
-    read_key_or_quit();
+    read_answer_key();
     put_text("\n");
     put_line_end();
 }
@@ -115,7 +115,7 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
         set_color(6, 0);
         if (!no_confirm) {
             put_text("\nExecute Above Command. ok?(ESC to quit , 'g' to no_confirm)");
-            answer = fold_key(read_key_echo_or_quit());
+            answer = fold_key(read_answer_key_echo());
             put_text("\n");
             put_line_end();
         }
