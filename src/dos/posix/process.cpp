@@ -12,6 +12,7 @@
 #include "host/io.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
+#include "screen_events.h"
 #include "screen_size.h"
 #include "terminal.h"
 
@@ -89,6 +90,8 @@ void dos_start(int argc, char** argv) {
     host_fs::init_from_environment();
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     terminal::start();
+    console::start();
+    screen_events::start();
 }
 
 void* dos_alloc(size_t size) { return calloc(1, size); }
