@@ -14,9 +14,11 @@ uint8_t ask_attr_bits() {
 }
 
 // Only hidden and read-only change; every other bit stays.
+constexpr uint16_t KEPT_ATTR_BITS = 0xFF & ~(ATTR_HIDDEN | ATTR_READ_ONLY);
+
 void set_file_attributes(const char* name, uint8_t attr_bits) {
     uint16_t attr = 0;
     // Without the file's own word there is nothing sound to write back.
     if (dos_get_attributes(name, &attr) != 0) return;
-    dos_set_attributes(name, static_cast<uint16_t>(attr_bits | (attr & 0xFC)));
+    dos_set_attributes(name, static_cast<uint16_t>(attr_bits | (attr & KEPT_ATTR_BITS)));
 }

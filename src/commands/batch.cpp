@@ -13,7 +13,6 @@
 
 namespace {
 
-
 const char* word_of_key(int16_t key) {
     switch (key) {
         case 'a': return "atrb ";
@@ -26,7 +25,8 @@ const char* word_of_key(int16_t key) {
     }
 }
 
-void closing() {
+// The closing text, then one key before the listing is built again.
+void wait_for_closing_key() {
     set_color(6, 7);
     put_text("\nEnd above command......Enter Return,please");
     set_color(6, 0);
@@ -35,7 +35,8 @@ void closing() {
     put_line_end();
 }
 
-void one_off(const char* text) {
+// A line typed behind '.', run once as it stands.
+void run_typed_line(const char* text) {
     set_color(7, 0);
     put_line(text);
     set_color(6, 7);
@@ -85,8 +86,8 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
     if (line_buf[0] == 0) return;
 
     if (line_buf[0] == '.') {
-        one_off(line_buf + 1);
-        closing();
+        run_typed_line(line_buf + 1);
+        wait_for_closing_key();
         return;
     }
 
@@ -132,5 +133,5 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
             }
         }
     }
-    closing();
+    wait_for_closing_key();
 }
