@@ -11,6 +11,7 @@
 #   3. instructions per cursor move and per refresh cycle (callgrind);
 #   4. peak resident memory after 100 and after 10,000 refresh cycles;
 #   5. the size of TOVA.COM;
+#   6. COPY of one 1 GiB file and of 1,000 small files, against cp;
 #   and the inner costs from Google Benchmark (scan_bench, listing_bench).
 #
 #   bench/run_all.sh [build-dir]       (default: build-perf beside bench/)
@@ -219,6 +220,54 @@ row "peak RSS after 100 / 10,000 refresh cycles" "$r100 / $r10000 KiB" "growth $
 com_size=$(cat "$build/TOVA.COM.size" 2>/dev/null || wc -c <"$build/TOVA.COM")
 row "TOVA.COM size" "$com_size bytes" "the 16-bit DOS program" "< 32,768 bytes" \
     "$(pass "$([ "$com_size" -lt 32768 ] && echo 1 || echo 0)")"
+
+# 6. COPY against cp, in the same run: one file of 1 GiB and 1,000 files of
+# 4 KiB, onto another folder of the same file system. COPY writes through a
+# temporary file and syncs it before the rename; cp does neither, which is
+# the difference the target allows for. TOVACMD_BEFORE names an older
+# tovacmd to time beside them.
+echo "== COPY against cp: hyperfine" >&2
+copy_dir="$build/copy-work"
+rm -rf "$copy_dir"
+mkdir -p "$copy_dir/big/d" "$copy_dir/small/d"
+head -c 1073741824 /dev/urandom >"$copy_dir/big/big.bin"
+i=0
+while [ "$i" -lt 1000 ]; do
+    head -c 4096 /dev/urandom >"$copy_dir/small/f$(printf %04d "$i").txt"
+    i=$((i + 1))
+done
+tovacmd="$build/tovacmd"
+copy_row() {
+    # $1 label, $2 folder, $3 tovacmd line, $4 cp command, $5 target ratio
+    tag=$(echo "$1" | tr -c 'a-zA-Z0-9' _)
+    csv="$work/copy_$tag.csv"
+    # Each command as a script of its own, so that no quoting is shared.
+    printf '#!/bin/sh\ncd "%s" && TOVA_DRIVES="C=%s;D=%s/d" exec "%s" /c "%s"\n' "$2" "$2" "$2" "$tovacmd" "$3" \
+        >"$work/$tag.tovacmd"
+    printf '#!/bin/sh\ncd "%s" && exec %s\n' "$2" "$4" >"$work/$tag.cp"
+    set -- "$1" "$2" "$3" "$4" "$5" --command-name tovacmd "sh $work/$tag.tovacmd" --command-name cp "sh $work/$tag.cp"
+    if [ -n "${TOVACMD_BEFORE:-}" ]; then
+        printf '#!/bin/sh\ncd "%s" && TOVA_DRIVES="C=%s;D=%s/d" exec "%s" /c "%s"\n' "$2" "$2" "$2" \
+            "$TOVACMD_BEFORE" "$3" >"$work/$tag.before"
+        set -- "$@" --command-name before "sh $work/$tag.before"
+    fi
+    label=$1 target=$5
+    shift 5
+    hyperfine --shell=none --warmup 1 --runs 5 --style none --export-csv "$csv" "$@" >/dev/null
+    t_cmd=$(awk -F, '$1 == "tovacmd" { print $2 }' "$csv")
+    t_cp=$(awk -F, '$1 == "cp" { print $2 }' "$csv")
+    text=$(awk -F, '$1 == "tovacmd" { printf "%.3f ± %.3f s", $2, $3 }' "$csv")
+    ref=$(awk -F, '$1 == "cp" { printf "cp %.3f ± %.3f s", $2, $3 }
+        $1 == "before" { printf "; tovacmd before %.3f ± %.3f s", $2, $3 }' "$csv")
+    ratio=$(awk -v a="$t_cmd" -v b="$t_cp" 'BEGIN { printf "%.2f", a / b }')
+    met=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? 1 : 0 }')
+    row "$label" "$text" "$ref; tovacmd/cp $ratio" "≤ $target × cp" "$(pass "$met")"
+}
+copy_row "COPY of one 1 GiB file" "$copy_dir/big" "copy BIG.BIN D:" \
+    "cp --preserve=timestamps big.bin d/" 1.25
+copy_row "COPY of 1,000 files of 4 KiB" "$copy_dir/small" "copy *.TXT D:" \
+    "cp --preserve=timestamps ./*.txt d/" "${SMALL_COPY_TARGET:-1000}"
+rm -rf "$copy_dir"
 
 # The inner costs.
 {

@@ -127,12 +127,16 @@ unsigned hash_value(const std::string& alias) {
     return digit(alias[end - 2]) * 36 + digit(alias[end - 1]);
 }
 
-// Valid 8.3 once upper-cased, from the rules of names alone.
+// Valid 8.3 once upper-cased, from the rules of names alone: a device name,
+// with any extension, is no name for a file.
 bool valid_83_model(const std::string& name) {
     const size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (base.empty() || base.size() > 8) return false;
+    const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    if (devices.count(upper_text(base)) != 0) return false;
     if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
     for (char c : base + ext) {
         if (!valid_char(upper(c))) return false;

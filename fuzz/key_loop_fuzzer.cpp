@@ -9,6 +9,14 @@
 // or as selected (a selected cell keeps that look). The table holds
 // exactly the listed entries, so that any index past the last one is a
 // heap overflow.
+//
+// The listing is read through a pattern that may name another folder or
+// drive, and its files stand there on the scripted machine, while the
+// current folder and the update targets hold files of the same names with
+// other stamps. A batch the keys start must name every entry through the
+// pattern's drive and folder part, and the update must look each source up
+// there, judge the two stamps as their order in time says, and copy
+// exactly where the target is absent or older.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -19,6 +27,7 @@
 
 #include "browser/browse.h"
 #include "browser/browser_commands.h"
+#include "commands/line_buffers.h"
 #include "fuzz_check.h"
 #include "input/keys.h"
 #include "listing/entry.h"
@@ -181,6 +190,139 @@ int count_bells(const std::string& bytes) {
     return n;
 }
 
+// The patterns a listing may be read with, the folder each lists and the
+// drive and folder part every command must give.
+struct folder_choice {
+    const char* pattern;
+    const char* listed;
+    const char* part;
+};
+const folder_choice FOLDERS[] = {
+    {"*.*", "C:\\W\\S", ""},          {"..\\*.*", "C:\\W", "..\\"},       {"B:*.*", "B:\\", "B:"},
+    {"D\\*.*", "C:\\W\\S\\D", "D\\"}, {"C:\\W\\*.*", "C:\\W", "C:\\W\\"}, {"../*.*", "C:\\W", "..\\"},
+};
+const char CURRENT_FOLDER[] = "C:\\W\\S";
+
+// Update targets as the batch has extended them, and the folder each names.
+struct target_choice {
+    const char* extended;
+    const char* folder;
+};
+const target_choice TARGETS[] = {
+    {"B:", "B:\\"}, {"B:\\V\\", "B:\\V"}, {"V\\", "C:\\W\\S\\V"}, {"..\\", "C:\\W"}, {"\\", "C:\\"},
+};
+constexpr int TARGET_COUNT = sizeof TARGETS / sizeof TARGETS[0];
+
+// A stamp as one number, date above time: both words count their fields
+// from the most significant, so this is their order in time.
+uint32_t stamp_of(const scripted::file& f) { return static_cast<uint32_t>(f.date) << 16 | f.time; }
+
+scripted::file with_stamp(const std::string& name, uint8_t attr, uint32_t stamp) {
+    scripted::file f;
+    f.name = name;
+    f.attr = attr;
+    f.date = static_cast<uint16_t>(stamp >> 16);
+    f.time = static_cast<uint16_t>(stamp);
+    return f;
+}
+
+// A stamp near another: a day or two seconds either way, or the same.
+uint32_t stamp_near(uint32_t stamp, unsigned choice) {
+    static const int64_t STEPS[] = {-65536, -1, 0, 1, 65536};
+    return static_cast<uint32_t>(static_cast<int64_t>(stamp) + STEPS[choice % 5]);
+}
+
+const scripted::file* file_in(const std::string& folder, const std::string& name) {
+    auto& dirs = scripted::state().directories;
+    auto it = dirs.find(folder);
+    if (it == dirs.end()) return nullptr;
+    for (const scripted::file& f : it->second) {
+        if (f.name == name) return &f;
+    }
+    return nullptr;
+}
+
+// The update's lookups come in pairs, source then target; each source is a
+// selected entry named through the listing's part, in table order, and a
+// copy is handed on exactly where the target is absent or older.
+void check_update(const std::vector<std::string>& found_names, const std::vector<uint8_t>& marks,
+                  const folder_choice& folder) {
+    const scripted::machine& m = scripted::state();
+    const std::string target = param_buf;
+    const target_choice* known = nullptr;
+    for (const target_choice& t : TARGETS) {
+        if (target == t.extended) known = &t;
+    }
+    std::vector<std::string> copies;
+    size_t entry = 0;
+    for (size_t i = 0; i < m.find_patterns.size(); i += 2) {
+        const std::string& source = m.find_patterns[i];
+        while (entry < found_names.size() &&
+               (marks[entry] != MARK_SELECTED || source != folder.part + found_names[entry])) {
+            ++entry;
+        }
+        fuzz_check(entry < found_names.size(), "the update looks up a selected entry through the listing's part",
+                   [&] { return std::string(fuzz_visible(source)); });
+        const std::string& name = found_names[entry++];
+        fuzz_check(i + 1 < m.find_patterns.size() && m.find_patterns[i + 1] == target + name,
+                   "the target is looked up under the bare name",
+                   [&] { return i + 1 < m.find_patterns.size() ? fuzz_visible(m.find_patterns[i + 1]) : "none"; });
+        if (known == nullptr) continue;
+        const scripted::file* from = file_in(folder.listed, name);
+        const scripted::file* there = file_in(known->folder, name);
+        fuzz_check(from != nullptr, "the listed file is where the listing found it");
+        if (there == nullptr || stamp_of(*from) > stamp_of(*there)) {
+            copies.push_back("copy " + std::string(folder.part) + name + "  " + target + name);
+        }
+    }
+    if (known == nullptr) return;
+    // Nothing is read between a lookup and its copy.
+    fuzz_check(m.commands == copies, "the update copies exactly where the target is absent or older", [&] {
+        std::string text = "target " + fuzz_visible(target) + "\nissued:";
+        for (const std::string& c : m.commands) text += "\n  " + fuzz_visible(c);
+        text += "\nexpected:";
+        for (const std::string& c : copies) text += "\n  " + fuzz_visible(c);
+        return text;
+    });
+}
+
+// Every other per-entry batch hands on word, two blanks, the entry through
+// the listing's part, two blanks and the parameter, for selected entries
+// in table order.
+void check_batch(int16_t key, const std::vector<std::string>& found_names, const std::vector<uint8_t>& marks,
+                 const folder_choice& folder) {
+    const scripted::machine& m = scripted::state();
+    if (key == 'u') {
+        check_update(found_names, marks, folder);
+        return;
+    }
+    std::vector<std::string> named;
+    if (key == 'a') {
+        for (const auto& call : m.set_attribute_calls) named.push_back(call.first);
+    } else {
+        if (line_buf[0] == '.' || line_buf[0] == 0) return;  // a one-off line, or none
+        const std::string head = std::string(line_buf) + "  ";
+        const std::string tail = std::string("  ") + param_buf;
+        for (const std::string& c : m.commands) {
+            const bool framed = c.size() >= head.size() + tail.size() && c.compare(0, head.size(), head) == 0 &&
+                                c.compare(c.size() - tail.size(), tail.size(), tail) == 0;
+            fuzz_check(framed, "a composed line is word, two blanks, name, two blanks, parameter",
+                       [&] { return std::string(fuzz_visible(c)); });
+            named.push_back(c.substr(head.size(), c.size() - head.size() - tail.size()));
+        }
+    }
+    size_t entry = 0;
+    for (const std::string& name : named) {
+        while (entry < found_names.size() &&
+               (marks[entry] != MARK_SELECTED || name != folder.part + found_names[entry])) {
+            ++entry;
+        }
+        fuzz_check(entry < found_names.size(), "each command names a selected entry through the listing's part",
+                   [&] { return std::string(fuzz_visible(name) + " with the pattern " + folder.pattern); });
+        ++entry;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -218,19 +360,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         found_names.push_back(found);
         records.push_back(std::move(e));
     }
+    // Where the listing was read, and the files of the same names around it.
+    // The names are short, so that the title line stays clear of the
+    // information area.
+    const folder_choice& folder = FOLDERS[in.ConsumeIntegralInRange<size_t>(0, sizeof FOLDERS / sizeof FOLDERS[0] - 1)];
+    scripted::machine& machine = scripted::state();
+    machine.current_dir[2] = "W\\S";
+    for (const char* dir : {"C:\\", "C:\\W", CURRENT_FOLDER, "C:\\W\\S\\D", "C:\\W\\S\\V", "B:\\", "B:\\V"}) {
+        machine.directories[dir];
+    }
+    for (int i = 0; i < count; ++i) {
+        const file_entry& e = *records[i];
+        const uint32_t stamp = static_cast<uint32_t>(e.date) << 16 | e.time;
+        const uint8_t attr = static_cast<uint8_t>(e.attr | (e.attr & ATTR_DIRECTORY ? 0 : ATTR_ARCHIVE));
+        machine.directories[folder.listed].push_back(with_stamp(found_names[i], attr, stamp));
+        if (e.attr & ATTR_DIRECTORY) {
+            const std::string listed = folder.listed;
+            machine.directories[listed + (listed.back() == '\\' ? "" : "\\") + found_names[i]];
+            continue;
+        }
+        // Bit t: the name stands in target t; three bits each choose its stamp.
+        const uint32_t placement = in.ConsumeIntegral<uint32_t>();
+        for (int t = 0; t < TARGET_COUNT; ++t) {
+            if (TARGETS[t].folder == std::string(folder.listed) || (placement >> t & 1) == 0) continue;
+            machine.directories[TARGETS[t].folder].push_back(
+                with_stamp(found_names[i], 0x20, stamp_near(stamp, placement >> (8 + 3 * t))));
+        }
+        // A file of the same name in the current folder, always of another stamp.
+        if (folder.listed != std::string(CURRENT_FOLDER) && file_in(CURRENT_FOLDER, found_names[i]) == nullptr) {
+            machine.directories[CURRENT_FOLDER].push_back(with_stamp(found_names[i], 0x20, stamp ^ 0x80000000u));
+        }
+    }
     const std::string keys = in.ConsumeRemainingBytesAsString();
 
     // Exactly count slots: an index past the last entry is an overflow.
     std::unique_ptr<file_entry*[]> table(new file_entry*[count > 0 ? count : 0]);
     for (int i = 0; i < count; ++i) table[i] = records[i].get();
     std::unique_ptr<char[]> pattern_buffer(new char[PATTERN_CAPACITY]());
-    std::strcpy(pattern_buffer.get(), "*.*");
+    std::strcpy(pattern_buffer.get(), folder.pattern);
     const int16_t last_index = static_cast<int16_t>(count - 1);
     const int16_t start_show_info = show_info;
 
     const model_result expected = run_model(keys, attrs, key_defs, start_show_info);
 
     scripted::state().input = keys;
+    scripted::state().find_patterns.clear();
     draw_grid(table.get(), last_index);
     draw_command_bar();
     const size_t browse_start = scripted::state().output.size();
@@ -252,7 +426,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(mark == expected.marks[i], "the selection is the model's",
                    [&] { return std::string("entry " + std::to_string(i)); });
     }
-    if (expected.how == ending::left_for_command) return 0;  // the dialogue reads on
+    if (expected.how == ending::left_for_command) {
+        const int16_t key = static_cast<int16_t>(fold(static_cast<unsigned char>(keys[expected.keys_read - 1])));
+        if (key != '0' && key != 'w') check_batch(key, found_names, expected.marks, folder);
+        return 0;  // the dialogue read on
+    }
 
     fuzz_check(scripted::state().input_pos == expected.keys_read, "the loop reads the keys the model reads", [&] {
         return std::string(std::to_string(scripted::state().input_pos) + " read, " +
@@ -265,9 +443,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expected.how == ending::entered_directory) {
         fuzz_check(!exited, "Enter on a directory returns to the refresh cycle");
         const auto& calls = scripted::state().change_dir_calls;
-        fuzz_check(calls.size() == 1 && calls[0] == found_names[expected.cursor],
-                   "Enter on a directory changes into the one under the cursor",
+        fuzz_check(calls.size() == 1 && calls[0] == folder.part + found_names[expected.cursor],
+                   "Enter on a directory changes into the one under the cursor, where it was listed",
                    [&] { return calls.empty() ? std::string("no change") : calls[0]; });
+        // The folder entered is listed next, with the pattern's last part.
+        fuzz_check(folder.part[0] == 0 || std::string(pattern_buffer.get()) == "*.*",
+                   "Enter on a directory listed through a folder keeps the pattern's last part",
+                   [&] { return std::string(pattern_buffer.get()); });
     } else {
         fuzz_check(exited && status == 1, "q and the end of input end the program with status 1");
         // The quit restores the screen: attributes off, init_seq, clear.

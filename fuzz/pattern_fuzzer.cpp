@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(host_fs::pattern_matches(name, name), "a name matches itself", [&] { return std::string(name); });
         fuzz_check(host_fs::pattern_matches("*", name) == (name.find('.') == std::string::npos),
                    "* matches the names without an extension", [&] { return std::string(name); });
-        fuzz_check(host_fs::valid_83(name), "the names tried are valid 8.3 names", [&] { return std::string(name); });
+        fuzz_check(host_fs::valid_83(name) != host_fs::is_device_name(name),
+                   "the names tried are valid 8.3 names, unless they name a device", [&] { return std::string(name); });
     }
     return 0;
 }

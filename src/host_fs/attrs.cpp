@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "dos/dos.h"
 #include "host_fs/host_fs.h"
@@ -65,6 +68,8 @@ void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
     *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
+bool mode_is_read_only(unsigned mode) { return (mode & WRITE_BITS) == 0; }
+
 file_identity identity_from_statx(const struct statx& st) {
     file_identity id;
     id.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
@@ -87,18 +92,20 @@ bool stat_entry(const std::string& host_path, const std::string& host_name, entr
     int64_t mtime = link_st.stx_mtime.tv_sec;
     // Only a link needs a second look, at what it points to.
     bool dangling = false;
+    info->target = file_identity();
     if (S_ISLNK(mode)) {
-        struct stat target_st;
-        dangling = stat(host_path.c_str(), &target_st) != 0;
+        struct statx target_st;
+        dangling = statx(AT_FDCWD, host_path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &target_st) != 0;
         if (!dangling) {
-            mode = target_st.st_mode;
-            size = static_cast<uint64_t>(target_st.st_size);
-            mtime = target_st.st_mtime;
+            mode = target_st.stx_mode;
+            size = target_st.stx_size;
+            mtime = target_st.stx_mtime.tv_sec;
+            info->target = identity_from_statx(target_st);
         }
     }
     uint8_t attr = 0;
     if (!dangling && S_ISDIR(mode)) attr |= ATTR_DIRECTORY;
-    if (!dangling && (mode & WRITE_BITS) == 0) attr |= ATTR_READ_ONLY;
+    if (!dangling && mode_is_read_only(mode)) attr |= ATTR_READ_ONLY;
     int stored = dangling ? -1 : stored_attributes(host_path);
     // Without the attribute a file counts as changed since the last backup;
     // a directory, as on DOS, does not.
@@ -112,7 +119,11 @@ bool stat_entry(const std::string& host_path, const std::string& host_name, entr
     return true;
 }
 
-bool set_attributes(const std::string& host_path, uint8_t attr) {
+namespace {
+
+// host_path names the file to change (perhaps through /proc), host_name the
+// entry as its folder holds it.
+bool set_attributes_at(const std::string& host_path, const std::string& host_name, uint8_t attr) {
     struct stat st;
     if (stat(host_path.c_str(), &st) != 0) return false;
     mode_t mode = st.st_mode & 07777;
@@ -131,8 +142,7 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     int stored = stored_attributes(host_path);
     uint8_t unstored = S_ISDIR(st.st_mode) ? 0 : ATTR_ARCHIVE;
     uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
-    uint8_t forced = (dot_hidden(host_path.substr(host_path.rfind('/') + 1)) ? ATTR_HIDDEN : 0) |
-                     (forced_system(st.st_mode) ? ATTR_SYSTEM : 0);
+    uint8_t forced = (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.st_mode) ? ATTR_SYSTEM : 0);
     uint8_t kept = attr & KEPT_IN_XATTR;
     bool write_xattr = (kept | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
@@ -146,6 +156,38 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     }
     if (read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
     return true;
+}
+
+}  // namespace
+
+bool set_attributes(const std::string& host_path, uint8_t attr) {
+    // The entry is taken once, as the listing pinned it; every change then
+    // goes to that file through its descriptor's name in /proc, so that
+    // nothing swapped in meanwhile is changed. A link the listing showed
+    // changes what it points to, as before.
+    const int fd = open_entry(host_path, O_PATH);
+    if (fd < 0) return false;
+    const std::string host_name = host_path.substr(host_path.rfind('/') + 1);
+    struct stat st;
+    std::string held = "/proc/self/fd/" + std::to_string(fd);
+    if (fstat(fd, &st) != 0 || S_ISLNK(st.st_mode) || stat(held.c_str(), &st) != 0) held = host_path;
+    const bool done = set_attributes_at(held, host_name, attr);
+    close(fd);
+    return done;
+}
+
+bool copy_stored_attributes(const std::string& from_path, int to_fd) {
+    // Samba's binary records are larger than the hex text; the size is
+    // asked first, and asked again should the attribute grow meanwhile.
+    for (;;) {
+        const ssize_t size = getxattr(from_path.c_str(), XATTR_NAME, nullptr, 0);
+        if (size < 0) return errno == ENODATA || refuses_xattrs(errno);
+        std::vector<char> value(static_cast<size_t>(size));
+        const ssize_t n = getxattr(from_path.c_str(), XATTR_NAME, value.data(), value.size());
+        if (n < 0 && errno == ERANGE) continue;
+        if (n < 0) return errno == ENODATA;
+        return fsetxattr(to_fd, XATTR_NAME, value.data(), static_cast<size_t>(n), 0) == 0;
+    }
 }
 
 }  // namespace host_fs

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -138,6 +139,12 @@ void follow_default_drive() {
 }
 
 }  // namespace
+
+bool working_dir_out_of_reach(long* limit) {
+    *limit = PATH_MAX;
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) == nullptr && (errno == ENAMETOOLONG || errno == ERANGE);
+}
 
 void ensure_initialised() {
     if (!initialised) init_from_environment();

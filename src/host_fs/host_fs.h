@@ -19,6 +19,11 @@ constexpr int DRIVE_COUNT = 26;
 // at start; may be called again by tests after changing the environment.
 void init_from_environment();
 
+// Whether the host working directory lies deeper than the host's path limit
+// (PATH_MAX), where no path to it can be formed: a program must not start
+// there, as it would act in another folder. The limit is set in *limit.
+bool working_dir_out_of_reach(long* limit);
+
 // 0 = A:. A drive that is not mapped is refused (false), leaving the state.
 int default_drive();
 bool set_default_drive(int drive);
@@ -99,8 +104,12 @@ std::string lookup(const std::string& host_dir, const std::string& dos_name);
 // DOS pattern match of one name against one pattern component ("*.*").
 bool pattern_matches(const std::string& pattern, const std::string& dos_name);
 
-// Whether text upper-cases to a valid 8.3 name.
+// Whether text upper-cases to a valid 8.3 name a file may carry (a device
+// name, with any extension, may not).
 bool valid_83(std::string_view name);
+// Whether the name, whatever its case and extension, is one of DOS's device
+// names (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, CLOCK$).
+bool is_device_name(std::string_view name);
 
 // Attributes, stamps and size of a host entry.
 // Which file an entry is: device, inode and birth time (0 where the file
@@ -118,11 +127,20 @@ struct entry_info {
     uint16_t time = 0;
     uint64_t size = 0;
     file_identity identity;  // of the entry itself, a link not followed
+    file_identity target;    // of what a link points to; zero for any other entry
 };
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info);
+// Whether host mode bits mean read-only: no write bit for anyone.
+bool mode_is_read_only(unsigned mode);
 // Sets read-only through the mode bits, hidden/system/archive through
 // user.DOSATTRIB. False when the entry is missing or refuses.
 bool set_attributes(const std::string& host_path, uint8_t attr);
+
+// Gives the file open on to_fd the DOS attributes stored for from_path
+// (user.DOSATTRIB, in whatever form it was found), as a file that replaces
+// another keeps them. True when there were none or they were given; where
+// the file system refuses extended attributes there are none to give.
+bool copy_stored_attributes(const std::string& from_path, int to_fd);
 
 // Free bytes the host grants the user on the drive's file system.
 uint64_t free_bytes(int drive);
@@ -131,11 +149,27 @@ uint64_t free_bytes(int drive);
 bool free_units(int drive, uint64_t* units, uint64_t* unit_size);
 
 // Names as they were shown: the latest listing pins each DOS name it
-// returned to its host entry; an exact name looked up later must find that
-// same entry or nothing. Children get the pins in TOVA_PINS.
+// returned to its host entry, and the folder to the path it was listed by;
+// an exact name looked up later must find that same entry through that same
+// folder, or nothing. Children get the pins in TOVA_PINS.
 void unpin_all();
-void pin_listed(const std::string& host_dir, const std::string& dos_name, const file_identity& entry);
+void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
+                const entry_info& entry);
 std::string pins_for_child();
+// Opens an entry with open(2)'s flags and mode, relative to its folder.
+// When the latest listing pinned the entry, the folder must be the listed
+// one, the entry is opened without following a link, and the opened file
+// must be the pinned one, or the open fails with ENOENT (ELOOP for a link
+// swapped in). Only a link the listing showed is followed, for reading, and
+// only to the file it led to then. Every read or write of a file a command
+// names goes through it.
+int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
+
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed, so that a file opened later never lands on one and is then taken
+// for (or closed as) standard input or output. The first thing a program
+// does.
+void open_standard_descriptors();
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

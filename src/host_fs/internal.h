@@ -75,7 +75,7 @@ bool family_may_match(const fcb_name& pattern, family_key family);
 file_identity identity_from_statx(const struct statx& st);
 
 // Whether the pin of dos_name in host_dir, if any, holds the entry at
-// host_path.
+// host_path: found through the listed folder, and the listed entry.
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path);
 
 // Ensures init_from_environment ran once.

@@ -90,6 +90,19 @@ std::string lower_text(const std::string& text) {
 
 namespace {
 
+// DOS's device names: in every directory, with any extension, they mean the
+// device, so no file may carry one.
+constexpr std::string_view DEVICE_NAMES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+
+bool is_device_base(const char* upper, size_t size) {
+    const std::string_view base(upper, size);
+    for (std::string_view device : DEVICE_NAMES) {
+        if (base == device) return true;
+    }
+    return false;
+}
+
 // The natural name of a host name, when it has one: checked and upper-cased
 // in one go, then packed, as every entry of a directory needs it.
 void take_natural_name(std::string_view host_name, name_info* info) {
@@ -112,6 +125,7 @@ void take_natural_name(std::string_view host_name, name_info* info) {
     const size_t ext_size = dot == std::string_view::npos ? 0 : host_name.size() - dot - 1;
     if (base_size < 1 || base_size > BASE_MAX) return;
     if (dot != std::string_view::npos && (ext_size < 1 || ext_size > EXTENSION_MAX)) return;
+    if (is_device_base(info->natural, base_size)) return;
     info->natural_size = static_cast<uint8_t>(host_name.size());
     for (size_t i = 0; i < base_size; ++i) {
         info->natural_packed.base |= static_cast<uint64_t>(static_cast<unsigned char>(info->natural[i])) << (8 * i);
@@ -123,6 +137,14 @@ void take_natural_name(std::string_view host_name, name_info* info) {
 }
 
 }  // namespace
+
+bool is_device_name(std::string_view name) {
+    const std::string_view base = name.substr(0, name.find('.'));
+    if (base.size() > BASE_MAX) return false;
+    char upper[BASE_MAX];
+    for (size_t i = 0; i < base.size(); ++i) upper[i] = upper_ascii(base[i]);
+    return is_device_base(upper, base.size());
+}
 
 bool valid_83(std::string_view name) {
     name_info info;

@@ -4,13 +4,22 @@
 // then act on a file that was never shown. So the latest listing pins each
 // DOS name it returned to the host entry behind it, and an exact name looked
 // up later, by tova or by the interpreter it starts, finds that entry or
-// nothing.
+// nothing. The folder is pinned too, with the path it was listed by: when
+// another folder (or a link to one) has taken that path, a pinned name found
+// there is not the one shown either. And a pinned entry is opened relative
+// to its folder, without following a link, and only kept when the opened
+// file is the pinned one, so that nothing swapped in between the lookup and
+// the open is ever read or written.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,9 +34,12 @@ namespace {
 using identity = file_identity;
 
 struct pin {
+    std::string dir_path;  // the host path the listing read
     identity dir;
     std::string dos_name;
+    std::string host_name;
     identity entry;
+    identity target;  // what a listed link led to; zero for a file
 };
 
 // A listing holds at most 99 entries; the bound only keeps a hostile
@@ -44,10 +56,31 @@ bool identity_of(const std::string& path, identity* id, bool follow) {
     return true;
 }
 
+bool identity_of_fd(int fd, identity* id) {
+    struct statx st;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) return false;
+    *id = identity_from_statx(st);
+    return true;
+}
+
 // The directory of the listing being pinned, looked at once per listing.
 std::string listed_dir;
 identity listed_dir_identity;
 bool listed_dir_known = false;
+
+// Whether the pin speaks for the folder found at dir_path: the listed folder
+// itself, or its path (now perhaps another folder's).
+bool pin_covers(const pin& p, const std::string& dir_path, bool dir_known, const identity& dir) {
+    return p.dir_path == dir_path || (dir_known && p.dir == dir);
+}
+
+int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
+    int fd;
+    do {
+        fd = openat(dir_fd, name.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 }  // namespace
 
@@ -57,7 +90,8 @@ void unpin_all() {
 }
 
 // The entry's identity comes from the stat that listed it.
-void pin_listed(const std::string& host_dir, const std::string& dos_name, const file_identity& entry) {
+void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
+                const entry_info& entry) {
     if (pins.size() >= MAX_PINS || dos_name == "." || dos_name == "..") return;
     if (!listed_dir_known || listed_dir != host_dir) {
         listed_dir = host_dir;
@@ -65,35 +99,144 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
         if (!listed_dir_known) return;
     }
     pin p;
+    p.dir_path = host_dir;
     p.dir = listed_dir_identity;
-    p.entry = entry;
+    p.entry = entry.identity;
+    p.target = entry.target;
     p.dos_name = dos_name;
+    p.host_name = host_name;
     pins.push_back(std::move(p));
 }
 
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
     if (pins.empty()) return true;
     identity dir;
-    if (!identity_of(host_dir, &dir, true)) return true;
+    const bool dir_known = identity_of(host_dir, &dir, true);
     for (const pin& p : pins) {
-        if (p.dir == dir && p.dos_name == dos_name) {
-            identity entry;
-            return identity_of(host_path, &entry, false) && entry == p.entry;
-        }
+        if (p.dos_name != dos_name || !pin_covers(p, host_dir, dir_known, dir)) continue;
+        // Through the listed folder only, and then only the listed entry.
+        identity entry;
+        return dir_known && p.dir == dir && identity_of(host_path, &entry, false) && entry == p.entry;
     }
     return true;
 }
 
-std::string pins_for_child() {
-    std::string text;
-    char number[100];
+int open_entry(const std::string& host_path, int flags, unsigned mode) {
+    const size_t slash = host_path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == host_path.size()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string dir_path = slash == 0 ? "/" : host_path.substr(0, slash);
+    const std::string host_name = host_path.substr(slash + 1);
+    const int dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return -1;
+    identity dir;
+    const bool dir_known = identity_of_fd(dir_fd, &dir);
+    const pin* wanted = nullptr;
     for (const pin& p : pins) {
-        snprintf(number, sizeof number, "%" PRIu64 ":%" PRIu64 ":%" PRIu64 ":", p.dir.dev, p.dir.ino, p.dir.born);
-        text += number;
+        if (p.host_name == host_name && pin_covers(p, dir_path, dir_known, dir)) {
+            wanted = &p;
+            break;
+        }
+    }
+    if (wanted != nullptr && !(dir_known && wanted->dir == dir)) {
+        close(dir_fd);
+        errno = ENOENT;  // the path leads to another folder now
+        return -1;
+    }
+    int fd = open_in(dir_fd, host_name, wanted == nullptr ? flags : flags | O_NOFOLLOW, mode);
+    // A link the listing showed is read through, to the file it led to.
+    const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
+                              (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
+    if (through_link) fd = open_in(dir_fd, host_name, flags, mode);
+    const int open_error = errno;
+    close(dir_fd);
+    if (fd < 0) {
+        errno = open_error;
+        return -1;
+    }
+    identity opened;
+    if (wanted != nullptr &&
+        !(identity_of_fd(fd, &opened) && opened == (through_link ? wanted->target : wanted->entry))) {
+        close(fd);
+        errno = ENOENT;  // another file has taken the name since the listing
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+void append_number(std::string* text, uint64_t value, char after) {
+    char number[32];
+    snprintf(number, sizeof number, "%" PRIu64 "%c", value, after);
+    *text += number;
+}
+
+void append_identity(std::string* text, const identity& id) {
+    append_number(text, id.dev, ':');
+    append_number(text, id.ino, ':');
+    append_number(text, id.born, ':');
+}
+
+// A host path or name may hold any byte but the zero: it goes with its length.
+void append_counted(std::string* text, const std::string& value, char after) {
+    append_number(text, value.size(), ':');
+    *text += value;
+    *text += after;
+}
+
+bool read_number(const char** p, uint64_t* value, char after) {
+    if (**p < '0' || **p > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = strtoull(*p, &end, 10);
+    if (errno != 0 || *end != after) return false;
+    *value = n;
+    *p = end + 1;
+    return true;
+}
+
+bool read_identity(const char** p, identity* id) {
+    return read_number(p, &id->dev, ':') && read_number(p, &id->ino, ':') && read_number(p, &id->born, ':');
+}
+
+bool read_counted(const char** p, std::string* value, char after) {
+    uint64_t length = 0;
+    if (!read_number(p, &length, ':')) return false;
+    for (uint64_t i = 0; i < length; ++i) {
+        if ((*p)[i] == 0) return false;
+    }
+    if ((*p)[length] != after) return false;
+    value->assign(*p, length);
+    *p += length + 1;
+    return true;
+}
+
+bool read_dos_name(const char** p, std::string* name) {
+    const char* end = std::strchr(*p, ':');
+    if (end == nullptr || end == *p || end - *p > 12) return false;
+    name->assign(*p, static_cast<size_t>(end - *p));
+    *p = end + 1;
+    return valid_83(*name);
+}
+
+}  // namespace
+
+std::string pins_for_child() {
+    // dev:ino:born:length:PATH:NAME:dev:ino:born:dev:ino:born:length:HOST;
+    // for each pin: the folder, its path, the name, the entry, what a link
+    // led to, the host name.
+    std::string text;
+    for (const pin& p : pins) {
+        append_identity(&text, p.dir);
+        append_counted(&text, p.dir_path, ':');
         text += p.dos_name;
-        snprintf(number, sizeof number, ":%" PRIu64 ":%" PRIu64 ":%" PRIu64 ";", p.entry.dev, p.entry.ino,
-                 p.entry.born);
-        text += number;
+        text += ':';
+        append_identity(&text, p.entry);
+        append_identity(&text, p.target);
+        append_counted(&text, p.host_name, ';');
     }
     return text;
 }
@@ -101,22 +244,16 @@ std::string pins_for_child() {
 void pins_from_text(const char* text) {
     pins.clear();
     if (text == nullptr) return;
-    // dev:ino:born:NAME:dev:ino:born; DOS names hold neither ':' nor ';'.
     // A malformed entry ends the reading: what came before it stands.
     const char* p = text;
     while (*p != 0 && pins.size() < MAX_PINS) {
         pin entry;
-        char name[13] = {};
-        int used = 0;
-        if (sscanf(p, "%" SCNu64 ":%" SCNu64 ":%" SCNu64 ":%12[^:;]:%" SCNu64 ":%" SCNu64 ":%" SCNu64 ";%n",
-                   &entry.dir.dev, &entry.dir.ino, &entry.dir.born, name, &entry.entry.dev, &entry.entry.ino,
-                   &entry.entry.born, &used) != 7 ||
-            used == 0 || !valid_83(name)) {
+        if (!read_identity(&p, &entry.dir) || !read_counted(&p, &entry.dir_path, ':') ||
+            !read_dos_name(&p, &entry.dos_name) || !read_identity(&p, &entry.entry) ||
+            !read_identity(&p, &entry.target) || !read_counted(&p, &entry.host_name, ';')) {
             return;
         }
-        entry.dos_name = name;
         pins.push_back(std::move(entry));
-        p += used;
     }
 }
 

@@ -1,17 +1,17 @@
 // COPY: files to a file, a directory or a drive, wild cards and "+"
 // concatenation, each target written whole or not at all.
-#include "dos/dos.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
+#include "tovacmd/file_open.h"
 #include "tovacmd/file_replace.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -73,8 +73,8 @@ std::string shown_prefix(const std::string& search) {
 // The files one source part names; the message when its drive or
 // directory does not exist, else "".
 const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
-    const std::string device = device_host_path(text);
-    if (!device.empty()) {
+    std::string device;
+    if (names_device(text, &device)) {
         files->push_back({upper_ascii(text), upper_ascii(text), device});
         return "";
     }
@@ -92,8 +92,8 @@ const char* expand_source(const std::string& text, std::vector<source_file>* fil
 }
 
 const char* find_target(const std::string& text, copy_target* target) {
-    const std::string device = device_host_path(text);
-    if (!device.empty()) {
+    std::string device;
+    if (names_device(text, &device)) {
         target->host_path = device;
         return "";
     }
@@ -143,18 +143,11 @@ const char* target_refusal(const std::string& target_path) {
     if (target_path.empty()) {
         return MSG_CREATION_ERROR;
     }
-    struct stat info;
-    if (stat(target_path.c_str(), &info) != 0) {
-        return "";
+    switch (write_refusal(target_path)) {
+        case 0: return "";
+        case EACCES: return MSG_ACCESS_DENIED;
+        default: return MSG_CREATION_ERROR;
     }
-    if (S_ISDIR(info.st_mode)) {
-        return MSG_CREATION_ERROR;
-    }
-    host_fs::entry_info entry;
-    if (S_ISREG(info.st_mode) && entry_info_of(target_path, &entry) && (entry.attr & ATTR_READ_ONLY) != 0) {
-        return MSG_ACCESS_DENIED;
-    }
-    return "";
 }
 
 const char* replace_message(replace_result result) {

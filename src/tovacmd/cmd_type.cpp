@@ -5,13 +5,13 @@
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/fd_io.h"
+#include "tovacmd/file_open.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr int CTRL_Z = 0x1A;
 
 int type_host_file(const std::string& host_path) {
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_to_read(host_path);
     if (fd < 0) {
         out_line(errno == EACCES || errno == EPERM ? MSG_ACCESS_DENIED : MSG_FILE_NOT_FOUND);
         return 1;
@@ -44,8 +44,8 @@ int cmd_type(const std::string& tail) {
     if (!params_fit(args, 1, 1)) {
         return 1;
     }
-    const std::string device = device_host_path(args.words[0]);
-    if (!device.empty()) {
+    std::string device;
+    if (names_device(args.words[0], &device)) {
         return type_host_file(device);
     }
     const dos_path path = resolve_path(args.words[0]);

@@ -1,16 +1,30 @@
 #include "tovacmd/dos_device.h"
 
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_text.h"
 
-std::string device_host_path(const std::string& dos_path) {
+namespace {
+
+constexpr const char* NUL_PATH = "/dev/null";
+constexpr const char* CON_PATH = "/dev/tty";
+
+}  // namespace
+
+bool names_device(const std::string& dos_path, std::string* host_path) {
     const size_t cut = dos_path.find_last_of(":\\");
-    std::string name = dos_path.substr(cut == std::string::npos ? 0 : cut + 1);
-    name = upper_ascii(name.substr(0, name.find('.')));
-    if (name == "NUL") {
-        return "/dev/null";
+    const std::string name = dos_path.substr(cut == std::string::npos ? 0 : cut + 1);
+    if (!host_fs::is_device_name(name)) {
+        return false;
     }
-    if (name == "CON") {
-        return "/dev/tty";
+    const std::string base = upper_ascii(name.substr(0, name.find('.')));
+    if (base == "NUL") {
+        *host_path = NUL_PATH;
+    } else if (base == "CON") {
+        *host_path = CON_PATH;
+    } else {
+        host_path->clear();
     }
-    return {};
+    return true;
 }
+
+bool is_device_host_path(const std::string& host_path) { return host_path == NUL_PATH || host_path == CON_PATH; }

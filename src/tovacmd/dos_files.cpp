@@ -1,6 +1,7 @@
 #include "tovacmd/dos_files.h"
 
 #include "dos/dos.h"
+#include "tovacmd/dos_device.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
@@ -57,6 +58,10 @@ std::string host_child(const std::string& dir_host, const std::string& host_name
 }
 
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
+    std::string device;
+    if (names_device(dos_name, &device)) {
+        return device;
+    }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
     return host_child(dir_host, existing.empty() ? lower_ascii(dos_name) : existing);
 }

@@ -24,7 +24,8 @@ const char* path_status_message(path_status status);
 // The host path of an entry of a host directory ("/" is a directory too).
 std::string host_child(const std::string& dir_host, const std::string& host_name);
 // The host path of dos_name in dir_host: the existing entry with that DOS
-// name, or the new entry it stands for, in lower case.
+// name, or the new entry it stands for, in lower case; a device name is the
+// device (names_device).
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name);
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);

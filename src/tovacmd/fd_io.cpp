@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool make_pipe(int ends[2]) {
@@ -32,9 +37,94 @@ bool write_all(int fd, const char* data, size_t length) {
     return true;
 }
 
-bool pour(int from, int to, bool* read_failed, int stop) {
+namespace {
+
+bool is_regular(int fd, off_t* size) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    *size = info.st_size;
+    return true;
+}
+
+bool is_space_error(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// The kernel's copy cannot serve these pairs of files (another file system,
+// an older kernel, a file system without it); the plain loop can.
+bool kernel_copy_unavailable(int error) {
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
+           error == EBADF || error == ETXTBSY || error == EPERM;
+}
+
+// An empty target at its start takes the whole source as a clone where the
+// file system shares extents (btrfs, XFS): no data moves at all.
+bool clone_whole(int from, int to, off_t to_size) {
+#if defined(__linux__) && defined(FICLONE)
+    if (to_size != 0 || lseek(from, 0, SEEK_CUR) != 0 || lseek(to, 0, SEEK_CUR) != 0) {
+        return false;
+    }
+    if (ioctl(to, FICLONE, from) != 0) {
+        return false;
+    }
+    return lseek(from, 0, SEEK_END) >= 0 && lseek(to, 0, SEEK_END) >= 0;
+#else
+    (void)from;
+    (void)to;
+    (void)to_size;
+    return false;
+#endif
+}
+
+enum class kernel_copy { done, failed, unavailable };
+
+constexpr size_t KERNEL_COPY_STEP = size_t{64} << 20;
+
+// Moves the data inside the kernel, from both descriptors' offsets on.
+// Unavailable when nothing was copied and the plain loop may take over.
+kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
+#ifdef __linux__
+    bool copied_any = false;
+    off_t written = lseek(to, 0, SEEK_CUR);
+    for (;;) {
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, KERNEL_COPY_STEP, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            if (!copied_any && kernel_copy_unavailable(errno)) {
+                return kernel_copy::unavailable;
+            }
+            *read_failed = !is_space_error(errno) && errno != EIO;
+            return kernel_copy::failed;
+        }
+        if (n == 0) {
+            // Pseudo files (under /proc and /sys) give the kernel's copy
+            // nothing whatever their size says: an empty first answer is
+            // checked by the plain loop, which costs one read on a really
+            // empty file.
+            return copied_any ? kernel_copy::done : kernel_copy::unavailable;
+        }
+        copied_any = true;
+        // The copy is synced before it replaces the target: writing each
+        // step out while the next is copied leaves the sync less to wait for.
+        if (written >= 0) {
+            sync_file_range(to, written, n, SYNC_FILE_RANGE_WRITE);
+            written += n;
+        }
+    }
+#else
+    (void)from;
+    (void)to;
+    (void)read_failed;
+    return kernel_copy::unavailable;
+#endif
+}
+
+bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
     static char buffer[1 << 16];
-    *read_failed = false;
     for (;;) {
         const ssize_t n = read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
@@ -59,4 +149,26 @@ bool pour(int from, int to, bool* read_failed, int stop) {
             return true;
         }
     }
+}
+
+}  // namespace
+
+bool pour(int from, int to, bool* read_failed, int stop) {
+    *read_failed = false;
+    off_t from_size = 0;
+    off_t to_size = 0;
+    if (stop < 0 && is_regular(from, &from_size) && is_regular(to, &to_size)) {
+        if (clone_whole(from, to, to_size)) {
+            return true;
+        }
+        switch (copy_in_kernel(from, to, read_failed)) {
+            case kernel_copy::done:
+                return true;
+            case kernel_copy::failed:
+                return false;
+            case kernel_copy::unavailable:
+                break;
+        }
+    }
+    return pour_by_reads(from, to, read_failed, stop);
 }

@@ -1,10 +1,11 @@
 #include "tovacmd/file_replace.h"
 
+#include "host_fs/host_fs.h"
+#include "tovacmd/dos_device.h"
 #include "tovacmd/fd_io.h"
+#include "tovacmd/file_open.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,19 +27,6 @@ std::string parent_of(const std::string& path) {
         return ".";
     }
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// A link to an existing file is written through: the file it points to
-// is replaced and the link stays.
-std::string real_target(const std::string& target) {
-    struct stat link_info;
-    if (lstat(target.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-        char real[PATH_MAX];
-        if (realpath(target.c_str(), real) != nullptr) {
-            return real;
-        }
-    }
-    return target;
 }
 
 struct timespec modification_time(const struct stat& info) {
@@ -63,15 +51,6 @@ replace_result target_error(int error) {
 
 replace_result source_error(int error) {
     return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
-}
-
-int open_source(const std::string& path) {
-    for (;;) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 || errno != EINTR) {
-            return fd;
-        }
-    }
 }
 
 // A temporary file beside the target. Where the system offers it, the file
@@ -143,17 +122,20 @@ void discard_temp(temp_file* temp) {
     errno = error;
 }
 
-// Devices and pipes as targets are written straight through; there is no
-// file to replace.
-bool is_stream_target(const std::string& target) {
-    struct stat info;
-    return stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+// The replaced target's owner, group and DOS attributes for the file that
+// replaces it. Only root can give a file away: for anyone else the copy is
+// theirs, as any file they write.
+replace_result keep_what_it_had(const std::string& target, const struct stat& old, int fd) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+        return target_error(errno);
+    }
+    return host_fs::copy_stored_attributes(target, fd) ? replace_result::ok : target_error(errno);
 }
 
 // Appends every source to out, in order; the first may be open already.
 replace_result pour_sources(const std::vector<std::string>& sources, int first_fd, int out) {
     for (size_t i = 0; i < sources.size(); ++i) {
-        const int in = (i == 0 && first_fd >= 0) ? first_fd : open_source(sources[i]);
+        const int in = (i == 0 && first_fd >= 0) ? first_fd : open_to_read(sources[i]);
         if (in < 0) {
             return source_error(errno);
         }
@@ -168,8 +150,10 @@ replace_result pour_sources(const std::vector<std::string>& sources, int first_f
     return replace_result::ok;
 }
 
+// A device as target is written straight through; there is no file to
+// replace.
 replace_result write_through(const replace_request& request) {
-    const int out = open(request.target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int out = open_to_write(request.target, false);
     if (out < 0) {
         return target_error(errno);
     }
@@ -184,11 +168,11 @@ replace_result replace_file(const replace_request& request) {
     if (request.sources.empty()) {
         return replace_result::source_missing;
     }
-    if (is_stream_target(request.target)) {
+    if (is_device_host_path(request.target)) {
         return write_through(request);
     }
-    const std::string target = real_target(request.target);
-    const int first = open_source(request.sources.front());
+    const std::string& target = request.target;
+    const int first = open_to_read(request.sources.front());
     struct stat source_info;
     if (first < 0 || fstat(first, &source_info) != 0) {
         const int error = errno;
@@ -197,10 +181,12 @@ replace_result replace_file(const replace_request& request) {
         }
         return source_error(error);
     }
+    // The file replaced hands on what it had; a new one is made as the
+    // system makes files, taking the source's execute bits.
     struct stat target_info;
-    const mode_t mode = stat(target.c_str(), &target_info) == 0
-                            ? (target_info.st_mode & 07777)
-                            : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
+    const bool replacing = lstat(target.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode);
+    const mode_t mode = replacing ? (target_info.st_mode & 07777)
+                                  : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
 
     temp_file temp;
     if (!open_temp(parent_of(target), mode, &temp)) {
@@ -209,6 +195,9 @@ replace_result replace_file(const replace_request& request) {
         return target_error(error);
     }
     replace_result result = pour_sources(request.sources, first, temp.fd);
+    if (result == replace_result::ok && replacing) {
+        result = keep_what_it_had(target, target_info, temp.fd);
+    }
     if (result == replace_result::ok) {
         fchmod(temp.fd, mode);
         if (request.keep_stamp) {

@@ -3,11 +3,13 @@
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
+#include "tovacmd/fd_io.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +40,7 @@ bool command_text(int argc, char** argv, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host_fs::open_standard_descriptors();
     // A closed pipe ends our output, not the interpreter: the write fails
     // and the command goes on to its end and its status.
     signal(SIGPIPE, SIG_IGN);
@@ -47,6 +50,13 @@ int main(int argc, char** argv) {
     std::string text;
     if (!command_text(argc, argv, &text)) {
         out_line(MSG_USAGE);
+        exit_with(1);
+    }
+    long limit = 0;
+    if (host_fs::working_dir_out_of_reach(&limit)) {
+        const std::string message = "tovacmd: the current directory lies deeper than the " + std::to_string(limit) +
+                                    " bytes a path may have\n";
+        write_all(STDERR_FILENO, message.data(), message.size());
         exit_with(1);
     }
     host_fs::init_from_environment();

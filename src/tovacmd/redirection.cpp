@@ -3,11 +3,11 @@
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
+#include "tovacmd/file_open.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -17,8 +17,8 @@ const char* open_error_message(int error, const char* otherwise) {
 }
 
 int open_input(const std::string& name) {
-    std::string host_path = device_host_path(name);
-    if (host_path.empty()) {
+    std::string host_path;
+    if (!names_device(name, &host_path)) {
         const dos_path path = resolve_path(name);
         if (path.status != path_status::ok) {
             out_line(path_status_message(path.status));
@@ -30,7 +30,7 @@ int open_input(const std::string& name) {
         }
         host_path = path.where.host_path;
     }
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_to_read(host_path);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_FILE_NOT_FOUND));
     }
@@ -38,8 +38,8 @@ int open_input(const std::string& name) {
 }
 
 int open_output(const std::string& name, bool append) {
-    std::string host_path = device_host_path(name);
-    if (host_path.empty()) {
+    std::string host_path;
+    if (!names_device(name, &host_path)) {
         const dos_path path = resolve_path(name);
         if (path.status != path_status::ok) {
             out_line(path_status_message(path.status));
@@ -60,8 +60,11 @@ int open_output(const std::string& name, bool append) {
             return -1;
         }
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = open(host_path.c_str(), flags, 0666);
+    if (host_path.empty()) {  // a device the host lacks
+        out_line(MSG_CREATION_ERROR);
+        return -1;
+    }
+    const int fd = open_to_write(host_path, append);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
     }

@@ -23,6 +23,8 @@ set(TOVACMD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exit_status.h
   ${CMAKE_CURRENT_LIST_DIR}/fd_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fd_io.h
+  ${CMAKE_CURRENT_LIST_DIR}/file_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_open.h
   ${CMAKE_CURRENT_LIST_DIR}/file_replace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_replace.h
   ${CMAKE_CURRENT_LIST_DIR}/internal_commands.cpp

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "commands/batch.h"
-#include "commands/failure.h"
 #include "core/commands_fixture.h"
 #include "screen/settings.h"
 
@@ -58,7 +57,7 @@ const std::string WHITE_WORD_HEAD_COPY = WHITE + "copy " + END + PARAMETER_PROMP
 const std::string HEAD_DEL = WHITE + "del  " + END + PARAMETER_PROMPT;
 const std::string HEAD_GO = WHITE + " " + END + PARAMETER_PROMPT;
 const std::string HEAD_UPDATE = WHITE + "update" + END + PARAMETER_PROMPT;
-const std::string HEAD_ATRB = WHITE + "atrb " + END + "Hidden_bit(1/0)=0          ReadOnly_bit(1/0)=0" + END;
+const std::string HEAD_ATRB = WHITE + "atrb " + END + bit_prompts('0', '0');
 const std::string HEAD_REN = PARAMETER_PROMPT;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +89,7 @@ TEST_F(batch, selected_line_lists_the_selected_entries_in_table_order) {
     files.add("SKIP    .TXT", false);
     files.add("GAME    .EXE", true);
     run('t', "\r\x1b\x1bx");
-    const std::string head = CYAN + "Selected file=  " + WHITE + "READ    .ME |   GAME    .EXE|   " + END;
+    const std::string head = CYAN + SELECTED_TEXT + WHITE + "READ    .ME |   GAME    .EXE|   " + END;
     EXPECT_EQ(scripted::visible(machine().output.substr(0, head.size())), scripted::visible(head));
     EXPECT_EQ(machine().output.find("SKIP"), std::string::npos);
 }
@@ -362,9 +361,9 @@ TEST_F(batch, monochrome_uses_the_plain_and_reverse_forms) {
     run('c', "B:\ryx");
     const std::string plain = "\x1b[0;0m";
     const std::string reverse = "\x1b[7;7m";
-    EXPECT_OUTPUT(plain + "Selected file=  " + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain +
-                  "copy " + END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT +
-                  "y" + END + END + reverse + END + CLOSING_TEXT + plain + END + END);
+    EXPECT_OUTPUT(plain + SELECTED_TEXT + plain + "READ    .ME |   " + END + plain + COMMAND_PROMPT + plain + "copy " +
+                  END + PARAMETER_PROMPT + plain + "copy   READ.ME  B:" + END + plain + END + CONFIRM_TEXT + "y" + END +
+                  END + reverse + END + CLOSING_TEXT + plain + END + END);
 }
 
 }  // namespace
@@ -384,7 +383,7 @@ TEST_F(batch, a_name_with_a_blank_inside_is_left_out) {
         run_on_selection(named.data(), named.last_index(), keys[0], "*.*");
         const std::string& out = machine().output;
         EXPECT_NE(out.find(RED + support::dialogue::FAILURE_TEXT), std::string::npos) << scripted::visible(out);
-        EXPECT_EQ(out.find("Execute Above Command"), std::string::npos) << scripted::visible(out);
+        EXPECT_EQ(out.find(CONFIRM_TEXT), std::string::npos) << scripted::visible(out);
         EXPECT_EQ(out.find("AB.TXT"), std::string::npos) << scripted::visible(out);
         EXPECT_TRUE(machine().commands.empty());
         EXPECT_TRUE(machine().set_attribute_calls.empty());

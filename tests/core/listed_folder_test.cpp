@@ -49,12 +49,12 @@ protected:
     listing files;
 };
 
-const std::string HEAD_COPY = WHITE + "copy " + END + "Paramater ==>";
-const std::string HEAD_DEL = WHITE + "del  " + END + "Paramater ==>";
-const std::string HEAD_TYPE = WHITE + "type " + END + "Paramater ==>";
-const std::string HEAD_GO = WHITE + " " + END + "Paramater ==>";
-const std::string HEAD_ATRB = WHITE + "atrb " + END + "Hidden_bit(1/0)=1          ReadOnly_bit(1/0)=1" + END;
-const std::string HEAD_WORD = "Paramater ==>";
+const std::string HEAD_COPY = WHITE + "copy " + END + PARAMETER_PROMPT;
+const std::string HEAD_DEL = WHITE + "del  " + END + PARAMETER_PROMPT;
+const std::string HEAD_TYPE = WHITE + "type " + END + PARAMETER_PROMPT;
+const std::string HEAD_GO = WHITE + " " + END + PARAMETER_PROMPT;
+const std::string HEAD_ATRB = WHITE + "atrb " + END + bit_prompts('1', '1');
+const std::string HEAD_WORD = PARAMETER_PROMPT;
 
 TEST_P(listed_batch, names_the_entry_with_the_patterns_drive_and_folder) {
     const listed_case& c = GetParam();

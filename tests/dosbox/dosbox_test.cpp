@@ -25,6 +25,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 namespace fs = std::filesystem;
 
 #include "dosbox_files.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -110,23 +112,11 @@ struct run_options {
 class DosBox : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        work_ = fs::temp_directory_path() / ("tova-dosbox-" + name + "-" + std::to_string(getpid()));
-        fs::remove_all(work_);
+        tree_ = std::make_unique<support::temp_tree>("tova-dosbox-" + support::current_test_name() + "-", "",
+                                                     support::on_failure::keep);
+        work_ = tree_->root();
         fs::create_directories(work_ / "top" / "c");
         fs::create_directories(work_ / "run");
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            std::cerr << "the run is kept in " << work_ << "\n";
-        } else {
-            fs::remove_all(work_);
-        }
     }
 
     fs::path drive_c() const { return work_ / "top" / "c"; }
@@ -209,6 +199,7 @@ protected:
                       << visible(actual.substr(from, 400));
     }
 
+    std::unique_ptr<support::temp_tree> tree_;
     fs::path work_;
 };
 

@@ -1,5 +1,6 @@
 #include "fat_image.h"
 
+#include "support/process.h"
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
@@ -28,10 +29,13 @@ constexpr int SECTORS_PER_TRACK = 63;
 constexpr uint8_t ATTR_LONG_NAME = 0x0F;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr uint8_t DELETED = 0xE5;
+constexpr int DOSBOX_SECONDS = 40;
 
 // mtools must not refuse an image whose geometry it does not know, and
 // keeps host stamps in local time: UTC keeps them as given.
-const char* const MTOOLS_ENV = "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 TZ=UTC ";
+const std::vector<std::string> MTOOLS_ENV = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1", "TZ=UTC"};
+// dosfstools lives in sbin, which a user's PATH may lack.
+const char* const TOOL_DIRS[] = {"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
 
 void must(const tool_result& result, const std::string& what) {
     if (result.status != 0) throw std::runtime_error(what + " failed: " + result.output);
@@ -102,44 +106,47 @@ void set_host_stamp(const fs::path& host, const std::string& stamp) {
 
 }  // namespace
 
-tool_result run_tool(const std::string& command) {
-    tool_result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+std::string tool_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    }
+    for (const char* d : TOOL_DIRS) {
+        if (access((std::string(d) + "/" + name).c_str(), X_OK) == 0) return std::string(d) + "/" + name;
+    }
+    return "";
 }
 
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
+tool_result run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& settings) {
+    support::spawn_options options;
+    options.argv = argv;
+    options.argv[0] = tool_path(argv[0]);
+    options.env = support::environment_with(settings);
+    tool_result result;
+    if (options.argv[0].empty()) {
+        result.output = argv[0] + " not found";
+        return result;
     }
-    return out + "'";
+    const support::run_outcome outcome = support::run_program(options, "", 60000);
+    result.output = outcome.out;
+    if (outcome.status && WIFEXITED(*outcome.status)) result.status = WEXITSTATUS(*outcome.status);
+    return result;
 }
 
 std::string missing_tools() {
     std::string missing;
     for (const char* tool : {"dosbox", "mkfs.fat", "fsck.fat", "mcopy", "mmd", "mdir", "mtype", "mattrib"}) {
-        const std::string probe = std::string("command -v ") + tool + " >/dev/null || test -x /usr/sbin/" + tool +
-                                  " || test -x /sbin/" + tool;
-        if (std::system(probe.c_str()) != 0) missing += std::string(missing.empty() ? "" : " ") + tool;
+        if (tool_path(tool).empty()) missing += std::string(missing.empty() ? "" : " ") + tool;
     }
     return missing;
 }
 
 image image::floppy(const fs::path& file, int kib) {
     fs::remove(file);
-    must(run_tool("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -C " + shell_quoted(file.string()) + " " + std::to_string(kib)),
-         "mkfs.fat");
+    must(run_tool({"mkfs.fat", "-C", file.string(), std::to_string(kib)}), "mkfs.fat");
     return image(file, 0, false);
 }
 
@@ -148,9 +155,8 @@ image image::hard_disk(const fs::path& file, int cylinders) {
     const uint64_t start = SECTORS_PER_TRACK;
     const fs::path part = file.string() + ".part";
     fs::remove(part);
-    must(run_tool("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 16 -g " + std::to_string(HEADS) + "/" +
-                  std::to_string(SECTORS_PER_TRACK) + " -h " + std::to_string(start) + " -C " +
-                  shell_quoted(part.string()) + " " + std::to_string((total - start) * SECTOR / 1024)),
+    must(run_tool({"mkfs.fat", "-F", "16", "-g", std::to_string(HEADS) + "/" + std::to_string(SECTORS_PER_TRACK),
+                   "-h", std::to_string(start), "-C", part.string(), std::to_string((total - start) * SECTOR / 1024)}),
          "mkfs.fat");
     // The partition table: one FAT16 partition (type 6) from sector 63 to
     // the end, its CHS bounds as DOS expects them.
@@ -191,13 +197,15 @@ std::string image::volume() const {
     return offset_ == 0 ? file_.string() : file_.string() + "@@" + std::to_string(offset_);
 }
 
-std::string image::mtools_target(const std::string& dos_path) const {
-    const std::string where = volume();
-    return "-i " + shell_quoted(where) + " " + shell_quoted("::" + slashed(dos_path));
+tool_result image::mtools(const std::string& tool, const std::vector<std::string>& flags, const std::string& dos_path) const {
+    std::vector<std::string> argv = {tool};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    argv.insert(argv.end(), {"-i", volume(), "::" + slashed(dos_path)});
+    return run_tool(argv, MTOOLS_ENV);
 }
 
 void image::make_dir(const std::string& dos_path, const std::string& stamp) const {
-    must(run_tool(std::string(MTOOLS_ENV) + "mmd " + mtools_target(dos_path)), "mmd " + dos_path);
+    must(mtools("mmd", {}, dos_path), "mmd " + dos_path);
     if (!stamp.empty()) set_stamp(dos_path, stamp);
 }
 
@@ -224,8 +232,7 @@ void image::put_file(const std::string& dos_path, const std::string& bytes, cons
     const fs::path host = file_.string() + ".put";
     support::write_file(host, bytes);
     set_host_stamp(host, stamp);
-    must(run_tool(std::string(MTOOLS_ENV) + "mcopy -o -m -i " + shell_quoted(volume()) + " " +
-                  shell_quoted(host.string()) + " " + shell_quoted("::" + slashed(dos_path))),
+    must(run_tool({"mcopy", "-o", "-m", "-i", volume(), host.string(), "::" + slashed(dos_path)}, MTOOLS_ENV),
          "mcopy " + dos_path);
     fs::remove(host);
 }
@@ -235,20 +242,19 @@ void image::put_files(const std::string& dir, const std::vector<std::pair<std::s
     const fs::path folder = file_.string() + ".files";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::string names;
+    std::vector<std::string> argv = {"mcopy", "-o", "-m", "-i", volume()};
     for (const auto& [name, bytes] : files) {
         support::write_file(folder / name, bytes);
         set_host_stamp(folder / name, stamp);
-        names += " " + shell_quoted((folder / name).string());
+        argv.push_back((folder / name).string());
     }
-    must(run_tool(std::string(MTOOLS_ENV) + "mcopy -o -m -i " + shell_quoted(volume()) + names + " " +
-                  shell_quoted("::" + slashed(dir) + "/")),
-         "mcopy into " + dir);
+    argv.push_back("::" + slashed(dir) + "/");
+    must(run_tool(argv, MTOOLS_ENV), "mcopy into " + dir);
     fs::remove_all(folder);
 }
 
-void image::set_attributes(const std::string& dos_path, const std::string& flags) const {
-    must(run_tool(std::string(MTOOLS_ENV) + "mattrib " + flags + " " + mtools_target(dos_path)), "mattrib " + dos_path);
+void image::set_attributes(const std::string& dos_path, const std::vector<std::string>& flags) const {
+    must(mtools("mattrib", flags, dos_path), "mattrib " + dos_path);
 }
 
 struct image::geometry {
@@ -391,24 +397,24 @@ uint64_t image::cluster_bytes() const { return layout().cluster_bytes; }
 int image::root_capacity() const { return static_cast<int>(layout().root_entries); }
 
 tool_result image::mdir(const std::string& dir) const {
-    return run_tool(std::string(MTOOLS_ENV) + "mdir -a " + mtools_target(dir));
+    return mtools("mdir", {"-a"}, dir);
 }
 
 tool_result image::mtype(const std::string& dos_path) const {
-    return run_tool(std::string(MTOOLS_ENV) + "mtype " + mtools_target(dos_path));
+    return mtools("mtype", {}, dos_path);
 }
 
 tool_result image::mattrib(const std::string& dos_path) const {
-    return run_tool(std::string(MTOOLS_ENV) + "mattrib " + mtools_target(dos_path));
+    return mtools("mattrib", {}, dos_path);
 }
 
 tool_result image::fsck() const {
-    if (offset_ == 0) return run_tool("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + shell_quoted(file_.string()));
+    if (offset_ == 0) return run_tool({"fsck.fat", "-n", file_.string()});
     // fsck.fat takes a volume, not a disk: the partition goes alone.
     const fs::path part = file_.string() + ".fsck";
     const std::string disk = support::read_file(file_);
     support::write_file(part, disk.substr(offset_));
-    tool_result result = run_tool("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + shell_quoted(part.string()));
+    tool_result result = run_tool({"fsck.fat", "-n", part.string()});
     fs::remove(part);
     return result;
 }
@@ -420,21 +426,19 @@ tova_result run_tova(const fs::path& work, const tova_run& run, const fs::path& 
     const fs::path program = run.program.empty() ? tova_com : run.program;
     const fs::path copy = programs / program.filename();
     fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
-    std::string command = "DOSBOX_TIMEOUT=40 " + shell_quoted(run_dosbox.string());
+    std::vector<std::string> argv = {run_dosbox.string()};
     support::write_file(work / "keys", run.keys);
-    command += " -k " + shell_quoted((work / "keys").string());
-    for (const auto& [drive, disk] : run.drives) command += " -m " + shell_quoted(disk->imgmount(drive));
+    argv.insert(argv.end(), {"-k", (work / "keys").string()});
+    for (const auto& [drive, disk] : run.drives) argv.insert(argv.end(), {"-m", disk->imgmount(drive)});
     if (run.log_int21) {
         fs::copy_file(log21_com, programs / "LOG21.COM", fs::copy_options::overwrite_existing);
-        command += " -b " + shell_quoted("D:\\LOG21.COM");
-        command += " -a " + shell_quoted("D:\\LOG21.COM D >E:\\LOG.TXT");
+        argv.insert(argv.end(), {"-b", "D:\\LOG21.COM", "-a", "D:\\LOG21.COM D >E:\\LOG.TXT"});
     }
-    for (const std::string& b : run.before) command += " -b " + shell_quoted(b);
-    command += " - " + shell_quoted((work / "run").string()) + " " + shell_quoted(copy.string());
-    for (const std::string& a : run.args) command += " " + shell_quoted(a);
+    for (const std::string& b : run.before) argv.insert(argv.end(), {"-b", b});
+    argv.insert(argv.end(), {"-", (work / "run").string(), copy.string()});
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
     tova_result result;
-    const int status = std::system(command.c_str());
-    result.dosbox_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.dosbox_status = run_tool(argv, {"DOSBOX_TIMEOUT=" + std::to_string(DOSBOX_SECONDS)}).status;
     result.output = support::read_file(work / "run" / "e" / "OUT.TXT");
     const std::string exit_text = support::read_file(work / "run" / "e" / "STATUS.TXT");
     if (!exit_text.empty()) result.exit_status = std::atoi(exit_text.c_str());

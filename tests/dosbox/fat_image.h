@@ -27,13 +27,12 @@ struct dir_entry {
 
 struct tool_result {
     int status = -1;
-    std::string output;  // standard output and error together
+    std::string output;  // standard output
 };
 
-// Runs a shell command line, its output captured.
-tool_result run_tool(const std::string& command);
-// Quotes text for the shell.
-std::string shell_quoted(const std::string& text);
+// Runs a program (argv[0] looked up on PATH, then in sbin) with the
+// settings (NAME=VALUE) added to the environment; its standard output.
+tool_result run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& settings = {});
 
 class image {
 public:
@@ -55,8 +54,8 @@ public:
     // order given, which becomes their directory order.
     void put_files(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& files,
                    const std::string& stamp) const;
-    // mattrib flags such as "+h +r +s -a".
-    void set_attributes(const std::string& dos_path, const std::string& flags) const;
+    // mattrib flags such as {"+h", "+r", "-a"}.
+    void set_attributes(const std::string& dos_path, const std::vector<std::string>& flags) const;
     // Sets the entry's stamp, both the one DOS shows (written) and the one
     // DOSBox 0.74 shows instead (created), so that the two agree.
     void set_stamp(const std::string& dos_path, const std::string& stamp) const;
@@ -86,7 +85,7 @@ private:
     image(fs::path file, uint64_t offset, bool partitioned)
         : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
     std::string volume() const;  // mtools' name for the volume
-    std::string mtools_target(const std::string& dos_path) const;
+    tool_result mtools(const std::string& tool, const std::vector<std::string>& flags, const std::string& dos_path) const;
     std::vector<uint8_t> read_bytes(uint64_t at, size_t length) const;
     struct geometry;
     geometry layout() const;

@@ -30,6 +30,7 @@
 
 #include "fat_image.h"
 #include "fat_screen.h"
+#include "support/temp_tree.h"
 #include "support/visible.h"
 
 namespace {
@@ -54,19 +55,9 @@ protected:
     void SetUp() override {
         const std::string missing = fat_image::missing_tools();
         if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        work_ = fs::temp_directory_path() / ("tova-fat-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-    }
-
-    void TearDown() override {
-        if (work_.empty()) return;
-        if (HasFailure()) {
-            std::cerr << "the run is kept in " << work_ << "\n";
-        } else {
-            fs::remove_all(work_);
-        }
+        tree_ = std::make_unique<support::temp_tree>("tova-fat-" + support::current_test_name() + "-", "",
+                                                     support::on_failure::keep);
+        work_ = tree_->root();
     }
 
     image floppy(const std::string& name, int kib = FLOPPY_KIB) { return image::floppy(work_ / name, kib); }
@@ -127,6 +118,7 @@ protected:
         return at == std::string::npos ? from : at + text.size();
     }
 
+    std::unique_ptr<support::temp_tree> tree_;
     fs::path work_;
     long long free_before_ = 0;
 };
@@ -169,13 +161,13 @@ void fill_every_kind(const image& disk) {
     disk.make_dir("SUB", "2021-03-04 05:06:08");
     disk.make_dir("HIDDIR", "2010-10-10 10:10:10");
     disk.make_dir("SUB.EXT", "1995-06-07 08:09:10");
-    disk.set_attributes("PLAIN.TXT", "-a");
-    disk.set_attributes("RO.TXT", "+r -a");
-    disk.set_attributes("HID.TXT", "+h");
-    disk.set_attributes("SYS.COM", "+s");
-    disk.set_attributes("ALL.DAT", "+h +r +s");
-    disk.set_attributes("ARCH.BAT", "+a");
-    disk.set_attributes("HIDDIR", "+h");
+    disk.set_attributes("PLAIN.TXT", {"-a"});
+    disk.set_attributes("RO.TXT", {"+r", "-a"});
+    disk.set_attributes("HID.TXT", {"+h"});
+    disk.set_attributes("SYS.COM", {"+s"});
+    disk.set_attributes("ALL.DAT", {"+h", "+r", "+s"});
+    disk.set_attributes("ARCH.BAT", {"+a"});
+    disk.set_attributes("HIDDIR", {"+h"});
     // A time word no host file can have: 31:63:62.
     dir_entry odd;
     ASSERT_TRUE(disk.find("ODD.TXT", &odd));
@@ -520,9 +512,9 @@ TEST_F(DosBoxFatImage, AttributeBatchSetsTheAskedBitsOnTheConfirmedFilesOnly) {
     disk.put_file("A.TXT", "a", "2020-01-02 03:04:06");
     disk.put_file("B.TXT", "b", "2020-01-02 03:04:06");
     disk.put_file("C.TXT", "c", "2020-01-02 03:04:06");
-    disk.set_attributes("A.TXT", "+a");
-    disk.set_attributes("B.TXT", "+r +a");
-    disk.set_attributes("C.TXT", "+h +s -a");
+    disk.set_attributes("A.TXT", {"+a"});
+    disk.set_attributes("B.TXT", {"+r", "+a"});
+    disk.set_attributes("C.TXT", {"+h", "+s", "-a"});
     dir_entry a;
     dir_entry c;
     ASSERT_TRUE(disk.find("A.TXT", &a));

@@ -42,6 +42,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,6 +53,7 @@ namespace fs = std::filesystem;
 
 #include "dosbox_files.h"
 #include "support/process.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -309,22 +311,14 @@ struct run_result {
 class Parity : public ::testing::TestWithParam<parity_case> {
 protected:
     void SetUp() override {
-        work_ = fs::temp_directory_path() /
-                ("tova-parity-" + std::string(GetParam().name) + "-" + std::to_string(getpid()));
-        fs::remove_all(work_);
+        tree_ = std::make_unique<support::temp_tree>("tova-parity-" + std::string(GetParam().name) + "-", "",
+                                                     support::on_failure::keep);
+        work_ = tree_->root();
         for (const char* side : {"dos", "host"}) {
             fs::create_directories(work_ / side / "run");
             make_fixture(work_ / side / "top");
         }
         write_file(work_ / "keys", GetParam().keys);
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            std::cerr << "the runs are kept in " << work_ << "\n";
-        } else {
-            fs::remove_all(work_);
-        }
     }
 
     static void make_fixture(const fs::path& top) {
@@ -429,6 +423,7 @@ protected:
         return entries;
     }
 
+    std::unique_ptr<support::temp_tree> tree_;
     fs::path work_;
 };
 

@@ -7,7 +7,16 @@
 namespace e2e {
 namespace {
 
+using support::dialogue::ALREADY_TEXT;
+using support::dialogue::COPY_IT_TEXT;
 using support::dialogue::FAILURE_TEXT;
+using support::dialogue::HIDDEN_PROMPT;
+using support::dialogue::NEWER_TEXT;
+using support::dialogue::NO_INTERPRETER;
+using support::dialogue::NOT_THERE_TEXT;
+using support::dialogue::OLDER_TEXT;
+using support::dialogue::READ_ONLY_PROMPT;
+using support::dialogue::SELECTED_TEXT;
 
 class e2e_commands : public tova_test {
 protected:
@@ -27,7 +36,7 @@ TEST_F(e2e_commands, copy_of_two_selected_files_to_a_mapped_drive_keeps_their_st
     wait_cursor_on(3, entries[3].name, GREEN);
     key("c");
     screen_grid s = tova->wait_for_text(PARAMETER_PROMPT);
-    int selected_line = line_of(s, "Selected file=  ");
+    int selected_line = line_of(s, SELECTED_TEXT);
     ASSERT_NE(selected_line, 0) << s.dump();
     EXPECT_EQ(s.text(selected_line, 1, 48), "Selected file=  ALPHA   .TXT|   BETA    .DAT|   ");
     EXPECT_TRUE(has_look(s, selected_line, 1, 16, CYAN, false));
@@ -262,7 +271,7 @@ TEST_F(e2e_commands, a_line_beginning_with_a_dot_runs_once_and_ignores_the_selec
     EXPECT_NE(all.find_line("ZETA", shown + 1), 0);
     EXPECT_FALSE(all.contains(PARAMETER_PROMPT));
     EXPECT_FALSE(all.contains(CONFIRM_TEXT));
-    EXPECT_FALSE(all.contains("command incomplete"));
+    EXPECT_FALSE(all.contains(FAILURE_TEXT));
     s = close_batch();
     s = wait_cursor_on(0, entries[0].name, YELLOW);
     EXPECT_TRUE(cell_shows(s, 1, entries[1].name, GREEN, false, GREEN));
@@ -289,10 +298,10 @@ TEST_F(e2e_commands, a_failing_command_is_told_in_red_without_the_interpreter_li
     answer_line(COMMAND_PROMPT, ".type NOSUCH.TXT");
     tova->wait_for_text(CLOSING_TEXT);
     screen_grid all = tova->capture_with_history();
-    int told = all.find_line("command incomplete......");
+    int told = all.find_line(FAILURE_TEXT);
     ASSERT_NE(told, 0) << all.dump();
     EXPECT_TRUE(has_look(all, told, 1, 24, RED, false));
-    EXPECT_FALSE(all.contains("Can't find COMMAND.COM"));
+    EXPECT_FALSE(all.contains(NO_INTERPRETER));
     close_batch();
 }
 
@@ -322,16 +331,16 @@ TEST_F(e2e_commands, atrb_sets_and_clears_hidden_and_read_only_on_disk_and_in_th
         key("\r");
         wait_cursor_on(2, entries[2].name, GREEN);
         key("a");
-        tova->wait_for_text("Hidden_bit(1/0)=");
+        tova->wait_for_text(HIDDEN_PROMPT);
         key(st.hidden_key);
-        tova->wait_for_text("ReadOnly_bit(1/0)=");
+        tova->wait_for_text(READ_ONLY_PROMPT);
         key(st.read_only_key);
         screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
         // Earlier batches are still in the history: this batch's lines are
         // the last ones.
-        int prompts = s.find_last_line("Hidden_bit(1/0)=");
+        int prompts = s.find_last_line(HIDDEN_PROMPT);
         ASSERT_NE(prompts, 0);
-        EXPECT_EQ(s.text(prompts, 1, 45), "Hidden_bit(1/0)=" + st.hidden_key + "          ReadOnly_bit(1/0)=");
+        EXPECT_EQ(s.text(prompts, 1, 45), HIDDEN_PROMPT + st.hidden_key + READ_ONLY_PROMPT);
         if (st.read_only_key != "\r") {
             EXPECT_EQ(s.text(prompts, 46, 1), st.read_only_key);
         }
@@ -392,26 +401,26 @@ TEST_F(e2e_commands, update_copies_what_is_absent_or_older_and_keeps_what_is_new
     int same_line = line_of(all, "update  SAME.TXT  D:");
     ASSERT_TRUE(new_line != 0 && old_line > new_line && same_line > old_line) << all.dump();
 
-    int absent = all.find_line("File NOT exist in the TARGET PATH", new_line);
+    int absent = all.find_line(NOT_THERE_TEXT, new_line);
     ASSERT_NE(absent, 0);
     EXPECT_LT(absent, old_line);
-    int copy_notice = all.find_line("Copy it!", absent);
+    int copy_notice = all.find_line(COPY_IT_TEXT, absent);
     ASSERT_NE(copy_notice, 0);
     EXPECT_TRUE(has_look(all, copy_notice, 1, 8, WHITE, true));
     EXPECT_EQ(all.text(copy_notice + 1), std::string(80, ' '));
     EXPECT_EQ(all.text(copy_notice + 2, 1, 23), "copy NEW.TXT  D:NEW.TXT");
 
-    int older = all.find_line("File ALREADY exist in the TARGET PATH    and it is OLDer", old_line);
+    int older = all.find_line(ALREADY_TEXT + OLDER_TEXT, old_line);
     ASSERT_NE(older, 0) << all.dump();
     EXPECT_LT(older, same_line);
     EXPECT_TRUE(has_look(all, older, 42, 15, GREEN, true));
     EXPECT_NE(all.find_line("copy OLD.TXT  D:OLD.TXT", older), 0);
 
-    int newer = all.find_line("File ALREADY exist in the TARGET PATH    but it is NEWer", same_line);
+    int newer = all.find_line(ALREADY_TEXT + NEWER_TEXT, same_line);
     ASSERT_NE(newer, 0) << all.dump();
     EXPECT_TRUE(has_look(all, newer, 42, 15, RED, true));
     EXPECT_FALSE(all.contains("copy SAME.TXT"));
-    EXPECT_FALSE(all.contains("command incomplete"));
+    EXPECT_FALSE(all.contains(FAILURE_TEXT));
     close_batch();
 
     EXPECT_EQ(dir.read("d/new.txt"), "new source\n");
@@ -441,10 +450,10 @@ TEST_P(e2e_commands_interpreter, a_missing_interpreter_gives_cant_find_command_c
     confirm(1, "y");
     tova->wait_for_text(CLOSING_TEXT);
     screen_grid all = tova->capture_with_history();
-    int told = all.find_line("command incomplete......");
+    int told = all.find_line(FAILURE_TEXT);
     ASSERT_NE(told, 0) << all.dump();
     EXPECT_TRUE(has_look(all, told, 1, 24, RED, false));
-    EXPECT_EQ(all.text(told + 1, 1, 23), "Can't find COMMAND.COM ");
+    EXPECT_EQ(all.text(told + 1, 1, 23), NO_INTERPRETER + " ");
     EXPECT_TRUE(has_look(all, told + 1, 1, 22, RED, false));
     screen_grid s = close_batch();
     EXPECT_TRUE(cell_shows(s, 1, standard_listing()[1].name, GREEN, false, GREEN));

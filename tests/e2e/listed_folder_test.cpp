@@ -29,7 +29,7 @@ TEST_F(e2e_listed_folder, delete_reaches_the_listed_file_only) {
     wait_cursor_on(0, "X       .TXT", GREEN);
     key("\r");
     key("d");
-    answer_line("Paramater ==>", "");
+    answer_line(PARAMETER_PROMPT, "");
     screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
     EXPECT_NE(s.find_line("del    ..\\X.TXT  "), 0) << s.dump();
     confirm(1, "y");

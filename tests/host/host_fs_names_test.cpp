@@ -42,6 +42,11 @@ TEST(valid_83, accepts_and_refuses) {
         {"A B", false},        {"A.B.C", false},       {"A+B", false},         {"A[1]", false},
         {"\xc3\xa9t\xc3\xa9", false}, {"A/B", false},  {"A\\B", false},        {".", false},
         {"..", false},         {"NUL\x01", false},     {"a;b", false},         {"A*.?", false},
+        // Device names, whatever the case and extension, are no file's.
+        {"NUL", false},        {"nul.txt", false},     {"Con.C", false},       {"PRN", false},
+        {"aux.x", false},      {"COM1", false},        {"com4.txt", false},    {"LPT1", false},
+        {"lpt3.doc", false},   {"CLOCK$", false},      {"clock$.a", false},    {"NULL", true},
+        {"COM5", true},        {"LPT4.TXT", true},     {"CONS.TXT", true},     {"XNUL", true},
     };
     // clang-format on
     for (const row& r : rows) EXPECT_EQ(host_fs::valid_83(r.name), r.valid) << r.name;

@@ -79,7 +79,15 @@ std::vector<std::string> environment_with(const std::vector<std::string>& settin
         }
         if (!left_out) env.push_back(text);
     }
-    env.insert(env.end(), settings.begin(), settings.end());
+    // A later setting of a name replaces an earlier one.
+    for (size_t i = 0; i < settings.size(); ++i) {
+        const size_t name_end = settings[i].find('=') + 1;
+        bool replaced = false;
+        for (size_t j = i + 1; j < settings.size(); ++j) {
+            replaced = replaced || settings[j].compare(0, name_end, settings[i], 0, name_end) == 0;
+        }
+        if (!replaced) env.push_back(settings[i]);
+    }
     return env;
 }
 
@@ -113,6 +121,7 @@ spawned spawn(const spawn_options& options) {
             if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
         }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.closed_fd >= 0) close(options.closed_fd);
         if (options.search_path) {
             execvpe(argv[0], argv.data(), envp.data());
         } else {

@@ -24,7 +24,7 @@ std::optional<int> wait_bounded(pid_t pid, int timeout_ms);
 
 // The environment of this process with every variable named in `settings`
 // (NAME=VALUE) and every name starting with one of `dropped` left out, then
-// the settings.
+// the settings (of two settings of one name, the later).
 std::vector<std::string> environment_with(const std::vector<std::string>& settings,
                                           const std::vector<std::string>& dropped = {});
 
@@ -37,6 +37,7 @@ struct spawn_options {
     std::string terminal;
     bool search_path = false;     // argv[0] looked up on PATH
     bool errors_to_null = false;  // else standard error is the caller's
+    int closed_fd = -1;           // a standard descriptor it starts without
 };
 
 // A started program: the write end of its input and the read end of its

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ bool make_dirs(const std::string& path, mode_t mode) {
 
 }  // namespace
 
-temp_tree::temp_tree(const std::string& prefix, const std::string& under) {
+temp_tree::temp_tree(const std::string& prefix, const std::string& under, on_failure failed) : failed_(failed) {
     std::string name = (under.empty() ? temp_folder() : under) + "/" + prefix + "XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
         ADD_FAILURE() << "cannot make a temporary folder " << name << ": " << std::strerror(errno);
@@ -44,7 +45,22 @@ temp_tree::temp_tree(const std::string& prefix, const std::string& under) {
 }
 
 temp_tree::~temp_tree() {
-    if (!root_.empty()) remove_tree(root_);
+    if (root_.empty()) return;
+    if (failed_ == on_failure::keep && ::testing::Test::HasFailure()) {
+        std::cerr << "the run is kept in " << root_ << "\n";
+        return;
+    }
+    remove_tree(root_);
+}
+
+std::string current_test_name() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) return "none";
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
 }
 
 std::string temp_tree::path(const std::string& relative) const {

@@ -10,13 +10,20 @@
 
 namespace support {
 
+// What becomes of the folder when the test has failed.
+enum class on_failure {
+    remove,
+    keep,  // left for a look, and its path told on standard error
+};
+
 class temp_tree {
 public:
     // A folder named prefix and six random letters and digits, below
     // `under` (TMPDIR, else /tmp, when empty), by its real path. Other
     // users may enter it, for the runs as an unprivileged user. Fails the
     // test (and leaves root() empty) when it cannot be made.
-    explicit temp_tree(const std::string& prefix = "tova-", const std::string& under = "");
+    explicit temp_tree(const std::string& prefix = "tova-", const std::string& under = "",
+                       on_failure failed = on_failure::remove);
     ~temp_tree();
     temp_tree(const temp_tree&) = delete;
     temp_tree& operator=(const temp_tree&) = delete;
@@ -48,7 +55,11 @@ public:
 
 private:
     std::string root_;
+    on_failure failed_;
 };
+
+// The running test's suite and name, '/' made '_', to name its folders.
+std::string current_test_name();
 
 // TMPDIR, else /tmp.
 std::string temp_folder();

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,10 @@ namespace {
 
 class copy_command : public tovacmd_test {
 protected:
+    static std::string read_host_file(const std::string& host_path) {
+        std::ifstream in(host_path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::string read_d(const std::string& name) const { return read_file("../d/" + name); }
     struct stat stat_of(const std::string& relative) const {
         struct stat info = {};
@@ -57,6 +63,53 @@ TEST_F(copy_command, overwrites_an_existing_target_keeping_its_mode) {
     EXPECT_EQ(run("copy new.txt old.txt").status, 0);
     EXPECT_EQ(read_file("old.txt"), "new content");
     EXPECT_EQ(stat_of("old.txt").st_mode & 07777, 0640u);
+}
+
+// The kernel moves a copy's data where it can; every path it may take, and
+// every fallback to reading and writing, must give the same whole bytes:
+// within one file system, across two (a tmpfs drive), from a pseudo file
+// that reports a size the kernel's copy cannot read, and after a first
+// source already written.
+TEST_F(copy_command, every_way_of_moving_the_data_gives_the_whole_file) {
+    std::string big(3 * 65536 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+    write_file("big.bin", big);
+    write_file("tail.txt", "tail");
+    char shm_template[] = "/dev/shm/tova-copy-XXXXXX";
+    const char* shm = mkdtemp(shm_template);
+    ASSERT_NE(shm, nullptr);
+    const std::string drives = "TOVA_DRIVES=C=" + root + ";D=" + drive_d + ";E=" + shm + ";P=/proc/self";
+    auto run_with_drives = [&](const std::string& line) {
+        run_options options;
+        options.extra_env = {drives};
+        return run_args({"/c", line}, options);
+    };
+    struct copy_case {
+        const char* line;
+        std::string host_target;
+        std::string expected;
+    };
+    const copy_case cases[] = {
+        {"copy BIG.BIN COPY.BIN", path("copy.bin"), big},
+        {"copy BIG.BIN E:COPY.BIN", std::string(shm) + "/copy.bin", big},
+        {"copy E:COPY.BIN BACK.BIN", path("back.bin"), big},
+        {"copy BIG.BIN+TAIL.TXT BOTH.BIN", path("both.bin"), big + "tail"},
+        {"copy TAIL.TXT+BIG.BIN E:BOTH.BIN", std::string(shm) + "/both.bin", "tail" + big},
+    };
+    for (const copy_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const run_result result = run_with_drives(c.line);
+        EXPECT_EQ(result.status, 0) << result.out;
+        const std::string copied = read_host_file(c.host_target);
+        EXPECT_EQ(copied.size(), c.expected.size());
+        EXPECT_TRUE(copied == c.expected);
+    }
+    // /proc files say they are empty and give the kernel's copy nothing.
+    const run_result pseudo = run_with_drives("copy P:STATUS STATUS.TXT");
+    EXPECT_EQ(pseudo.status, 0) << pseudo.out;
+    EXPECT_EQ(read_file("status.txt").rfind("Name:", 0), 0u) << read_file("status.txt").substr(0, 80);
+    for (const char* name : {"copy.bin", "both.bin"}) unlink((std::string(shm) + "/" + name).c_str());
+    rmdir(shm);
 }
 
 TEST_F(copy_command, wild_cards_copy_only_matching_files_and_list_them) {
@@ -158,51 +211,55 @@ TEST_F(copy_command, reports_each_failure_in_dos_words) {
     EXPECT_TRUE(entries("../d").empty());
 }
 
-// The source is a FIFO fed by the test, so the copy is surely half way
-// when it is killed.
+// The source is a large hole that costs no disk, so the copy is surely
+// half way when it is killed.
 class interrupted_copy : public copy_command {
 protected:
+    static constexpr off_t HOLE_SIZE = off_t{256} << 20;
+    static constexpr long long KILL_AFTER = 4LL << 20;
     const std::string old_content = std::string(100000, 'O');
-    const std::string new_content = std::string(1 << 20, 'N');
 
     running_child start_copy() {
         write_file("target.dat", old_content);
-        EXPECT_EQ(mkfifo(path("source.dat").c_str(), 0644), 0);
+        const int fd = open(path("source.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, HOLE_SIZE), 0);
+        close(fd);
         return start({"/c", "copy source.dat target.dat"});
     }
 
-    int open_feed() const { return open(path("source.dat").c_str(), O_WRONLY); }
-
-    static void feed(int fd, const std::string& data) {
-        size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = write(fd, data.data() + done, data.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<size_t>(n);
+    // Bytes the process has written so far, -1 once it has gone.
+    static long long written_by(pid_t pid) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        std::string field;
+        long long value = 0;
+        while (io >> field >> value) {
+            if (field == "wchar:") {
+                return value;
+            }
         }
+        return -1;
     }
 };
 
 TEST_F(interrupted_copy, killed_half_way_leaves_the_old_target_whole) {
     running_child child = start_copy();
-    const int fd = open_feed();
-    ASSERT_GE(fd, 0);
-    feed(fd, new_content);  // most of it is in the temporary file by now
+    long long written = 0;
+    while ((written = written_by(child.pid)) >= 0 && written < KILL_AFTER) {
+    }
+    ASSERT_GE(written, KILL_AFTER) << "the copy was not seen writing";
     ASSERT_EQ(kill(child.pid, SIGKILL), 0);
     const run_result result = finish(&child);
-    close(fd);
     EXPECT_EQ(result.signal, SIGKILL);
     EXPECT_EQ(read_file("target.dat"), old_content);
     EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));
 }
 
 TEST_F(interrupted_copy, finished_leaves_the_new_target_whole) {
-    running_child child = start_copy();
-    const int fd = open_feed();
-    ASSERT_GE(fd, 0);
-    feed(fd, new_content);
-    close(fd);
-    const run_result result = finish(&child);
+    const std::string new_content(1 << 20, 'N');
+    write_file("target.dat", old_content);
+    write_file("source.dat", new_content);
+    const run_result result = run("copy source.dat target.dat");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file("target.dat"), new_content);
     EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));

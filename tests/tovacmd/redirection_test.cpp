@@ -1,6 +1,8 @@
 // "<", ">", ">>" by DOS name, and pipes between stages.
 #include "tovacmd_fixture.h"
 
+#include <unistd.h>
+
 namespace {
 
 class redirection : public tovacmd_test {
@@ -77,6 +79,32 @@ TEST_F(redirection, a_pipe_joins_internal_commands_and_programs) {
     // The status is the last stage's.
     EXPECT_EQ(run("type nothere.txt | count").status, 0);
     EXPECT_EQ(run("echo x | type nothere.txt").status, 1);
+}
+
+// Started with a standard descriptor closed, a file opened for a
+// redirection must not land on it and be lost.
+TEST_F(redirection, holds_when_a_standard_descriptor_is_closed) {
+    write_file("a.txt", "a file\n");
+    struct closed_case {
+        int closed_fd;
+        const char* line;
+        const char* out;      // on standard output, when it is open
+        const char* written;  // the host file "c.txt" afterwards, "" for none
+    };
+    const closed_case cases[] = {
+        {0, "upcase < A.TXT", "A FILE\n", ""},         {0, "type A.TXT | upcase", "A FILE\n", ""},
+        {1, "echo hi > C.TXT", "", "hi \r\n"},  // the blank before ">" is ECHO's
+        {1, "upcase < A.TXT > C.TXT", "", "A FILE\n"}, {2, "type A.TXT >> C.TXT", "", "a file\n"},
+    };
+    for (const closed_case& c : cases) {
+        run_options options;
+        options.closed_fd = c.closed_fd;
+        const run_result result = run_args({"/c", c.line}, options);
+        EXPECT_EQ(result.status, 0) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+        EXPECT_EQ(exists("c.txt") ? read_file("c.txt") : std::string(), c.written) << c.line;
+        unlink(path("c.txt").c_str());
+    }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ int next_entry() {
         }
         if (entry.host_name == "." || entry.host_name == "..") info.attr = ATTR_DIRECTORY;
         if (info.attr & SHOWN_ONLY_ON_REQUEST & ~search.mask) continue;
-        if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, info.identity);
+        if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, entry.host_name, info);
         fill(entry.dos_name, info.attr, info);
         return 0;
     }

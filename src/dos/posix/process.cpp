@@ -1,5 +1,6 @@
 // Start, memory and end of the program on the host.
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -67,7 +68,15 @@ void set_default_comspec(const char* argv0) {
 }  // namespace
 
 void dos_start(int argc, char** argv) {
+    host_fs::open_standard_descriptors();
     char message[160];
+    long limit = 0;
+    if (host_fs::working_dir_out_of_reach(&limit)) {
+        snprintf(message, sizeof message,
+                 "tova: the current directory lies deeper than the %ld bytes a path may have\n", limit);
+        dos_write_error(message, strlen(message));
+        _exit(2);
+    }
     if (screen_too_small(message, sizeof message)) {
         dos_write_error(message, strlen(message));
         _exit(2);

@@ -1,0 +1,121 @@
+#include "tovacmd/file_open.h"
+
+#include "host_fs/host_fs.h"
+#include "tovacmd/dos_device.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int COMMON_FLAGS = O_CLOEXEC | O_NOCTTY;
+
+int refuse(int fd, int error) {
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+// A FIFO opened without waiting would not wait for its reads either: the
+// descriptor of a regular file is made blocking again for plain reads.
+int make_blocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return refuse(fd, errno);
+    }
+    return fd;
+}
+
+// A link followed as the last component, or a FIFO with no reader, is
+// refused like any other entry that is not a file.
+int refusal_of(int error) { return (error == ELOOP || error == ENXIO) ? EACCES : error; }
+
+// Through the listing's pins (host_fs::open_entry): only the file shown is
+// opened.
+int open_without_waiting(const std::string& host_path, int flags, mode_t mode = 0) {
+    for (;;) {
+        const int fd = host_fs::open_entry(host_path, flags | O_NONBLOCK | COMMON_FLAGS, mode);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
+}
+
+}  // namespace
+
+int open_to_read(const std::string& host_path) {
+    if (host_path.empty()) {
+        errno = EACCES;
+        return -1;
+    }
+    if (is_device_host_path(host_path)) {
+        return open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
+    }
+    const int fd = open_without_waiting(host_path, O_RDONLY);
+    if (fd < 0) {
+        errno = refusal_of(errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return refuse(fd, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return refuse(fd, EACCES);
+    }
+    return make_blocking(fd);
+}
+
+int open_to_write(const std::string& host_path, bool append) {
+    if (host_path.empty()) {
+        errno = EACCES;
+        return -1;
+    }
+    const int append_flag = append ? O_APPEND : 0;
+    if (is_device_host_path(host_path)) {
+        return open(host_path.c_str(), O_WRONLY | append_flag | COMMON_FLAGS);
+    }
+    // A new file is known to be new, so that only an old one is checked
+    // for read-only; O_NOFOLLOW keeps a link, even a dangling one, from
+    // being written through.
+    bool created = true;
+    int fd = open_without_waiting(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | append_flag, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = open_without_waiting(host_path, O_WRONLY | O_NOFOLLOW | append_flag);
+    }
+    if (fd < 0) {
+        errno = refusal_of(errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return refuse(fd, errno);
+    }
+    if (!S_ISREG(info.st_mode) || (!created && host_fs::mode_is_read_only(info.st_mode))) {
+        return refuse(fd, EACCES);
+    }
+    if (!append && !created && ftruncate(fd, 0) != 0) {
+        return refuse(fd, errno);
+    }
+    return make_blocking(fd);
+}
+
+int write_refusal(const std::string& host_path) {
+    if (is_device_host_path(host_path)) {
+        return 0;
+    }
+    struct stat info;
+    if (lstat(host_path.c_str(), &info) != 0) {
+        return 0;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    if (!S_ISREG(info.st_mode) || host_fs::mode_is_read_only(info.st_mode)) {
+        return EACCES;
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+// FIFOs, sockets and devices found in a folder are not files: every read
+// and write of one is refused at once, never waited on.
+#include "tovacmd_fixture.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+class non_files : public tovacmd_test {
+protected:
+    void SetUp() override {
+        tovacmd_test::SetUp();
+        write_file("a.txt", "a file");
+        ASSERT_EQ(mkfifo(path("p").c_str(), 0666), 0);
+        ASSERT_EQ(symlink("/dev/zero", path("zero").c_str()), 0);
+        make_socket("s");
+    }
+
+    void TearDown() override {
+        if (socket_fd_ >= 0) {
+            close(socket_fd_);
+        }
+        tovacmd_test::TearDown();
+    }
+
+    void make_socket(const std::string& name) {
+        socket_fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket_fd_, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const std::string where = path(name);
+        ASSERT_LT(where.size(), sizeof address.sun_path);
+        where.copy(address.sun_path, where.size());
+        ASSERT_EQ(bind(socket_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(socket_fd_, 1), 0);
+    }
+
+    int socket_fd_ = -1;
+};
+
+TEST_F(non_files, are_refused_at_once) {
+    struct refusal_case {
+        const char* line;
+        const char* out;
+    };
+    const refusal_case cases[] = {
+        {"type P", "Access denied\r\n"},
+        {"type ZERO", "Access denied\r\n"},
+        {"type S", "Access denied\r\n"},
+        {"copy P X.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy ZERO X.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy A.TXT P", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy A.TXT S", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy A.TXT+P X.TXT", "A.TXT\r\nP\r\nAccess denied\r\n        0 file(s) copied\r\n"},
+        {"echo x > P", "Access denied\r\n"},
+        {"echo x >> P", "Access denied\r\n"},
+        {"echo x > ZERO", "Access denied\r\n"},
+        {"type < P", "Access denied\r\n"},
+        {"type A.TXT < S", "Access denied\r\n"},
+    };
+    for (const refusal_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "p", "s", "zero"}));
+    EXPECT_EQ(read_file("a.txt"), "a file");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// What every write (COPY, ">" and ">>") does to its target: a read-only
+// file and a symbolic link are refused; a file replaced keeps its owner,
+// group, mode and DOS attributes.
+#include "tovacmd_fixture.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+class write_targets : public tovacmd_test {
+protected:
+    void SetUp() override {
+        tovacmd_test::SetUp();
+        outside = base + "/outside";
+        ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+        write_file("a.txt", "new");
+        write_file("ro.txt", "read-only");
+        ASSERT_EQ(chmod(path("ro.txt").c_str(), 0444), 0);
+        write_file("../outside/kept.txt", "outside");
+        ASSERT_EQ(symlink((outside + "/kept.txt").c_str(), path("link.txt").c_str()), 0);
+        ASSERT_EQ(symlink((outside + "/new.txt").c_str(), path("dang.txt").c_str()), 0);
+        write_file("../d/a.txt", "read-only on D:");
+        ASSERT_EQ(chmod((drive_d + "/a.txt").c_str(), 0444), 0);
+    }
+
+    std::string stored_attributes(const std::string& relative) const {
+        char value[64];
+        const ssize_t n = getxattr(path(relative).c_str(), "user.DOSATTRIB", value, sizeof value);
+        return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+    }
+
+    std::string outside;
+};
+
+TEST_F(write_targets, a_read_only_file_or_a_link_is_refused) {
+    struct refusal_case {
+        const char* line;
+        const char* out;
+    };
+    const refusal_case cases[] = {
+        {"echo over > RO.TXT", "Access denied\r\n"},
+        {"echo over >> RO.TXT", "Access denied\r\n"},
+        {"copy A.TXT RO.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy A.TXT D:", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy A.TXT  D:\\A.TXT", "Access denied\r\n        0 file(s) copied\r\n"},  // as an update copies
+        {"echo x > DANG.TXT", "Access denied\r\n"},
+        {"echo x >> DANG.TXT", "Access denied\r\n"},
+        {"copy A.TXT DANG.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"echo x > LINK.TXT", "Access denied\r\n"},
+        {"echo x >> LINK.TXT", "Access denied\r\n"},
+        {"copy A.TXT LINK.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+    };
+    for (const refusal_case& c : cases) {
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 1) << c.line;
+        EXPECT_EQ(result.out, c.out) << c.line;
+        EXPECT_EQ(read_file("ro.txt"), "read-only") << c.line;
+        EXPECT_EQ(read_file("../d/a.txt"), "read-only on D:") << c.line;
+        EXPECT_EQ(read_file("../outside/kept.txt"), "outside") << c.line;
+        EXPECT_FALSE(exists("../outside/new.txt")) << c.line;
+    }
+    // DEL removes the link itself, never what it points to.
+    EXPECT_EQ(run("del LINK.TXT").status, 0);
+    EXPECT_EQ(run("del DANG.TXT").status, 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "ro.txt"}));
+    EXPECT_EQ(read_file("../outside/kept.txt"), "outside");
+}
+
+TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
+    const bool root = geteuid() == 0;
+    struct replace_case {
+        const char* target;  // the host file under C:
+        const char* line;
+        mode_t mode;
+        const char* attributes;  // user.DOSATTRIB as Samba or Wine wrote it
+    };
+    const replace_case cases[] = {
+        {"hidden.txt", "copy A.TXT HIDDEN.TXT", 0640, "0x22"},
+        {"sub/a.txt", "copy A.TXT SUB", 0604, "0x24"},
+        {"sub/plain.txt", "copy A.TXT SUB\\PLAIN.TXT", 0755, ""},
+    };
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    for (const replace_case& c : cases) {
+        write_file(c.target, "old");
+        ASSERT_EQ(chmod(path(c.target).c_str(), c.mode), 0);
+        if (*c.attributes != '\0' &&
+            setxattr(path(c.target).c_str(), "user.DOSATTRIB", c.attributes, strlen(c.attributes), 0) != 0) {
+            GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+        }
+        // Only root can hand a file to another user.
+        const uid_t owner = root ? 65534 : geteuid();
+        const gid_t group = root ? 65534 : getegid();
+        ASSERT_EQ(chown(path(c.target).c_str(), owner, group), 0);
+        const std::string other_link = path(c.target) + ".link";
+        ASSERT_EQ(link(path(c.target).c_str(), other_link.c_str()), 0);
+
+        const run_result result = run(c.line);
+        EXPECT_EQ(result.status, 0) << c.line << ": " << result.out;
+        EXPECT_EQ(read_file(c.target), "new") << c.line;
+        struct stat info = {};
+        ASSERT_EQ(stat(path(c.target).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.line;
+        EXPECT_EQ(info.st_uid, owner) << c.line;
+        EXPECT_EQ(info.st_gid, group) << c.line;
+        EXPECT_EQ(stored_attributes(c.target), c.attributes) << c.line;
+        // The target is a new file: the other link keeps the old one.
+        EXPECT_EQ(read_file(c.target + std::string(".link")), "old") << c.line;
+    }
+}
+
+}  // namespace
