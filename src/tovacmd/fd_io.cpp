@@ -48,15 +48,13 @@ bool is_regular(int fd, off_t* size) {
     return true;
 }
 
-bool is_space_error(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // The kernel's copy cannot serve these pairs of files (another file system,
 // an older kernel, a file system without it); the plain loop can.
 bool kernel_copy_unavailable(int error) {
-    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
-           error == EBADF || error == ETXTBSY || error == EPERM;
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL || error == EBADF ||
+           error == ETXTBSY || error == EPERM;
 }
 
 // An empty target at its start takes the whole source as a clone where the
@@ -162,12 +160,9 @@ bool pour(int from, int to, bool* read_failed, int stop) {
             return true;
         }
         switch (copy_in_kernel(from, to, read_failed)) {
-            case kernel_copy::done:
-                return true;
-            case kernel_copy::failed:
-                return false;
-            case kernel_copy::unavailable:
-                break;
+            case kernel_copy::done: return true;
+            case kernel_copy::failed: return false;
+            case kernel_copy::unavailable: break;
         }
     }
     return pour_by_reads(from, to, read_failed, stop);
