@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
 
@@ -167,7 +168,7 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     // changes what it points to, as before.
     const int fd = open_entry(host_path, O_PATH);
     if (fd < 0) return false;
-    const std::string host_name = host_path.substr(host_path.rfind('/') + 1);
+    const std::string host_name = host::base_name(host_path);
     struct stat st;
     std::string held = "/proc/self/fd/" + std::to_string(fd);
     if (fstat(fd, &st) != 0 || S_ISLNK(st.st_mode) || stat(held.c_str(), &st) != 0) held = host_path;

@@ -27,13 +27,6 @@ struct batch_entry {
     uint64_t index;
 };
 
-bool matches_everything(const fcb_name& pattern) {
-    for (char c : pattern.chars) {
-        if (c != '?') return false;
-    }
-    return true;
-}
-
 bool may_match(const pass_request& request, const name_info& info) {
     if (request.matches_all) return true;
     if (info.natural_size != 0) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
 
@@ -30,11 +31,6 @@ bool initialised = false;
 
 bool valid_drive(int drive) { return drive >= 0 && drive < DRIVE_COUNT; }
 
-int drive_letter_number(char c) {
-    char u = upper_ascii(c);
-    return (u >= 'A' && u <= 'Z') ? u - 'A' : -1;
-}
-
 std::string normal_root(const std::string& folder) {
     std::string root = folder;
     while (!root.empty() && root.back() == '/') root.pop_back();
@@ -44,7 +40,7 @@ std::string normal_root(const std::string& folder) {
 // "D=/mnt/data" or "E=/media/usb=BACKUP"; anything else is ignored.
 void map_drive_entry(const std::string& entry) {
     if (entry.size() < 3 || entry[1] != '=') return;
-    int drive = drive_letter_number(entry[0]);
+    int drive = drive_number(entry[0]);
     if (drive < 0) return;
     std::string rest = entry.substr(2);
     std::string label;
@@ -58,40 +54,27 @@ void map_drive_entry(const std::string& entry) {
     drive_state& d = drives[drive];
     d.mapped = true;
     d.root = normal_root(rest);
-    d.label = upper_text(label);
+    d.label = label_text(label);
     d.current.clear();
 }
 
 void map_drives(const char* text) {
-    std::string all = text ? text : "";
-    size_t pos = 0;
-    while (pos <= all.size()) {
-        size_t end = all.find(';', pos);
-        if (end == std::string::npos) end = all.size();
-        map_drive_entry(all.substr(pos, end - pos));
-        pos = end + 1;
+    for (const std::string& entry : host::split_at(text ? text : "", ';', host::empty_pieces::kept)) {
+        map_drive_entry(entry);
     }
 }
 
 // "D;C:\WORK;D:\": the default drive, then drives with their directories.
 bool apply_curdirs(const char* text) {
     if (!text) return false;
-    std::string all = text;
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= all.size()) {
-        size_t end = all.find(';', pos);
-        if (end == std::string::npos) end = all.size();
-        parts.push_back(all.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    if (parts.empty() || parts[0].size() != 1) return false;
-    int default_number = drive_letter_number(parts[0][0]);
+    std::vector<std::string> parts = host::split_at(text, ';', host::empty_pieces::kept);
+    if (parts[0].size() != 1) return false;
+    int default_number = drive_number(parts[0][0]);
     if (default_number < 0 || !drives[default_number].mapped) return false;
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string& p = parts[i];
         if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return false;
-        int drive = drive_letter_number(p[0]);
+        int drive = drive_number(p[0]);
         if (drive < 0 || !drives[drive].mapped) return false;
     }
     default_drive_number = default_number;
@@ -116,17 +99,11 @@ void take_host_cwd(int drive) {
     const std::string& root = drives[drive].root;
     if (cwd != root && cwd.compare(0, root.size() + 1, root + "/") != 0) return;
     dir_steps steps;
-    size_t pos = root.size();
-    while (pos < cwd.size()) {
-        size_t start = pos + 1;
-        size_t end = cwd.find('/', start);
-        if (end == std::string::npos) end = cwd.size();
-        std::string host = cwd.substr(start, end - start);
-        pos = end;
-        if (host.empty()) continue;
-        std::string dos = dos_name_of(host_dir_of(drive, steps), host);
+    for (const std::string& name :
+         host::split_at(std::string_view(cwd).substr(root.size()), '/', host::empty_pieces::dropped)) {
+        std::string dos = dos_name_of(host_dir_of(drive, steps), name);
         if (dos.empty()) return;  // not reachable by DOS names: stay at the root
-        steps.push_back(dir_step{host, dos});
+        steps.push_back(dir_step{name, dos});
     }
     drives[drive].current = steps;
 }
@@ -163,6 +140,11 @@ void init_from_environment() {
     }
     follow_default_drive();
     pins_from_text(std::getenv("TOVA_PINS"));
+}
+
+int drive_number(char letter) {
+    char u = upper_ascii(letter);
+    return (u >= 'A' && u <= 'Z') ? u - 'A' : -1;
 }
 
 int default_drive() {

@@ -43,6 +43,14 @@ bool change_dir(const std::string& dos_path);
 // then every mapped drive with its current directory).
 std::string curdirs_for_child();
 
+// The environment a child program gets: this one's, with the drive state
+// (TOVA_CURDIRS) and the names as they were shown (TOVA_PINS) as they stand
+// now, so that a child interpreter acts on the entries this process showed.
+std::vector<std::string> child_environment();
+
+// The drive a letter names in either case (0 = A:), -1 for no letter.
+int drive_number(char letter);
+
 // A DOS path taken apart and found on the host.
 struct resolved {
     bool ok = false;  // drive mapped and every directory above the last component exists
@@ -104,6 +112,16 @@ std::string lookup(const std::string& host_dir, const std::string& dos_name);
 // DOS pattern match of one name against one pattern component ("*.*").
 bool pattern_matches(const std::string& pattern, const std::string& dos_name);
 
+bool has_wild_cards(std::string_view text);
+
+// Whether the pattern matches every name, as "*.*" does.
+bool matches_every_name(const std::string& pattern);
+
+// One field of a name or pattern (base or extension) as DOS expands it:
+// "*" spread into "?" up to width, cut at width. Writes at most width
+// characters to out and gives their number.
+size_t expand_field(std::string_view field, char* out, size_t width);
+
 // Whether text upper-cases to a valid 8.3 name a file may carry (a device
 // name, with any extension, may not).
 bool valid_83(std::string_view name);
@@ -164,12 +182,6 @@ std::string pins_for_child();
 // only to the file it led to then. Every read or write of a file a command
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
-
-// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
-// closed, so that a file opened later never lands on one and is then taken
-// for (or closed as) standard input or output. The first thing a program
-// does.
-void open_standard_descriptors();
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

@@ -59,6 +59,10 @@ size_t family_prefix_length(family_key family);
 char upper_ascii(char c);
 std::string upper_text(const std::string& text);
 std::string lower_text(const std::string& text);
+// A volume label as DOS holds it: upper case, and each character a label
+// may not hold (a control character, a byte outside ASCII, a separator)
+// as "_", so that no label can act on the terminal it is shown on.
+std::string label_text(const std::string& text);
 
 // A pattern or name in its fixed 11-character form: base blank-padded to 8,
 // extension to 3; `*` already spread as `?`.
@@ -68,6 +72,8 @@ struct fcb_name {
 bool pattern_to_fcb(const std::string& pattern, fcb_name* out);
 void name_to_fcb(std::string_view name, fcb_name* out);
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name);
+// Whether the pattern is all "?".
+bool matches_everything(const fcb_name& pattern);
 // Whether some alias of the family can match (its two hash characters unknown).
 bool family_may_match(const fcb_name& pattern, family_key family);
 
@@ -89,8 +95,6 @@ struct dir_step {
 using dir_steps = std::vector<dir_step>;
 
 std::string host_dir_of(int drive, const dir_steps& steps);
-// The host path of an entry of a host directory ("/" has no slash to add).
-std::string path_in(const std::string& host_dir, const std::string& host_name);
 std::string dos_dir_of(const dir_steps& steps);
 const dir_steps& current_steps(int drive);
 void set_current_steps(int drive, const dir_steps& steps);

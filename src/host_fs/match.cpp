@@ -11,33 +11,59 @@ constexpr size_t BASE_WIDTH = 8;
 constexpr size_t EXT_WIDTH = 3;
 constexpr char UNKNOWN = '\x01';  // a hash character not yet decided
 
-void fill_field(std::string_view text, char* field, size_t width, bool spread_star) {
-    for (size_t i = 0; i < width; ++i) field[i] = ' ';
-    size_t pos = 0;
-    for (char c : text) {
-        if (pos == width) break;
-        if (spread_star && c == '*') {
-            while (pos < width) field[pos++] = '?';
-            break;
-        }
-        field[pos++] = upper_ascii(c);
+// A field in its fixed form: upper case, blank-padded to width.
+void fcb_field(std::string_view text, char* field, size_t width, bool spread_star) {
+    size_t used = 0;
+    if (spread_star) {
+        used = expand_field(text, field, width);
+    } else {
+        for (; used < width && used < text.size(); ++used) field[used] = text[used];
     }
+    for (size_t i = 0; i < used; ++i) field[i] = upper_ascii(field[i]);
+    for (; used < width; ++used) field[used] = ' ';
 }
 
 void split_fields(std::string_view text, fcb_name* out, bool spread_star) {
     size_t dot = text.find('.');
-    fill_field(text.substr(0, dot), out->chars, BASE_WIDTH, spread_star);
+    fcb_field(text.substr(0, dot), out->chars, BASE_WIDTH, spread_star);
     std::string_view ext;
     if (dot != std::string_view::npos) {
         ext = text.substr(dot + 1);
         ext = ext.substr(0, ext.find('.'));
     }
-    fill_field(ext, out->chars + BASE_WIDTH, EXT_WIDTH, spread_star);
+    fcb_field(ext, out->chars + BASE_WIDTH, EXT_WIDTH, spread_star);
 }
 
 bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
+
+size_t expand_field(std::string_view field, char* out, size_t width) {
+    size_t used = 0;
+    for (char c : field) {
+        if (used == width) break;
+        if (c == '*') {
+            while (used < width) out[used++] = '?';
+            break;
+        }
+        out[used++] = c;
+    }
+    return used;
+}
+
+bool has_wild_cards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+bool matches_everything(const fcb_name& pattern) {
+    for (char c : pattern.chars) {
+        if (c != '?') return false;
+    }
+    return true;
+}
+
+bool matches_every_name(const std::string& pattern) {
+    fcb_name fcb;
+    return pattern_to_fcb(pattern, &fcb) && matches_everything(fcb);
+}
 
 bool pattern_to_fcb(const std::string& pattern, fcb_name* out) {
     size_t end = pattern.find_last_not_of(' ');
@@ -48,8 +74,8 @@ bool pattern_to_fcb(const std::string& pattern, fcb_name* out) {
 
 void name_to_fcb(std::string_view name, fcb_name* out) {
     if (name == "." || name == "..") {
-        fill_field(name, out->chars, BASE_WIDTH, false);
-        fill_field("", out->chars + BASE_WIDTH, EXT_WIDTH, false);
+        fcb_field(name, out->chars, BASE_WIDTH, false);
+        fcb_field("", out->chars + BASE_WIDTH, EXT_WIDTH, false);
         return;
     }
     split_fields(name, out, false);

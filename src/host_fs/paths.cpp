@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
 
@@ -15,13 +16,7 @@ bool is_directory(const std::string& host_path) {
     return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool has_wild_cards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
-
 }  // namespace
-
-std::string path_in(const std::string& host_dir, const std::string& host_name) {
-    return host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
-}
 
 bool walk_component(int drive, dir_steps* steps, const std::string& component) {
     if (component == ".") return true;
@@ -33,7 +28,7 @@ bool walk_component(int drive, dir_steps* steps, const std::string& component) {
     std::string dir = host_dir_of(drive, *steps);
     std::string host = lookup(dir, component);
     if (host.empty()) return false;
-    std::string path = path_in(dir, host);
+    std::string path = host::path_in(dir, host);
     if (!is_directory(path)) return false;
     steps->push_back(dir_step{host, upper_text(component)});
     return true;
@@ -44,9 +39,8 @@ bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::s
     std::string rest = dos_path;
     *drive = default_drive();
     if (rest.size() >= 2 && rest[1] == ':') {
-        char letter = upper_ascii(rest[0]);
-        if (letter < 'A' || letter > 'Z') return false;
-        *drive = letter - 'A';
+        *drive = drive_number(rest[0]);
+        if (*drive < 0) return false;
         rest = rest.substr(2);
     }
     if (!drive_mapped(*drive)) return false;
@@ -57,17 +51,7 @@ bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::s
         *steps = current_steps(*drive);
     }
     if (!is_directory(host_dir_of(*drive, *steps))) return false;
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    for (;;) {
-        size_t end = rest.find('\\', pos);
-        if (end == std::string::npos) {
-            parts.push_back(rest.substr(pos));
-            break;
-        }
-        parts.push_back(rest.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    std::vector<std::string> parts = host::split_at(rest, '\\', host::empty_pieces::kept);
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         if (parts[i].empty() || !walk_component(*drive, steps, parts[i])) return false;
     }
@@ -91,14 +75,14 @@ resolved resolve(const std::string& dos_path) {
     if (last.empty() || has_wild_cards(last)) return r;
     std::string host = lookup(r.dir_host, last);
     if (!host.empty()) {
-        r.host_path = path_in(r.dir_host, host);
+        r.host_path = host::path_in(r.dir_host, host);
         r.exists = true;
     } else if (valid_83(last)) {
         // Only a valid DOS name may stand for a new entry, so that no
         // host path is ever made of characters DOS would refuse; and never
         // one that a host entry holds already (one whose name no longer
         // is the one shown).
-        std::string fresh = path_in(r.dir_host, lower_text(last));
+        std::string fresh = host::path_in(r.dir_host, lower_text(last));
         struct stat st;
         if (lstat(fresh.c_str(), &st) != 0) r.host_path = fresh;
     }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
 
@@ -127,8 +128,8 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
         errno = ENOENT;
         return -1;
     }
-    const std::string dir_path = slash == 0 ? "/" : host_path.substr(0, slash);
-    const std::string host_name = host_path.substr(slash + 1);
+    const std::string dir_path = host::parent_of(host_path);
+    const std::string host_name = host::base_name(host_path);
     const int dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return -1;
     identity dir;

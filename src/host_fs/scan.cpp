@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "host/paths.h"
 #include "host_fs/directory_pass.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
@@ -34,7 +35,7 @@ struct scan_state {
 bool scan_state::open(const std::string& dir, bool is_root, const std::string& text, size_t limit) {
     host_dir = dir;
     batch_limit = limit;
-    exact = text.find_first_of("*?") == std::string::npos;
+    exact = !has_wild_cards(text);
     if (!pattern_to_fcb(text, &pattern)) return false;
     pass_request request = request_for(host_dir, pattern);
     request.batch_limit = batch_limit;
@@ -88,7 +89,7 @@ bool scan_state::next_entry(dos_entry* entry) {
         }
         // Each pending entry is handed on once.
         *entry = std::move(pending[next++]);
-        if (!exact || pin_holds(host_dir, entry->dos_name, path_in(host_dir, entry->host_name))) return true;
+        if (!exact || pin_holds(host_dir, entry->dos_name, host::path_in(host_dir, entry->host_name))) return true;
     }
 }
 

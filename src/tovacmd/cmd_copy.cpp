@@ -1,5 +1,7 @@
 // COPY: files to a file, a directory or a drive, wild cards and "+"
 // concatenation, each target written whole or not at all.
+#include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
@@ -44,7 +46,7 @@ const char* parse_params(const command_args& args, copy_params* params) {
         if (word.empty()) {
             continue;
         }
-        const std::vector<std::string> parts = split_at(word, '+');
+        const std::vector<std::string> parts = host::split_at(word, '+', host::empty_pieces::dropped);
         if (!groups.empty() && (joining || word.front() == '+')) {
             groups.back().insert(groups.back().end(), parts.begin(), parts.end());
         } else if (!parts.empty()) {
@@ -83,7 +85,7 @@ const char* expand_source(const std::string& text, std::vector<source_file>* fil
     if (path.status != path_status::ok) {
         return path_status_message(path.status);
     }
-    *wild = *wild || has_wildcards(path.where.last);
+    *wild = *wild || host_fs::has_wild_cards(path.where.last);
     const std::string prefix = shown_prefix(search);
     for (found_file& file : find_files(path.where)) {
         files->push_back({prefix + file.dos_name, file.dos_name, std::move(file.host_path)});
@@ -108,7 +110,7 @@ const char* find_target(const std::string& text, copy_target* target) {
     } else if (is_directory_entry(where)) {
         target->kind = target_kind::directory;
         target->dir_host = where.host_path;
-    } else if (has_wildcards(where.last)) {
+    } else if (host_fs::has_wild_cards(where.last)) {
         target->kind = target_kind::name_template;
         target->dir_host = where.dir_host;
         target->pattern = where.last;

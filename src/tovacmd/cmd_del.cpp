@@ -1,5 +1,6 @@
 // DEL and ERASE: the files a name or wild card matches; "*.*" asks first.
 #include "dos/dos.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"
@@ -50,7 +51,7 @@ int cmd_del(const std::string& tail) {
         out_line(path_status_message(path.status));
         return 1;
     }
-    if (matches_every_name(path.where.last)) {
+    if (host_fs::matches_every_name(path.where.last)) {
         const answer reply = ask_are_you_sure();
         if (reply != answer::yes) {
             return reply == answer::no ? 0 : 1;

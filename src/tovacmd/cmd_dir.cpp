@@ -1,6 +1,7 @@
 // DIR: the entries of a directory in DOS's layout, by their DOS names only,
 // so that no host name ever reaches the terminal as it stands.
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
@@ -130,7 +131,7 @@ int cmd_dir(const std::string& tail) {
     int column = 0;
     host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last, [&](const host_fs::dos_entry& entry) {
         host_fs::entry_info info;
-        if (!host_fs::stat_entry(host_child(where.dir_host, entry.host_name), entry.host_name, &info) ||
+        if (!host_fs::stat_entry(host::path_in(where.dir_host, entry.host_name), entry.host_name, &info) ||
             (info.attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME)) != 0) {
             return true;
         }

@@ -1,5 +1,7 @@
 // MD, RD and CD: making, removing and changing directories. A change of
 // directory lasts for this interpreter only; its caller keeps its own.
+#include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"
@@ -39,7 +41,7 @@ int cmd_md(const std::string& tail) {
     const std::string name = name_for_new_entry(path.where.last);
     if (path.status != path_status::ok || path.where.exists || name.empty() ||
         !host_fs::lookup(path.where.dir_host, name).empty() ||
-        mkdir(host_child(path.where.dir_host, lower_ascii(name)).c_str(), 0777) != 0) {
+        mkdir(host::path_in(path.where.dir_host, lower_ascii(name)).c_str(), 0777) != 0) {
         out_line(MSG_CANNOT_MAKE_DIR);
         return 1;
     }
@@ -74,7 +76,7 @@ int cmd_cd(const std::string& tail) {
     }
     const std::string& target = args.words[0];
     if (is_drive_only(target)) {
-        const int drive = drive_number(target[0]);
+        const int drive = host_fs::drive_number(target[0]);
         if (!host_fs::drive_mapped(drive)) {
             out_line(MSG_INVALID_DRIVE);
             return 1;

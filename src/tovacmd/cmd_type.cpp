@@ -1,5 +1,6 @@
 // TYPE: one file's bytes to standard output, as they are, up to the first
 // Ctrl-Z, where DOS's TYPE stops.
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
@@ -53,7 +54,7 @@ int cmd_type(const std::string& tail) {
         out_line(path_status_message(path.status));
         return 1;
     }
-    if (!path.where.exists || has_wildcards(path.where.last)) {
+    if (!path.where.exists || host_fs::has_wild_cards(path.where.last)) {
         out_line(MSG_FILE_NOT_FOUND);
         return 1;
     }

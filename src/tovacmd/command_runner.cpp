@@ -1,5 +1,6 @@
 #include "tovacmd/command_runner.h"
 
+#include "host/io.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
@@ -33,7 +34,7 @@ int run_stage_command(const std::string& text) {
         return 1;
     }
     if (is_drive_change(command.word, command.tail)) {
-        if (!host_fs::set_default_drive(drive_number(command.word[0]))) {
+        if (!host_fs::set_default_drive(host_fs::drive_number(command.word[0]))) {
             out_line(MSG_INVALID_DRIVE);
             return 1;
         }
@@ -66,7 +67,7 @@ int run_pipeline(const std::vector<stage>& stages) {
     for (size_t i = 0; i < stages.size(); ++i) {
         int next[2] = {-1, -1};
         const bool last = i + 1 == stages.size();
-        if (!last && !make_pipe(next)) {
+        if (!last && !host::make_pipe(next)) {
             break;
         }
         const pid_t child = fork();

@@ -1,8 +1,8 @@
 #include "tovacmd/console_input.h"
 
+#include "host/io.h"
 #include "tovacmd/output.h"
 
-#include <cerrno>
 #include <csignal>
 #include <termios.h>
 #include <unistd.h>
@@ -32,17 +32,7 @@ int read_byte() {
         held_byte = -1;
         return byte;
     }
-    unsigned char byte = 0;
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, &byte, 1);
-        if (n == 1) {
-            return byte;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        return -1;
-    }
+    return host::read_byte(STDIN_FILENO);
 }
 
 }  // namespace

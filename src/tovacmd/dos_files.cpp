@@ -1,6 +1,7 @@
 #include "tovacmd/dos_files.h"
 
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
@@ -9,25 +10,15 @@
 
 namespace {
 
-std::string base_name(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-}
-
 bool names_bad_drive_letter(const std::string& text) {
-    return text.size() >= 2 && text[1] == ':' && drive_number(text[0]) < 0;
+    return text.size() >= 2 && text[1] == ':' && host_fs::drive_number(text[0]) < 0;
 }
 
 }  // namespace
 
-int drive_number(char letter) {
-    if (letter >= 'a' && letter <= 'z') {
-        return letter - 'a';
-    }
-    return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+bool is_drive_only(const std::string& text) {
+    return text.size() == 2 && text[1] == ':' && host_fs::drive_number(text[0]) >= 0;
 }
-
-bool is_drive_only(const std::string& text) { return text.size() == 2 && text[1] == ':' && drive_number(text[0]) >= 0; }
 
 dos_path resolve_path(const std::string& text) {
     dos_path path;
@@ -53,21 +44,17 @@ const char* path_status_message(path_status status) {
     return "";
 }
 
-std::string host_child(const std::string& dir_host, const std::string& host_name) {
-    return (dir_host == "/" ? std::string() : dir_host) + "/" + host_name;
-}
-
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
     std::string device;
     if (names_device(dos_name, &device)) {
         return device;
     }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
-    return host_child(dir_host, existing.empty() ? lower_ascii(dos_name) : existing);
+    return host::path_in(dir_host, existing.empty() ? lower_ascii(dos_name) : existing);
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {
-    return host_fs::stat_entry(host_path, base_name(host_path), info);
+    return host_fs::stat_entry(host_path, host::base_name(host_path), info);
 }
 
 bool is_directory_entry(const host_fs::resolved& where) {
@@ -99,11 +86,11 @@ std::vector<found_file> find_files(const host_fs::resolved& where) {
     if (!where.ok || where.last.empty()) {
         return found;
     }
-    const bool wild = has_wildcards(where.last);
+    const bool wild = host_fs::has_wild_cards(where.last);
     host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last, [&](const host_fs::dos_entry& entry) {
         found_file file;
         file.dos_name = entry.dos_name;
-        file.host_path = host_child(where.dir_host, entry.host_name);
+        file.host_path = host::path_in(where.dir_host, entry.host_name);
         if (host_fs::stat_entry(file.host_path, entry.host_name, &file.info) &&
             (file.info.attr & ATTR_DIRECTORY) == 0 && !(wild && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
             found.push_back(std::move(file));

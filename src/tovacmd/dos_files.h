@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-// The drive a letter names (0 = A:), -1 for a character that is no letter.
-int drive_number(char letter);
 // "X:" and nothing more, for any letter.
 bool is_drive_only(const std::string& text);
 
@@ -21,8 +19,6 @@ dos_path resolve_path(const std::string& text);
 // The message for a path that names no drive or no directory ("" for ok).
 const char* path_status_message(path_status status);
 
-// The host path of an entry of a host directory ("/" is a directory too).
-std::string host_child(const std::string& dir_host, const std::string& host_name);
 // The host path of dos_name in dir_host: the existing entry with that DOS
 // name, or the new entry it stands for, in lower case; a device name is the
 // device (names_device).

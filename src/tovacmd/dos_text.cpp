@@ -2,7 +2,6 @@
 
 #include "host_fs/host_fs.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -26,26 +25,13 @@ name_fields split_fields(std::string_view name) {
     return fields;
 }
 
-// A field with "*" spread into "?" up to its width, as DOS expands it.
-std::string expand_field(const std::string& field, size_t width) {
+// A field of a target name: the template's field as DOS expands it, each
+// "?" taking the source's character at that place.
+std::string field_from_template(const std::string& source, const std::string& pattern, size_t width) {
+    char expanded[BASE_WIDTH];
+    const size_t length = host_fs::expand_field(pattern, expanded, width);
     std::string out;
-    for (char c : field) {
-        if (out.size() >= width) {
-            break;
-        }
-        if (c == '*') {
-            out.append(width - out.size(), '?');
-            break;
-        }
-        out += c;
-    }
-    return out;
-}
-
-std::string fill_field(const std::string& source, const std::string& pattern, size_t width) {
-    const std::string expanded = expand_field(pattern, width);
-    std::string out;
-    for (size_t i = 0; i < expanded.size(); ++i) {
+    for (size_t i = 0; i < length; ++i) {
         if (expanded[i] != '?') {
             out += expanded[i];
         } else if (i < source.size()) {
@@ -86,25 +72,8 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-bool has_wildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
-
-std::vector<std::string> split_at(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) {
-            pieces.emplace_back(text.substr(start, end - start));
-        }
-        if (end == text.size()) {
-            return pieces;
-        }
-        start = end + 1;
-    }
-}
-
 std::string name_for_new_entry(std::string_view component) {
-    if (component.empty() || has_wildcards(component) || component == "." || component == "..") {
+    if (component.empty() || host_fs::has_wild_cards(component) || component == "." || component == "..") {
         return {};
     }
     const name_fields fields = split_fields(upper_ascii(component));
@@ -117,12 +86,6 @@ std::string name_for_new_entry(std::string_view component) {
 std::string name_from_template(std::string_view source, std::string_view pattern) {
     const name_fields from = split_fields(upper_ascii(source));
     const name_fields to = split_fields(upper_ascii(pattern));
-    return join_fields(fill_field(from.base, to.base, BASE_WIDTH), fill_field(from.ext, to.ext, EXT_WIDTH));
-}
-
-bool matches_every_name(std::string_view pattern) {
-    const name_fields fields = split_fields(pattern);
-    const std::string base = expand_field(fields.base, BASE_WIDTH);
-    const std::string ext = expand_field(fields.ext, EXT_WIDTH);
-    return base == std::string(BASE_WIDTH, '?') && ext == std::string(EXT_WIDTH, '?');
+    return join_fields(field_from_template(from.base, to.base, BASE_WIDTH),
+                       field_from_template(from.ext, to.ext, EXT_WIDTH));
 }

@@ -1,42 +1,40 @@
 #include "tovacmd/exit_status.h"
 
+#include "host/process.h"
 #include "tovacmd/output.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 int status_from_wait(int wait_status) {
-    if (WIFSIGNALED(wait_status)) {
-        return KILLED_BY_SIGNAL | WTERMSIG(wait_status);
+    const host::child_end end = host::end_of(wait_status);
+    if (end.how == host::child_end::killed) {
+        return KILLED_BY_SIGNAL | end.number;
     }
-    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 1;
+    return end.how == host::child_end::exited ? end.number : 1;
 }
 
 }  // namespace
 
 int wait_ignoring_breaks(const std::vector<pid_t>& children) {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old_int;
-    struct sigaction old_quit;
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
+    const host::breaks_ignored deaf;
     int status = 1;
     for (pid_t child : children) {
         int wait_status = 0;
-        while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-        }
+        host::wait_for(child, &wait_status);
         status = status_from_wait(wait_status);
     }
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
     return status;
+}
+
+int status_of(host::child_process* child) {
+    int wait_status = 0;
+    child->wait(&wait_status);
+    return status_from_wait(wait_status);
 }
 
 void exit_with(int status) {

@@ -9,9 +9,13 @@ constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
 #include <sys/types.h>
 #include <vector>
 
+#include "host/process.h"
+
 // Waits for all the children, deaf to the break keys as a shell waits (the
 // programs alone decide what Ctrl-C does to them); the status of the last.
 int wait_ignoring_breaks(const std::vector<pid_t>& children);
+// Waits for a started program; its status.
+int status_of(host::child_process* child);
 // Writes pending output and ends the process with the status; 1 instead
 // of 0 when some output could not be written.
 [[noreturn]] void exit_with(int status);

@@ -1,5 +1,7 @@
 #include "tovacmd/fd_io.h"
 
+#include "host/io.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,33 +11,6 @@
 #endif
 #include <sys/stat.h>
 #include <unistd.h>
-
-bool make_pipe(int ends[2]) {
-    if (pipe(ends) != 0) {
-        return false;
-    }
-    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    return true;
-}
-
-bool write_all(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 namespace {
 
@@ -140,7 +115,7 @@ bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
         if (end != nullptr) {
             length = static_cast<size_t>(static_cast<const char*>(end) - buffer);
         }
-        if (!write_all(to, buffer, length)) {
+        if (!host::write_all(to, buffer, length)) {
             return false;
         }
         if (end != nullptr) {

@@ -1,12 +1,6 @@
-// Whole writes and whole copies on file descriptors, riding out signals
-// and short writes.
+// Whole copies between file descriptors, riding out signals and short
+// writes.
 #pragma once
-#include <cstddef>
-
-// False on failure, with errno telling why.
-bool write_all(int fd, const char* data, size_t length);
-// A pipe whose ends close on exec; false on failure.
-bool make_pipe(int ends[2]);
 // Copies everything from one descriptor to another, from their offsets on,
 // or up to (not including) the first byte equal to stop when stop is 0 to
 // 255. A whole copy between two regular files is moved by the kernel (a

@@ -1,5 +1,6 @@
 #include "tovacmd/file_replace.h"
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/fd_io.h"
@@ -19,14 +20,6 @@ mode_t current_umask() {
     const mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-std::string parent_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 struct timespec modification_time(const struct stat& info) {
@@ -189,7 +182,7 @@ replace_result replace_file(const replace_request& request) {
                                   : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
 
     temp_file temp;
-    if (!open_temp(parent_of(target), mode, &temp)) {
+    if (!open_temp(host::parent_of(target), mode, &temp)) {
         const int error = errno;
         close(first);
         return target_error(error);

@@ -1,9 +1,9 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
+#include "host/io.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
-#include "tovacmd/fd_io.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 
@@ -40,7 +40,7 @@ bool command_text(int argc, char** argv, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    host_fs::open_standard_descriptors();
+    host::open_standard_descriptors();
     // A closed pipe ends our output, not the interpreter: the write fails
     // and the command goes on to its end and its status.
     signal(SIGPIPE, SIG_IGN);
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (host_fs::working_dir_out_of_reach(&limit)) {
         const std::string message = "tovacmd: the current directory lies deeper than the " + std::to_string(limit) +
                                     " bytes a path may have\n";
-        write_all(STDERR_FILENO, message.data(), message.size());
+        host::write_all(STDERR_FILENO, message.data(), message.size());
         exit_with(1);
     }
     host_fs::init_from_environment();

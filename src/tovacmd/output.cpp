@@ -1,5 +1,6 @@
 #include "tovacmd/output.h"
 
+#include "host/io.h"
 #include "tovacmd/fd_io.h"
 
 #include <string>
@@ -15,7 +16,7 @@ bool failed = false;
 }  // namespace
 
 bool out_flush() {
-    if (!failed && !write_all(STDOUT_FILENO, pending.data(), pending.size())) {
+    if (!failed && !host::write_all(STDOUT_FILENO, pending.data(), pending.size())) {
         failed = true;
     }
     pending.clear();

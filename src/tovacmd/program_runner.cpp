@@ -1,11 +1,11 @@
 #include "tovacmd/program_runner.h"
 
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/exit_status.h"
-#include "tovacmd/fd_io.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 
@@ -13,15 +13,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-constexpr const char* CURDIRS_VARIABLE = "TOVA_CURDIRS";
-const int CHILD_DEFAULT_SIGNALS[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ};
+// The interpreter ignores some of these itself; a program gets them all as
+// a program started from a shell would.
+const std::vector<int> CHILD_DEFAULT_SIGNALS = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ};
 
 bool is_executable_file(const std::string& path) {
     struct stat info;
@@ -44,23 +44,37 @@ std::vector<std::string> candidate_names(const std::string& name) {
     return names;
 }
 
-std::string find_in(const std::string& dir_host, const std::vector<std::string>& names) {
+bool is_directory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The program the names give in dir_host; nothing when no file there has
+// one of them. Where the first file found decides (the current folder, a
+// folder given), a file that is no program gives "", so that the command
+// word never runs another program than the file of that name; on PATH
+// such a file is passed over.
+std::optional<std::string> find_in(const std::string& dir_host, const std::vector<std::string>& names,
+                                   bool first_file_decides) {
     for (const std::string& name : names) {
         const std::string host_name = host_fs::lookup(dir_host, name);
         if (!host_name.empty() && host_name != "." && host_name != "..") {
-            const std::string path = host_child(dir_host, host_name);
+            const std::string path = host::path_in(dir_host, host_name);
             if (is_executable_file(path)) {
                 return path;
             }
+            if (first_file_decides && !is_directory(path)) {
+                return std::string();
+            }
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-std::vector<std::string> search_dirs() {
-    std::vector<std::string> dirs = {host_fs::current_host_dir(host_fs::default_drive())};
+std::vector<std::string> path_dirs() {
+    std::vector<std::string> dirs;
     const char* path = std::getenv("PATH");
-    for (std::string dir : split_at(path == nullptr ? "" : path, ':')) {
+    for (std::string dir : host::split_at(path == nullptr ? "" : path, ':', host::empty_pieces::dropped)) {
         while (dir.size() > 1 && dir.back() == '/') {
             dir.pop_back();
         }
@@ -69,45 +83,26 @@ std::vector<std::string> search_dirs() {
     return dirs;
 }
 
-std::vector<std::string> child_environment() {
-    std::vector<std::string> env;
-    const std::string prefix = std::string(CURDIRS_VARIABLE) + "=";
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) {
-            env.emplace_back(*entry);
-        }
-    }
-    env.push_back(prefix + host_fs::curdirs_for_child());
-    return env;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 std::string find_program(const std::string& word) {
     if (word.find_first_of(":\\") != std::string::npos) {
         const dos_path path = resolve_path(word);
-        if (path.status != path_status::ok || path.where.last.empty() || has_wildcards(path.where.last)) {
+        if (path.status != path_status::ok || path.where.last.empty() || host_fs::has_wild_cards(path.where.last)) {
             return {};
         }
-        return find_in(path.where.dir_host, candidate_names(path.where.last));
+        return find_in(path.where.dir_host, candidate_names(path.where.last), true).value_or("");
     }
-    if (has_wildcards(word)) {
+    if (host_fs::has_wild_cards(word)) {
         return {};
     }
     const std::vector<std::string> names = candidate_names(word);
-    for (const std::string& dir : search_dirs()) {
-        std::string found = find_in(dir, names);
-        if (!found.empty()) {
-            return found;
+    if (auto here = find_in(host_fs::current_host_dir(host_fs::default_drive()), names, true)) {
+        return *here;
+    }
+    for (const std::string& dir : path_dirs()) {
+        if (auto found = find_in(dir, names, false)) {
+            return *found;
         }
     }
     return {};
@@ -116,7 +111,7 @@ std::string find_program(const std::string& word) {
 std::vector<std::string> host_arguments(const std::string& tail) {
     std::vector<std::string> args = split_program_args(tail);
     for (std::string& arg : args) {
-        if (arg.empty() || has_wildcards(arg)) {
+        if (arg.empty() || host_fs::has_wild_cards(arg)) {
             continue;
         }
         const dos_path path = resolve_path(arg);
@@ -133,48 +128,20 @@ std::vector<std::string> host_arguments(const std::string& tail) {
 }
 
 int run_program(const std::string& host_path, const std::vector<std::string>& args) {
-    std::vector<std::string> argv_texts = {host_path};
-    argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-    std::vector<std::string> env_texts = child_environment();
-    std::vector<char*> child_argv = pointers_to(argv_texts);
-    std::vector<char*> child_env = pointers_to(env_texts);
-
-    // The child tells through this pipe why execve failed; a pipe closed
-    // unwritten means the program runs.
-    int report[2];
-    if (!make_pipe(report)) {
-        out_line(MSG_BAD_COMMAND);
-        return 1;
-    }
+    std::vector<std::string> argv = {host_path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    host::spawn_options options;
+    options.default_signals = CHILD_DEFAULT_SIGNALS;
+    options.unblock_all = true;
     out_flush();
-    const pid_t child = fork();
-    if (child == 0) {
-        for (int sig : CHILD_DEFAULT_SIGNALS) {
-            signal(sig, SIG_DFL);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execve(host_path.c_str(), child_argv.data(), child_env.data());
-        const int error = errno;
-        (void)!write(report[1], &error, sizeof error);
-        _exit(127);
-    }
-    close(report[1]);
-    if (child < 0) {
-        close(report[0]);
+    host::child_process child(argv, host_fs::child_environment(), options);
+    if (!child.forked()) {
         out_line(MSG_BAD_COMMAND);
         return 1;
     }
-    int error = 0;
-    ssize_t got = 0;
-    do {
-        got = read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    const int status = wait_ignoring_breaks({child});
-    if (got == static_cast<ssize_t>(sizeof error)) {
-        out_line(error == EACCES ? MSG_ACCESS_DENIED : MSG_BAD_COMMAND);
+    const int status = status_of(&child);
+    if (child.exec_error() != 0) {
+        out_line(child.exec_error() == EACCES ? MSG_ACCESS_DENIED : MSG_BAD_COMMAND);
         return 1;
     }
     return status;

@@ -163,6 +163,24 @@ TEST_F(batch, escape_skips_only_that_entry) {
     EXPECT_EQ(machine().commands, (std::vector<std::string>{"del    GAME.EXE  ", "del    NOTE.TXT  "}));
 }
 
+// A cursor key arrives as two codes, 0 and its scan code; it is one key
+// press and answers one question. The scripted echo shows the 0 only.
+TEST_F(batch, a_cursor_key_answers_one_question_and_the_closing_once) {
+    files.add("A1      .TXT", true, 0x00, "A1.TXT");
+    files.add("A2      .TXT", true, 0x00, "A2.TXT");
+    files.add("A3      .TXT", true, 0x00, "A3.TXT");
+    const std::string right("\0M", 2);
+    run('d', "\r" + right +
+                 "\x1b"
+                 "y" +
+                 right);
+    EXPECT_OUTPUT(selected_line({"A1      .TXT", "A2      .TXT", "A3      .TXT"}) + echoed_word("del  ") +
+                  "Paramater ==>" + shown_and_asked("del    A1.TXT  ", '\0') +
+                  shown_and_asked("del    A2.TXT  ", '\x1b') + shown_and_asked("del    A3.TXT  ", 'y') + closing());
+    EXPECT_EQ(machine().commands, (std::vector<std::string>{"del    A1.TXT  ", "del    A3.TXT  "}));
+    EXPECT_EQ(machine().input_pos, machine().input.size());
+}
+
 struct no_confirm_case {
     const char* label;
     const char* answers;

@@ -45,10 +45,10 @@ make_tree base/text.cpp listing/entry.h listing/entry.h base/text.h base/text.h 
 expect 1 "base and listing include each other" "a cycle is named"
 
 make_tree tovacmd/main.cpp dos/posix/terminal.h dos/posix/terminal.h ""
-expect 1 "tovacmd (host 2) includes dos/posix (host 2)" "siblings do not include each other"
+expect 1 "tovacmd (host 3) includes dos/posix (host 3)" "siblings do not include each other"
 
 make_tree dos/posix/files.cpp listing/entry.h listing/entry.h ""
-expect 1 "dos/posix (host 2) includes listing (core 2)" "the host does not include the core"
+expect 1 "dos/posix (host 3) includes listing (core 2)" "the host does not include the core"
 
 make_tree dos/int21/files.cpp base/text.h base/text.h ""
 expect 1 "dos/int21 (int21 1) includes base (core 1)" "the int 21h layer includes only dos"

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/paths.h"
+#include "host_fs/host_fs.h"
+
 namespace {
 
 bool internal_for_test(std::string_view word) {
@@ -87,10 +90,11 @@ TEST(split_program_args, blanks_split_and_quotes_hold_together) {
 }
 
 TEST(split_at, pieces_between_separators_without_empty_ones) {
-    EXPECT_EQ(split_at("a.txt+b.txt++c", '+'), (std::vector<std::string>{"a.txt", "b.txt", "c"}));
-    EXPECT_EQ(split_at(":/usr/bin::/bin:", ':'), (std::vector<std::string>{"/usr/bin", "/bin"}));
-    EXPECT_TRUE(split_at("", ':').empty());
-    EXPECT_TRUE(split_at("+", '+').empty());
+    constexpr host::empty_pieces dropped = host::empty_pieces::dropped;
+    EXPECT_EQ(host::split_at("a.txt+b.txt++c", '+', dropped), (std::vector<std::string>{"a.txt", "b.txt", "c"}));
+    EXPECT_EQ(host::split_at(":/usr/bin::/bin:", ':', dropped), (std::vector<std::string>{"/usr/bin", "/bin"}));
+    EXPECT_TRUE(host::split_at("", ':', dropped).empty());
+    EXPECT_TRUE(host::split_at("+", '+', dropped).empty());
 }
 
 struct template_case {
@@ -134,13 +138,13 @@ TEST(name_for_new_entry, typed_names_become_8_3_or_nothing) {
 }
 
 TEST(matches_every_name, only_patterns_that_fill_both_fields) {
-    EXPECT_TRUE(matches_every_name("*.*"));
-    EXPECT_TRUE(matches_every_name("????????.???"));
-    EXPECT_TRUE(matches_every_name("*.???"));
-    EXPECT_FALSE(matches_every_name("*"));
-    EXPECT_FALSE(matches_every_name("*.TXT"));
-    EXPECT_FALSE(matches_every_name("A*.*"));
-    EXPECT_FALSE(matches_every_name("???????.???"));
+    EXPECT_TRUE(host_fs::matches_every_name("*.*"));
+    EXPECT_TRUE(host_fs::matches_every_name("????????.???"));
+    EXPECT_TRUE(host_fs::matches_every_name("*.???"));
+    EXPECT_FALSE(host_fs::matches_every_name("*"));
+    EXPECT_FALSE(host_fs::matches_every_name("*.TXT"));
+    EXPECT_FALSE(host_fs::matches_every_name("A*.*"));
+    EXPECT_FALSE(host_fs::matches_every_name("???????.???"));
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "host/process.h"
+
+#include <errno.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/io.h"
+
+namespace host {
+namespace {
+
+void ignore_breaks(struct sigaction* old_int, struct sigaction* old_quit) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, old_int);
+    sigaction(SIGQUIT, &ignore, old_quit);
+}
+
+void restore_breaks(const struct sigaction& old_int, const struct sigaction& old_quit) {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// 0 when the exec went through (the pipe closed on it), else its errno.
+int read_exec_error(int fd) {
+    int error = 0;
+    char* p = reinterpret_cast<char*>(&error);
+    size_t got = 0;
+    while (got < sizeof error) {
+        const ssize_t n = read(fd, p + got, sizeof error - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got == sizeof error ? error : 0;
+}
+
+}  // namespace
+
+breaks_ignored::breaks_ignored() { ignore_breaks(&old_int_, &old_quit_); }
+
+breaks_ignored::~breaks_ignored() { restore_breaks(old_int_, old_quit_); }
+
+bool wait_for(pid_t child, int* wait_status) {
+    for (;;) {
+        if (waitpid(child, wait_status, 0) >= 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+child_end end_of(int wait_status) {
+    child_end end;
+    if (WIFEXITED(wait_status)) {
+        end.how = child_end::exited;
+        end.number = WEXITSTATUS(wait_status);
+    } else if (WIFSIGNALED(wait_status)) {
+        end.how = child_end::killed;
+        end.number = WTERMSIG(wait_status);
+    }
+    return end;
+}
+
+child_process::child_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                             const spawn_options& options) {
+    // Made before the fork: the child may only call what is safe there.
+    std::vector<std::string> argv_texts = argv;
+    std::vector<std::string> env_texts = env;
+    std::vector<char*> child_argv = pointers_to(argv_texts);
+    std::vector<char*> child_env = pointers_to(env_texts);
+    sigset_t none;
+    sigemptyset(&none);
+
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it.
+    int report[2];
+    if (!make_pipe(report)) return;
+
+    sigset_t breaks, old_mask;
+    sigemptyset(&breaks);
+    sigaddset(&breaks, SIGINT);
+    sigaddset(&breaks, SIGQUIT);
+    sigprocmask(SIG_BLOCK, &breaks, &old_mask);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(report[0]);
+        for (int sig : options.default_signals) signal(sig, SIG_DFL);
+        sigprocmask(SIG_SETMASK, options.unblock_all ? &none : &old_mask, nullptr);
+        execve(child_argv[0], child_argv.data(), child_env.data());
+        const int error = errno;
+        write_all(report[1], reinterpret_cast<const char*>(&error), sizeof error);
+        _exit(127);
+    }
+    if (pid_ > 0) {
+        ignore_breaks(&old_int_, &old_quit_);
+        ignoring_ = true;
+    }
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    close(report[1]);
+    if (pid_ > 0) exec_error_ = read_exec_error(report[0]);
+    close(report[0]);
+}
+
+child_process::~child_process() {
+    if (pid_ > 0 && ignoring_) {
+        int ignored;
+        wait_for(pid_, &ignored);
+    }
+    stop_ignoring();
+}
+
+bool child_process::wait(int* wait_status) {
+    if (pid_ <= 0) return false;
+    const bool waited = wait_for(pid_, wait_status);
+    stop_ignoring();
+    pid_ = -1;
+    return waited;
+}
+
+void child_process::stop_ignoring() {
+    if (!ignoring_) return;
+    restore_breaks(old_int_, old_quit_);
+    ignoring_ = false;
+}
+
+}  // namespace host

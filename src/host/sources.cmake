@@ -1,0 +1,9 @@
+# Host helpers tova's machine and tovacmd share: processes, descriptors, paths.
+set(TOVA_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/io.h
+  ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paths.h
+  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process.h
+)

@@ -1,0 +1,36 @@
+// What a child program inherits of the DOS machine: the drive state and the
+// names as they were shown, as this process holds them now. Copies of them
+// this process inherited are replaced, never passed on beside them.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_fs/host_fs.h"
+
+extern char** environ;
+
+namespace host_fs {
+namespace {
+
+constexpr const char* CURDIRS_NAME = "TOVA_CURDIRS";
+constexpr const char* PINS_NAME = "TOVA_PINS";
+
+bool is_variable(const char* entry, const char* name) {
+    const size_t length = std::strlen(name);
+    return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
+}
+
+}  // namespace
+
+std::vector<std::string> child_environment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (is_variable(*e, CURDIRS_NAME) || is_variable(*e, PINS_NAME)) continue;
+        env.emplace_back(*e);
+    }
+    env.push_back(std::string(CURDIRS_NAME) + "=" + curdirs_for_child());
+    env.push_back(std::string(PINS_NAME) + "=" + pins_for_child());
+    return env;
+}
+
+}  // namespace host_fs
