@@ -72,6 +72,17 @@ TEST_F(dir_command, names_the_drive_label_and_the_directory) {
     EXPECT_EQ(output_lines(on_d.out)[2], " Directory of D:\\");
 }
 
+// A label reaches the output with only the characters a label may hold.
+TEST_F(dir_command, a_label_with_control_characters_is_printed_plain) {
+    write_file("a.txt", "x");
+    run_options options;
+    options.extra_env = {"TOVA_DRIVES=C=" + root + "=\x1b[31mR\a\r\nZ"};
+    const run_result r = run_args({"/c", "dir"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(output_lines(r.out)[1], " Volume in drive C is __31MR___Z");
+}
+
 TEST_F(dir_command, reads_patterns_as_dir_does) {
     for (const char* name : {"a.txt", "b.txt", "c.doc", "readme", "readme.md"}) {
         write_file(name, "x");
@@ -194,6 +205,34 @@ TEST_F(dir_command, paged_listing_on_a_terminal_takes_one_key_and_restores_the_m
     EXPECT_NE(modes.c_lflag & ECHO, 0u);
     close(slave);
     close(master);
+}
+
+}  // namespace
+
+namespace {
+
+// A family far past its 1296 aliases: DIR lists every entry under a name of
+// its own, and COPY and DEL reach the one that sorts last by that name.
+TEST_F(dir_command, lists_every_entry_of_a_large_family_and_reaches_the_last) {
+    for (int i = 0; i < 5000; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "report-%05d.csv", i);
+        write_file(name, std::to_string(i));
+    }
+    const run_result listing = run("dir");
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_EQ(listed_names(listing.out).size(), 5000u);
+    EXPECT_TRUE(contains(listing.out, " 5000 file(s)")) << output_lines(listing.out).back();
+
+    const std::string last = dos_name_of("report-04999.csv");
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(run("copy " + last + " D:").status, 0);
+    const std::set<std::string> copied = entries("../d");
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(read_file("../d/" + *copied.begin()), "4999");
+    EXPECT_EQ(run("del " + last).status, 0);
+    EXPECT_FALSE(exists("report-04999.csv"));
+    EXPECT_TRUE(exists("report-04998.csv"));
 }
 
 }  // namespace
