@@ -23,11 +23,6 @@ void text_append(char* target, const char* source, size_t capacity) {
     if (n < capacity) text_copy(target + n, source, capacity - n);
 }
 
-void text_append_char(char* target, char c, size_t capacity) {
-    const char one[2] = {c, 0};
-    text_append(target, one, capacity);
-}
-
 int text_compare(const char* a, const char* b) {
     size_t i = 0;
     while (a[i] != 0 && a[i] == b[i]) ++i;

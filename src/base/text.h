@@ -9,7 +9,6 @@ size_t text_length(const char* text);
 void text_copy(char* target, const char* source, size_t capacity);
 // Appends to the text in target, bounded the same way.
 void text_append(char* target, const char* source, size_t capacity);
-void text_append_char(char* target, char c, size_t capacity);
 // Compares as unsigned bytes: negative, zero or positive.
 int text_compare(const char* a, const char* b);
 void memory_fill(void* target, uint8_t value, size_t length);

@@ -43,13 +43,15 @@ void move_to(cursor_state& s, int16_t cursor, int16_t row, int16_t col_offset, c
 }
 
 void move_down(cursor_state& s) {
-    if (s.row >= LAST_ROW || s.cursor + 5 > s.last_index) return;
-    move_to(s, static_cast<int16_t>(s.cursor + 5), static_cast<int16_t>(s.row + 1), s.col_offset, SEQ_DOWN, 1, nullptr);
+    if (s.row >= LAST_ROW || s.cursor + GRID_COLUMNS > s.last_index) return;
+    move_to(s, static_cast<int16_t>(s.cursor + GRID_COLUMNS), static_cast<int16_t>(s.row + 1), s.col_offset, SEQ_DOWN,
+            1, nullptr);
 }
 
 void move_up(cursor_state& s) {
     if (s.row <= 0) return;
-    move_to(s, static_cast<int16_t>(s.cursor - 5), static_cast<int16_t>(s.row - 1), s.col_offset, SEQ_UP, 1, nullptr);
+    move_to(s, static_cast<int16_t>(s.cursor - GRID_COLUMNS), static_cast<int16_t>(s.row - 1), s.col_offset, SEQ_UP, 1,
+            nullptr);
 }
 
 void move_right(cursor_state& s) {
@@ -58,7 +60,7 @@ void move_right(cursor_state& s) {
     if (s.col_offset < LAST_COL_OFFSET) {
         move_to(s, next, s.row, static_cast<int16_t>(s.col_offset + CELL_WIDTH), SEQ_RIGHT_CELL, 1, nullptr);
     } else {
-        move_to(s, next, static_cast<int16_t>(s.row + 1), 0, SEQ_LEFT_CELL, 4, SEQ_DOWN);
+        move_to(s, next, static_cast<int16_t>(s.row + 1), 0, SEQ_LEFT_CELL, GRID_COLUMNS - 1, SEQ_DOWN);
     }
 }
 
@@ -68,7 +70,8 @@ void move_left(cursor_state& s) {
     if (s.col_offset != 0) {
         move_to(s, previous, s.row, static_cast<int16_t>(s.col_offset - CELL_WIDTH), SEQ_LEFT_CELL, 1, nullptr);
     } else {
-        move_to(s, previous, static_cast<int16_t>(s.row - 1), LAST_COL_OFFSET, SEQ_RIGHT_CELL, 4, SEQ_UP);
+        move_to(s, previous, static_cast<int16_t>(s.row - 1), LAST_COL_OFFSET, SEQ_RIGHT_CELL, GRID_COLUMNS - 1,
+                SEQ_UP);
     }
 }
 

@@ -50,7 +50,7 @@ void change_drive() {
     open_status_line();
     set_color(7, 7);
     put_raw("Drive =>");
-    const int16_t folded = fold_key(read_key_or_quit());
+    const int16_t folded = fold_key(read_answer_key());
     dos_set_default_drive(static_cast<uint8_t>(folded - 'a'));
 }
 

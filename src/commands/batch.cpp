@@ -13,7 +13,6 @@
 
 namespace {
 
-
 const char* word_of_key(int16_t key) {
     switch (key) {
         case 'a': return "atrb ";
@@ -26,16 +25,18 @@ const char* word_of_key(int16_t key) {
     }
 }
 
-void closing() {
+// The closing text, then one key before the listing is built again.
+void wait_for_closing_key() {
     set_color(6, 7);
     put_text("\nEnd above command......Enter Return,please");
     set_color(6, 0);
-    read_key_or_quit();
+    read_answer_key();
     put_text("\n");
     put_line_end();
 }
 
-void one_off(const char* text) {
+// A line typed behind '.', run once as it stands.
+void run_typed_line(const char* text) {
     set_color(7, 0);
     put_line(text);
     set_color(6, 7);
@@ -85,8 +86,8 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
     if (line_buf[0] == 0) return;
 
     if (line_buf[0] == '.') {
-        one_off(line_buf + 1);
-        closing();
+        run_typed_line(line_buf + 1);
+        wait_for_closing_key();
         return;
     }
 
@@ -115,7 +116,7 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
         set_color(6, 0);
         if (!no_confirm) {
             put_text("\nExecute Above Command. ok?(ESC to quit , 'g' to no_confirm)");
-            answer = fold_key(read_key_echo_or_quit());
+            answer = fold_key(read_answer_key_echo());
             put_text("\n");
             put_line_end();
         }
@@ -132,5 +133,5 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
             }
         }
     }
-    closing();
+    wait_for_closing_key();
 }

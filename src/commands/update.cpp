@@ -13,8 +13,10 @@
 static char path_buf[CMD_CAPACITY];
 
 int compare_stamps(uint16_t date_a, uint16_t time_a, uint16_t date_b, uint16_t time_b) {
-    char text_a[20];
-    char text_b[20];
+    // Each holds a date, then a time.
+    static_assert(TIME_TEXT_CAPACITY <= DATE_TEXT_CAPACITY, "a time fits where a date does");
+    char text_a[DATE_TEXT_CAPACITY];
+    char text_b[DATE_TEXT_CAPACITY];
     format_date(date_a, text_a);
     format_date(date_b, text_b);
     int result = text_compare(text_a, text_b);

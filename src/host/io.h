@@ -16,4 +16,10 @@ int read_byte(int fd);
 // A pipe whose ends close on exec; false on failure.
 bool make_pipe(int ends[2]);
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed, so that a file opened later never lands on one and is then taken
+// for (or closed as) standard input or output. The first thing a program
+// does.
+void open_standard_descriptors();
+
 }  // namespace host

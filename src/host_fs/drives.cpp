@@ -54,7 +54,7 @@ void map_drive_entry(const std::string& entry) {
     drive_state& d = drives[drive];
     d.mapped = true;
     d.root = normal_root(rest);
-    d.label = upper_text(label);
+    d.label = label_text(label);
     d.current.clear();
 }
 

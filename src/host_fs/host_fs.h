@@ -183,12 +183,6 @@ std::string pins_for_child();
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 
-// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
-// closed, so that a file opened later never lands on one and is then taken
-// for (or closed as) standard input or output. The first thing a program
-// does.
-void open_standard_descriptors();
-
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);
 

@@ -59,6 +59,10 @@ size_t family_prefix_length(family_key family);
 char upper_ascii(char c);
 std::string upper_text(const std::string& text);
 std::string lower_text(const std::string& text);
+// A volume label as DOS holds it: upper case, and each character a label
+// may not hold (a control character, a byte outside ASCII, a separator)
+// as "_", so that no label can act on the terminal it is shown on.
+std::string label_text(const std::string& text);
 
 // A pattern or name in its fixed 11-character form: base blank-padded to 8,
 // extension to 3; `*` already spread as `?`.

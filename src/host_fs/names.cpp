@@ -88,6 +88,19 @@ std::string lower_text(const std::string& text) {
     return out;
 }
 
+std::string label_text(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const char u = valid_upper(c);
+        if (u != 0) {
+            c = u;
+        } else if (c != ' ') {
+            c = '_';
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // DOS's device names: in every directory, with any extension, they mean the

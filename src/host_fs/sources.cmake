@@ -4,7 +4,6 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/alias_family.h
   ${CMAKE_CURRENT_LIST_DIR}/attrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/descriptors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp

@@ -16,11 +16,19 @@ int read_key_or_quit() {
     return code;
 }
 
-int read_key_echo_or_quit() {
-    const int code = dos_read_key_echo();
+namespace {
+
+int whole_key(int code) {
     if (code == DOS_END_OF_INPUT) quit_program();
+    if (code == 0) read_key_or_quit();
     return code;
 }
+
+}  // namespace
+
+int read_answer_key() { return whole_key(dos_read_key()); }
+
+int read_answer_key_echo() { return whole_key(dos_read_key_echo()); }
 
 int16_t read_browser_key() {
     int code = read_key_or_quit();

@@ -13,7 +13,10 @@ constexpr int KEY_ESCAPE = 27;
 int16_t fold_key(int code);
 // A key without echo; end of input ends the program as the quit key does.
 int read_key_or_quit();
-// A key with echo, ended the same way at end of input.
-int read_key_echo_or_quit();
+// The answer to a one-key question, without and with echo, ended the same
+// way at end of input. A key whose first code is 0 (a cursor or function
+// key) is read whole, its second code unechoed, and answers once, as 0.
+int read_answer_key();
+int read_answer_key_echo();
 // One browser key: read, cursor keys translated, folded.
 int16_t read_browser_key();

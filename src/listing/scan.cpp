@@ -36,9 +36,8 @@ static void take_volume_label(const char* found) {
 }
 
 // Takes the entry in find_buffer: the volume label, or the next record.
-// True when a record was filled. Kept out of line: 16-bit code generation
-// of the inlined field accesses is wrong under position-independent code.
-__attribute__((noinline)) static bool take_found_entry(file_entry* record, const dos_find_buffer* found) {
+// True when a record was filled.
+static bool take_found_entry(file_entry* record, const dos_find_buffer* found) {
     // The buffer's name field is 13 bytes; never read past it.
     char name[sizeof found->name + 1];
     text_copy(name, found->name, sizeof name);

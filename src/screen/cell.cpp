@@ -6,8 +6,14 @@
 #include "screen/sequences.h"
 #include "screen/settings.h"
 
+// One work buffer takes each field in turn.
+constexpr int WORK_CAPACITY = 20;
+static_assert(ATTR_TEXT_CAPACITY <= WORK_CAPACITY && DATE_TEXT_CAPACITY <= WORK_CAPACITY &&
+                  TIME_TEXT_CAPACITY <= WORK_CAPACITY && SIZE_TEXT_CAPACITY <= WORK_CAPACITY,
+              "every field fits the work buffer");
+
 static void draw_info_line(const file_entry* e) {
-    char work[20];
+    char work[WORK_CAPACITY];
     set_color(7, 0);
     put_raw(SEQ_INFO_ATTR);
     attr_letters(e->attr, work);

@@ -1,16 +1,17 @@
 #include "screen/format.h"
 
 #include "base/text.h"
+#include "dos/dos.h"
 
 const int16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 static const char* const WEEKDAY_TAGS[7] = {"(SUN)", "(MON)", "(TUE)", "(WED)", "(THU)", "(FRI)", "(SAT)"};
 
 void attr_letters(uint8_t file_attr, char* out) {
-    out[0] = (file_attr & 0x10) ? 'd' : '_';
-    out[1] = (file_attr & 0x04) ? 's' : '_';
-    out[2] = (file_attr & 0x02) ? 'h' : '_';
-    out[3] = (file_attr & 0x01) ? 'o' : 'w';
+    out[0] = (file_attr & ATTR_DIRECTORY) ? 'd' : '_';
+    out[1] = (file_attr & ATTR_SYSTEM) ? 's' : '_';
+    out[2] = (file_attr & ATTR_HIDDEN) ? 'h' : '_';
+    out[3] = (file_attr & ATTR_READ_ONLY) ? 'o' : 'w';
     out[4] = 0;
 }
 

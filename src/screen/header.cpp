@@ -63,11 +63,11 @@ void draw_header(const char* pattern) {
     const char* drive = drive_string();
     put_raw(drive);
     const char* dir = dir_string(0);
-    const char* free = free_string(0);
-    const size_t fixed = text_length(TITLE) + text_length(drive) + text_length(pattern) + text_length(free);
+    const char* free_space = free_string(0);
+    const size_t fixed = text_length(TITLE) + text_length(drive) + text_length(pattern) + text_length(free_space);
     const size_t room = fixed < TITLE_LINE_WIDTH ? TITLE_LINE_WIDTH - fixed : 0;
     put_raw(fitted_dir(dir, room));
     put_raw(pattern);
     set_color(7, 0);
-    put_line(free);
+    put_line(free_space);
 }

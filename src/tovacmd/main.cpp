@@ -4,7 +4,6 @@
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
-#include "tovacmd/fd_io.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 
@@ -41,7 +40,7 @@ bool command_text(int argc, char** argv, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    host_fs::open_standard_descriptors();
+    host::open_standard_descriptors();
     // A closed pipe ends our output, not the interpreter: the write fails
     // and the command goes on to its end and its status.
     signal(SIGPIPE, SIG_IGN);

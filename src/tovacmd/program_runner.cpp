@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,18 @@ std::vector<std::string> candidate_names(const std::string& name) {
     return names;
 }
 
-std::string find_in(const std::string& dir_host, const std::vector<std::string>& names) {
+bool is_directory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The program the names give in dir_host; nothing when no file there has
+// one of them. Where the first file found decides (the current folder, a
+// folder given), a file that is no program gives "", so that the command
+// word never runs another program than the file of that name; on PATH
+// such a file is passed over.
+std::optional<std::string> find_in(const std::string& dir_host, const std::vector<std::string>& names,
+                                   bool first_file_decides) {
     for (const std::string& name : names) {
         const std::string host_name = host_fs::lookup(dir_host, name);
         if (!host_name.empty() && host_name != "." && host_name != "..") {
@@ -51,13 +63,16 @@ std::string find_in(const std::string& dir_host, const std::vector<std::string>&
             if (is_executable_file(path)) {
                 return path;
             }
+            if (first_file_decides && !is_directory(path)) {
+                return std::string();
+            }
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-std::vector<std::string> search_dirs() {
-    std::vector<std::string> dirs = {host_fs::current_host_dir(host_fs::default_drive())};
+std::vector<std::string> path_dirs() {
+    std::vector<std::string> dirs;
     const char* path = std::getenv("PATH");
     for (std::string dir : host::split_at(path == nullptr ? "" : path, ':', host::empty_pieces::dropped)) {
         while (dir.size() > 1 && dir.back() == '/') {
@@ -76,16 +91,18 @@ std::string find_program(const std::string& word) {
         if (path.status != path_status::ok || path.where.last.empty() || host_fs::has_wild_cards(path.where.last)) {
             return {};
         }
-        return find_in(path.where.dir_host, candidate_names(path.where.last));
+        return find_in(path.where.dir_host, candidate_names(path.where.last), true).value_or("");
     }
     if (host_fs::has_wild_cards(word)) {
         return {};
     }
     const std::vector<std::string> names = candidate_names(word);
-    for (const std::string& dir : search_dirs()) {
-        std::string found = find_in(dir, names);
-        if (!found.empty()) {
-            return found;
+    if (auto here = find_in(host_fs::current_host_dir(host_fs::default_drive()), names, true)) {
+        return *here;
+    }
+    for (const std::string& dir : path_dirs()) {
+        if (auto found = find_in(dir, names, false)) {
+            return *found;
         }
     }
     return {};

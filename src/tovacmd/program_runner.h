@@ -8,7 +8,9 @@
 // The host path of the program a word names, "" when there is none. The
 // word is a DOS name (a path when it holds "\" or ":"); a word without
 // extension also finds NAME.COM, NAME.EXE and NAME.BAT, and a word with one
-// of those extensions also finds the host program without it.
+// of those extensions also finds the host program without it. A file of
+// the current directory (or of the directory given) with one of those names
+// runs or nothing does; only where there is none is PATH searched.
 std::string find_program(const std::string& word);
 
 // The tail as host arguments: an argument that names an existing entry by

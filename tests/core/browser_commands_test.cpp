@@ -198,6 +198,16 @@ TEST_P(browser_drive, hands_the_folded_letter_less_a_to_the_machine) {
 INSTANTIATE_TEST_SUITE_P(browser_commands, browser_drive, ::testing::ValuesIn(DRIVE_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Down (0, 80) at the drive prompt names no drive, and its scan code
+// ("P") does not reach the browser as the information-line key.
+TEST_F(browser_drive, a_cursor_key_is_one_answer) {
+    EXPECT_EQ(run(std::string("0\0Pq", 4)), 1);
+    EXPECT_EQ(scripted::state().set_drive_calls, std::vector<uint8_t>{static_cast<uint8_t>(0 - 'a')});
+    EXPECT_EQ(scripted::state().default_drive, 1);
+    EXPECT_EQ(show_info, 1);
+    EXPECT_EQ(title_count(), 2u);
+}
+
 TEST_F(browser_drive, end_of_input_at_the_drive_prompt_quits) {
     EXPECT_EQ(run("0"), 1);
     EXPECT_TRUE(scripted::state().set_drive_calls.empty());

@@ -75,6 +75,15 @@ TEST(attr_change_prompts, yield_the_bits_from_the_digit_one_only) {
     }
 }
 
+TEST(attr_change_prompts, a_cursor_key_is_one_answer) {
+    scripted::reset();
+    // Up (0, 72) at the first prompt, then "1" at the second.
+    machine().input = std::string("\0H1", 3);
+    EXPECT_EQ(ask_attr_bits(), 1);
+    EXPECT_OUTPUT(bit_prompts('\0', '1'));
+    EXPECT_EQ(machine().input_pos, machine().input.size());
+}
+
 TEST_F(attr_change, prompts_are_asked_with_no_selection_and_nothing_changes) {
     add_file("READ    .ME ", "READ.ME", 0x21, false);
     run("11x");

@@ -53,11 +53,11 @@ TEST_P(batch_composed, shows_asks_and_hands_on_the_line) {
     }
 }
 
-const std::string WHITE_WORD_HEAD_COPY = WHITE + "copy " + END + PARAMETER_PROMPT;
-const std::string HEAD_DEL = WHITE + "del  " + END + PARAMETER_PROMPT;
-const std::string HEAD_GO = WHITE + " " + END + PARAMETER_PROMPT;
-const std::string HEAD_UPDATE = WHITE + "update" + END + PARAMETER_PROMPT;
-const std::string HEAD_ATRB = WHITE + "atrb " + END + bit_prompts('0', '0');
+const std::string WHITE_WORD_HEAD_COPY = parameter_after("copy ");
+const std::string HEAD_DEL = parameter_after("del  ");
+const std::string HEAD_GO = parameter_after(" ");
+const std::string HEAD_UPDATE = parameter_after("update");
+const std::string HEAD_ATRB = echoed_word("atrb ") + bit_prompts('0', '0');
 const std::string HEAD_REN = PARAMETER_PROMPT;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(batch, copy_of_one_file_byte_for_byte) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     run('c', "B:\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("copy ") + PARAMETER_PROMPT +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + parameter_after("copy ") +
                   shown_and_asked("copy   READ.ME  B:", 'y') + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{"copy   READ.ME  B:"});
     // The line and the answer are on the screen before the command runs,
@@ -141,14 +141,14 @@ TEST_F(batch, dot_line_without_interpreter_tells_both_lines) {
 TEST_F(batch, no_selection_still_prompts_runs_nothing_and_closes) {
     files.add("READ    .ME ", false, 0x00, "READ.ME");
     run('c', "B:\rx");
-    EXPECT_OUTPUT(selected_line({}) + echoed_word("copy ") + PARAMETER_PROMPT + closing());
+    EXPECT_OUTPUT(selected_line({}) + parameter_after("copy ") + closing());
     EXPECT_TRUE(machine().commands.empty());
     EXPECT_EQ(machine().input_pos, machine().input.size());
 }
 
 TEST_F(batch, empty_listing_still_prompts_and_closes) {
     run('d', "\rx");
-    EXPECT_OUTPUT(selected_line({}) + echoed_word("del  ") + PARAMETER_PROMPT + closing());
+    EXPECT_OUTPUT(selected_line({}) + parameter_after("del  ") + closing());
     EXPECT_TRUE(machine().commands.empty());
 }
 
@@ -161,6 +161,24 @@ TEST_F(batch, escape_skips_only_that_entry) {
                   PARAMETER_PROMPT + shown_and_asked("del    READ.ME  ", '\x1b') +
                   shown_and_asked("del    GAME.EXE  ", 'y') + shown_and_asked("del    NOTE.TXT  ", 'y') + closing());
     EXPECT_EQ(machine().commands, (std::vector<std::string>{"del    GAME.EXE  ", "del    NOTE.TXT  "}));
+}
+
+// A cursor key arrives as two codes, 0 and its scan code; it is one key
+// press and answers one question. The scripted echo shows the 0 only.
+TEST_F(batch, a_cursor_key_answers_one_question_and_the_closing_once) {
+    files.add("A1      .TXT", true, 0x00, "A1.TXT");
+    files.add("A2      .TXT", true, 0x00, "A2.TXT");
+    files.add("A3      .TXT", true, 0x00, "A3.TXT");
+    const std::string right("\0M", 2);
+    run('d', "\r" + right +
+                 "\x1b"
+                 "y" +
+                 right);
+    EXPECT_OUTPUT(selected_line({"A1      .TXT", "A2      .TXT", "A3      .TXT"}) + echoed_word("del  ") +
+                  "Paramater ==>" + shown_and_asked("del    A1.TXT  ", '\0') +
+                  shown_and_asked("del    A2.TXT  ", '\x1b') + shown_and_asked("del    A3.TXT  ", 'y') + closing());
+    EXPECT_EQ(machine().commands, (std::vector<std::string>{"del    A1.TXT  ", "del    A3.TXT  "}));
+    EXPECT_EQ(machine().input_pos, machine().input.size());
 }
 
 struct no_confirm_case {
@@ -207,7 +225,7 @@ TEST_F(batch, no_confirm_lasts_for_one_batch_only) {
     run('t', "\rgx");
     machine().output.clear();
     run('t', "\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("type ") + PARAMETER_PROMPT +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + parameter_after("type ") +
                   shown_and_asked("type   READ.ME  ", 'y') + closing());
 }
 
@@ -224,7 +242,7 @@ TEST_F(batch, update_with_empty_parameter_shows_and_asks_but_copies_nothing) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     run('u', "\ryyx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("update") + PARAMETER_PROMPT +
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + parameter_after("update") +
                   shown_and_asked("update  READ.ME  ", 'y') + shown_and_asked("update  GAME.EXE  ", 'y') + closing());
     EXPECT_TRUE(machine().commands.empty());
     EXPECT_TRUE(machine().find_patterns.empty());
@@ -270,7 +288,7 @@ TEST_F(batch, update_batch_byte_for_byte) {
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     machine().directories["B:\\"];
     run('u', "B:\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("update") + PARAMETER_PROMPT +
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + parameter_after("update") +
                   shown_and_asked("update  READ.ME  B:", 'y') + "File NOT exist in the TARGET PATH" + END +
                   WHITE_REVERSE + "Copy it!" + END + END + WHITE + "copy READ.ME  B:READ.ME" + END + END + END +
                   closing());
@@ -281,7 +299,7 @@ TEST_F(batch, failed_command_tells_it_alone_and_the_batch_goes_on) {
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     machine().on_command = [](const std::string& text) -> uint16_t { return text.find("READ") != std::string::npos; };
     run('c', "B:\rgx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("copy ") + PARAMETER_PROMPT +
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + parameter_after("copy ") +
                   shown_and_asked("copy   READ.ME  B:", 'g') + RED + support::dialogue::FAILURE_TEXT + END +
                   shown_only("copy   GAME.EXE  B:") + closing());
     EXPECT_EQ(machine().commands.size(), 2u);
@@ -293,7 +311,7 @@ TEST_F(batch, missing_interpreter_tells_both_lines_for_each_entry) {
     machine().interpreter_missing = true;
     run('t', "\ryyx");
     const std::string failure = RED + support::dialogue::FAILURE_TEXT + END + NO_INTERPRETER + END;
-    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + echoed_word("type ") + PARAMETER_PROMPT +
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + parameter_after("type ") +
                   shown_and_asked("type   READ.ME  ", 'y') + failure + shown_and_asked("type   GAME.EXE  ", 'y') +
                   failure + closing());
 }
@@ -306,8 +324,8 @@ TEST_F(batch, composed_line_over_123_characters_is_refused_whole) {
     const std::string line = "copy   READ.ME  " + target;
     ASSERT_EQ(line.size(), 136u);
     run('c', target + "\ryx");
-    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + echoed_word("copy ") + PARAMETER_PROMPT +
-                  shown_and_asked(line, 'y') + RED + support::dialogue::FAILURE_TEXT + END + closing());
+    EXPECT_OUTPUT(selected_line({"READ    .ME "}) + parameter_after("copy ") + shown_and_asked(line, 'y') + RED +
+                  support::dialogue::FAILURE_TEXT + END + closing());
     EXPECT_EQ(machine().commands, std::vector<std::string>{line});
 }
 
@@ -349,7 +367,7 @@ TEST_F(batch, end_of_input_at_the_parameter_leaves_it_empty) {
     // batch composes with an empty parameter, and the confirmation key then
     // ends the program as the quit key does.
     EXPECT_THROW(run_on_selection(files.data(), files.last_index(), 'c', "*.*"), scripted::exit_called);
-    const std::string expected = selected_line({"READ    .ME "}) + echoed_word("copy ") + PARAMETER_PROMPT + WHITE +
+    const std::string expected = selected_line({"READ    .ME "}) + parameter_after("copy ") + WHITE +
                                  "copy   READ.ME  " + END;
     EXPECT_EQ(scripted::visible(machine().output.substr(0, expected.size())), scripted::visible(expected));
     EXPECT_TRUE(machine().commands.empty());

@@ -49,11 +49,11 @@ protected:
     listing files;
 };
 
-const std::string HEAD_COPY = WHITE + "copy " + END + PARAMETER_PROMPT;
-const std::string HEAD_DEL = WHITE + "del  " + END + PARAMETER_PROMPT;
-const std::string HEAD_TYPE = WHITE + "type " + END + PARAMETER_PROMPT;
-const std::string HEAD_GO = WHITE + " " + END + PARAMETER_PROMPT;
-const std::string HEAD_ATRB = WHITE + "atrb " + END + bit_prompts('1', '1');
+const std::string HEAD_COPY = parameter_after("copy ");
+const std::string HEAD_DEL = parameter_after("del  ");
+const std::string HEAD_TYPE = parameter_after("type ");
+const std::string HEAD_GO = parameter_after(" ");
+const std::string HEAD_ATRB = echoed_word("atrb ") + bit_prompts('1', '1');
 const std::string HEAD_WORD = PARAMETER_PROMPT;
 
 TEST_P(listed_batch, names_the_entry_with_the_patterns_drive_and_folder) {

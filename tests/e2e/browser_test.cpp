@@ -168,8 +168,8 @@ TEST_F(e2e_browser, w_sets_a_new_pattern_and_an_empty_answer_brings_all_back) {
     screen_grid s = tova->wait_for_text("Wild card=");
     EXPECT_EQ(s.text(23, 1, 10), "Wild card=");
     EXPECT_TRUE(has_look(s, 23, 1, 10, WHITE, true));
-    // The typed pattern is echoed by the terminal's own line editing.
-    tova->wait_line_mode(true);
+    // The typed pattern is echoed as it is typed.
+    tova->wait_line_mode(false);
     tova->type("*.TXT");
     s = tova->wait_for_text("Wild card=*.TXT");
     EXPECT_EQ(s.text(23, 1, 15), "Wild card=*.TXT");

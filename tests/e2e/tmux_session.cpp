@@ -92,6 +92,11 @@ tmux_session::tmux_session(const session_options& options, const std::string& wo
                          "echo \"EXIT=$status\" > " + shell_quote(exit_file + ".part") + "\n" + "mv " +
                          shell_quote(exit_file + ".part") + " " + shell_quote(exit_file) + "\n" +
                          "PS1='$ ' exec /bin/sh\n";
+    if (options.in_shell) {
+        std::ofstream program_script(work_dir + "/program.sh");
+        program_script << env_line << "\n";
+        script = "cd " + shell_quote(options.cwd) + " || exit 99\nPS1='$ ' exec /bin/sh -i\n";
+    }
     std::string script_path = work_dir + "/start.sh";
     {
         std::ofstream s(script_path);
@@ -168,6 +173,15 @@ void tmux_session::press(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"send-keys", "-t", SESSION};
     args.insert(args.end(), keys.begin(), keys.end());
     run_tmux(args);
+}
+
+void tmux_session::run_in_shell() {
+    type(". " + shell_quote(work_dir_ + "/program.sh"));
+    press("Enter");
+}
+
+void tmux_session::resize(int columns, int lines) {
+    run_tmux({"resize-window", "-t", SESSION, "-x", std::to_string(columns), "-y", std::to_string(lines)});
 }
 
 screen_grid tmux_session::capture() const {

@@ -41,6 +41,9 @@ struct session_options {
     // TERM and TZ=UTC0 are always set; COMSPEC only when given here).
     std::vector<std::pair<std::string, std::string>> env;
     std::string program = TOVA_PATH;
+    // The pane runs an interactive shell with job control, and the program
+    // starts as its job when run_in_shell() types its command line.
+    bool in_shell = false;
 };
 
 // Runs a program (no shell), waits for it; its standard output in *out.
@@ -65,6 +68,11 @@ public:
     // A tmux key name each: "Enter", "Escape", "Up", "Down", "Left", "Right".
     void press(const std::vector<std::string>& keys);
     void press(const std::string& key) { press(std::vector<std::string>{key}); }
+
+    // Types the program's command line into the pane's shell (in_shell).
+    void run_in_shell();
+    // Gives the window a new size, as a user dragging its border does.
+    void resize(int columns, int lines);
 
     // The visible screen, and the screen with the scrolled-off history on top.
     screen_grid capture() const;

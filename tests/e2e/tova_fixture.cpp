@@ -208,7 +208,7 @@ void tova_test::confirm(int count, const std::string& answer) {
 
 void tova_test::answer_line(const std::string& prompt, const std::string& line) {
     tova->wait_for_text(prompt);
-    tova->wait_line_mode(true);
+    tova->wait_line_mode(false);
     tova->type(line);
     tova->press("Enter");
 }

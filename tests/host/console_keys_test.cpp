@@ -106,7 +106,9 @@ TEST(console_keys, esc_alone_is_27_after_a_short_wait) {
     EXPECT_EQ(child.keys(1), codes({'a'}));
 }
 
-TEST(console_keys, esc_followed_by_what_starts_no_sequence) {
+// ESC together with a following key is Alt and that key: one key, as the
+// PC gives it (0 and the Alt code), so that it answers one question once.
+TEST(console_keys, esc_with_a_following_key_is_one_alt_key) {
     key_reader_child child;
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     struct {
@@ -114,12 +116,21 @@ TEST(console_keys, esc_followed_by_what_starts_no_sequence) {
         const char* sent;
         std::vector<std::string> expected;
     } cases[] = {
-        {"alt x", "\x1bx", codes({27, 'x'})},
+        {"alt x", "\x1bx", codes({0, 45})},
+        {"alt g", "\x1bg", codes({0, 34})},
+        {"alt shift g", "\x1bG", codes({0, 34})},
+        {"alt 1",
+         "\x1b"
+         "1",
+         codes({0, 120})},
+        {"alt enter", "\x1b\r", codes({0, 28})},
+        {"alt [ alone", "\x1b[", codes({0, 26})},
+        {"alt O alone", "\x1bO", codes({0, 24})},
         {"esc esc", "\x1b\x1b", codes({27, 27})},
         {"esc then up", "\x1b\x1b[A", codes({27, 0, 72})},
-        {"esc then cr", "\x1b\r", codes({27, 13})},
-        {"alt [ alone", "\x1b[", codes({27, '['})},
-        {"alt O alone", "\x1bO", codes({27, 'O'})},
+        // Alt with a byte the PC has no Alt code for is dropped whole.
+        {"alt ctrl a", "\x1b\x01k", codes({'k'})},
+        {"alt high byte", "\x1b\xe9k", codes({'k'})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -172,8 +172,10 @@ TEST(console_lines, end_of_input_is_reported_again_and_again) {
     close_fd(results.read_end);
 }
 
-// Lines on a terminal: its own editing and echo, and Enter leaves the
-// cursor at column 1 of the next line.
+// Lines on a terminal, edited as DOS's buffered input edits them: what the
+// screen shows is what is stored, and Enter leaves the cursor at column 1
+// of the next line. 'k' reads a key, 'l' a line of up to 79 characters, a
+// digit n a line into a buffer of n bytes.
 struct terminal_reads_child {
     pty term;
     pipe_pair results = make_pipe();
@@ -189,7 +191,8 @@ struct terminal_reads_child {
                     report(results.write_end, key_text(dos_read_key()));
                 } else {
                     char buffer[80];
-                    report(results.write_end, line_text(dos_read_line(buffer, sizeof buffer), buffer));
+                    const size_t capacity = *op == 'l' ? sizeof buffer : static_cast<size_t>(*op - '0');
+                    report(results.write_end, line_text(dos_read_line(buffer, capacity), buffer));
                 }
             }
             dos_exit(0);
@@ -200,18 +203,55 @@ struct terminal_reads_child {
     std::vector<std::string> next(size_t count = 1) { return read_lines(results.read_end, count); }
 };
 
-TEST(console_lines, terminal_line_uses_its_own_editing_and_echo) {
-    terminal_reads_child child("l");
-    ASSERT_TRUE(child.term.wait_until(&pty::in_line_mode));
-    // 127 is the terminal's erase key.
-    child.term.type("helpx\x7f\x7fo\r");
-    EXPECT_EQ(child.next(), list({"line:helo"}));
-    std::string shown = read_output(child.term.master, SIZE_MAX);
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.substr(0, 4), "help");
-    EXPECT_EQ(shown.substr(shown.size() - 3), "o\r\n");
-    EXPECT_EQ(child.process.wait(), "exit 0");
-    EXPECT_TRUE(child.term.at_start_modes());
+TEST(console_lines, terminal_line_is_stored_as_it_is_shown) {
+    const struct {
+        const char* name;
+        const char* ops;
+        std::string typed;
+        const char* stored;
+        std::string shown;
+    } cases[] = {
+        // 127 and 8 both take the last character out, from the screen too.
+        {"backspace", "l", "helpx\x7f\x7fo\r", "helo", "helpx\b \b\b \bo\r\n"},
+        {"ctrl h", "l", "ab\bc\r", "ac", "ab\b \bc\r\n"},
+        {"backspace on nothing", "l",
+         "\x7f\x7f"
+         "a\r",
+         "a", "a\r\n"},
+        // Cursor keys and every other sequence are read whole and dropped.
+        {"cursor keys", "l", "NEWNAMX\x1b[DE\r", "NEWNAMXE", "NEWNAMXE\r\n"},
+        {"function keys", "l", "a\x1bOP\x1b[15~\x1b[1;5Ab\r", "ab", "ab\r\n"},
+        {"unknown sequence", "l", "a\x1b[200~b\r", "ab", "ab\r\n"},
+        {"alt key", "l", "a\x1bxb\r", "ab", "ab\r\n"},
+        // No control byte is stored or shown.
+        {"controls", "l",
+         "a\t\x01\x04\x1b\x0b"
+         "b\r",
+         "ab", "ab\r\n"},
+        {"high bytes", "l",
+         "a\xc3\xa9"
+         "b\r",
+         "ab", "ab\r\n"},
+        // A full buffer rings the bell and takes nothing more.
+        {"full", "4",
+         "abcde\x7f"
+         "z\r",
+         "abz", "abc\a\a\b \bz\r\n"},
+        {"line feed ends it too", "l", "ok\n", "ok", "ok\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal_reads_child child(c.ops);
+        ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
+        child.term.type(c.typed);
+        EXPECT_EQ(child.next(), list({(std::string("line:") + c.stored).c_str()}));
+        EXPECT_EQ(child.process.wait(), "exit 0");
+        // The terminal turns each line feed written into CR LF.
+        std::string on_terminal;
+        for (char ch : c.shown) on_terminal += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        EXPECT_EQ(read_output(child.term.master, SIZE_MAX), on_terminal);
+        EXPECT_TRUE(child.term.at_start_modes());
+    }
 }
 
 TEST(console_lines, terminal_keys_and_lines_interleave) {
@@ -219,7 +259,6 @@ TEST(console_lines, terminal_keys_and_lines_interleave) {
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     child.term.type("a");
     EXPECT_EQ(child.next(), list({"97"}));
-    ASSERT_TRUE(child.term.wait_until(&pty::in_line_mode));
     child.term.type("dir\r");
     EXPECT_EQ(child.next(), list({"line:dir"}));
     ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
@@ -231,7 +270,7 @@ TEST(console_lines, terminal_keys_and_lines_interleave) {
 
 TEST(console_lines, terminal_end_of_input_stays_ended) {
     terminal_reads_child child("lkl");
-    ASSERT_TRUE(child.term.wait_until(&pty::in_line_mode));
+    ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
     // Ctrl-D on an empty line is the terminal's end of input.
     child.term.type("\x04");
     EXPECT_EQ(child.next(), list({"EOF"}));

@@ -49,6 +49,21 @@ TEST_F(drives, tova_drives_maps_letters_and_ignores_malformed_entries) {
     EXPECT_FALSE(host_fs::drive_mapped(26));
 }
 
+TEST_F(drives, a_label_keeps_only_what_a_dos_label_may_hold) {
+    const struct {
+        const char* given;
+        const char* label;
+    } cases[] = {
+        {"work disk", "WORK DISK"}, {"A-B_C{}~!#", "A-B_C{}~!#"}, {"\x1b[31mR\a", "__31MR_"},
+        {"ONE\r\nTWO", "ONE__TWO"}, {"a.b*c?d/e", "A_B_C_D_E"},   {"\xc3\xa9t\xc3\xa9", "__T__"},
+        {"tab\there", "TAB_HERE"},
+    };
+    for (const auto& c : cases) {
+        map_drives("D=" + root + "=" + c.given);
+        EXPECT_EQ(host_fs::drive_label(DRIVE_D), c.label) << c.given;
+    }
+}
+
 TEST_F(drives, c_can_be_remapped) {
     make_dir("cdrive");
     make_dir("cdrive/work");

@@ -186,26 +186,42 @@ TEST_F(run_command_test, an_unset_comspec_is_a_missing_interpreter) {
     EXPECT_FALSE(recorded_at_all());
 }
 
-TEST_F(run_command_test, comspec_defaults_to_tovacmd_beside_the_program) {
+// COMSPEC is taken once, at start: unset, the tovacmd beside the program;
+// an absolute path as it is; a bare name looked up in PATH's absolute
+// folders; never a file of the working directory, which is the folder
+// being browsed.
+TEST_F(run_command_test, comspec_is_resolved_once_at_start) {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     std::string program(self, static_cast<size_t>(n));
     std::string beside = program.substr(0, program.rfind('/')) + "/tovacmd";
+    const std::string bin = dir + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    support::write_file(bin + "/goodcmd", INTERPRETER, 0755);
+    support::write_file(dir + "/goodcmd", INTERPRETER, 0755);  // beside fakecmd, in the working directory
     struct {
         const char* name;
         const char* before;  // nullptr: unset
+        std::string path;    // PATH at start
         std::string after;
     } cases[] = {
-        {"unset", nullptr, beside},
-        {"set", "/opt/dos/command.com", "/opt/dos/command.com"},
-        {"empty stays empty", "", ""},
+        {"unset", nullptr, bin, beside},
+        {"absolute", "/opt/dos/command.com", bin, "/opt/dos/command.com"},
+        {"empty stays empty", "", bin, ""},
+        {"a bare name on PATH", "goodcmd", "/nonexistent:" + bin, bin + "/goodcmd"},
+        {"relative PATH folders passed over", "goodcmd", ".::" + bin, bin + "/goodcmd"},
+        {"only in the working directory", "fakecmd", ".:" + bin, ""},
+        {"a relative path", "./fakecmd", bin, ""},
+        {"a path below the working directory", "bin/goodcmd", bin, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pipe_pair results = make_pipe();
         child_process child([&] {
             close(results.read_end);
+            if (chdir(dir.c_str()) != 0) _exit(99);
+            setenv("PATH", c.path.c_str(), 1);
             if (c.before) {
                 setenv("COMSPEC", c.before, 1);
             } else {

@@ -69,7 +69,8 @@ protected:
         write_script(tree.path("c/rawwait"), "stty raw -echo\necho CHILD-READY\nexec sleep 30\n");
         auto p = start_on_terminal();
         p->send(".");
-        EXPECT_TRUE(p->wait_canonical(true)) << "the command prompt's line read never began";
+        // The prompt is written out when the line read begins.
+        EXPECT_TRUE(p->wait_for(support::dialogue::COMMAND_PROMPT)) << "the command prompt's line read never began";
         p->send(".rawwait\r");
         EXPECT_TRUE(p->wait_for("CHILD-READY"));
         EXPECT_TRUE(p->wait_canonical(false)) << "the child did not change the modes";

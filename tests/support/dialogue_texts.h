@@ -49,6 +49,9 @@ inline std::string selected_line(const std::vector<std::string>& display_names) 
 // A fixed command word echoed after the prompt.
 inline std::string echoed_word(const std::string& word) { return WHITE + word + END; }
 
+// A fixed command word echoed, then the parameter asked for.
+inline std::string parameter_after(const std::string& word) { return echoed_word(word) + PARAMETER_PROMPT; }
+
 // The two bit prompts with the keys echoed after them.
 inline std::string bit_prompts(char hidden_key, char read_only_key) {
     return HIDDEN_PROMPT + std::string(1, hidden_key) + READ_ONLY_PROMPT + std::string(1, read_only_key) + END;

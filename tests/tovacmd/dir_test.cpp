@@ -72,6 +72,17 @@ TEST_F(dir_command, names_the_drive_label_and_the_directory) {
     EXPECT_EQ(output_lines(on_d.out)[2], " Directory of D:\\");
 }
 
+// A label reaches the output with only the characters a label may hold.
+TEST_F(dir_command, a_label_with_control_characters_is_printed_plain) {
+    write_file("a.txt", "x");
+    run_options options;
+    options.extra_env = {"TOVA_DRIVES=C=" + root + "=\x1b[31mR\a\r\nZ"};
+    const run_result r = run_args({"/c", "dir"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(output_lines(r.out)[1], " Volume in drive C is __31MR___Z");
+}
+
 TEST_F(dir_command, reads_patterns_as_dir_does) {
     for (const char* name : {"a.txt", "b.txt", "c.doc", "readme", "readme.md"}) {
         write_file(name, "x");

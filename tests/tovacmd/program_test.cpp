@@ -74,6 +74,47 @@ TEST_F(programs, found_by_dos_name_in_the_current_directory_before_path) {
     }
 }
 
+// The file a command word names in the current folder (or the folder it
+// gives) is the one that runs, or nothing does: PATH is searched only when
+// there is no such file, never past one that cannot run.
+TEST_F(programs, a_file_of_the_command_word_runs_or_fails_before_path) {
+    write_script(bin + "/date", "echo from-path\n");
+    struct word_case {
+        const char* file;  // made in the case's folder; a folder when content is null
+        const char* content;
+        mode_t mode;
+        const char* line;
+        int status;
+        const char* out;
+    };
+    const word_case cases[] = {
+        {"date", "x\n", 0644, "   DATE  ", 1, "Bad command or file name\r\n"},
+        {"date", "#!/bin/sh\necho from-here\n", 0755, "   DATE  ", 0, "from-here\n"},
+        {"date.bat", "x\n", 0644, "date", 1, "Bad command or file name\r\n"},
+        {"sub/date", "x\n", 0644, "sub\\date", 1, "Bad command or file name\r\n"},
+        {"date.txt", "x\n", 0644, "date", 0, "from-path\n"},
+        {"date", nullptr, 0755, "date", 0, "from-path\n"},
+    };
+    int number = 0;
+    for (const word_case& c : cases) {
+        const std::string folder = "case" + std::to_string(number++);
+        ASSERT_EQ(mkdir(path(folder).c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(path(folder + "/sub").c_str(), 0755), 0);
+        const std::string file = folder + "/" + c.file;
+        if (c.content == nullptr) {
+            ASSERT_EQ(mkdir(path(file).c_str(), c.mode), 0);
+        } else {
+            write_file(file, c.content);
+            ASSERT_EQ(chmod(path(file).c_str(), c.mode), 0);
+        }
+        run_options options;
+        options.cwd = folder;
+        const run_result result = run_args({"/c", c.line}, options);
+        EXPECT_EQ(result.status, c.status) << c.file << ": " << c.line;
+        EXPECT_EQ(result.out, c.out) << c.file << ": " << c.line;
+    }
+}
+
 TEST_F(programs, a_composed_go_line_runs_the_entry_itself) {
     write_script(path("read.me"), SHOW_ARGS);
     const run_result result = run("   READ.ME  /x");

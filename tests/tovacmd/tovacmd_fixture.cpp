@@ -31,6 +31,11 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
         "PATH=" + bin + ":/usr/bin:/bin",
         "TZ=UTC",
     };
+    // A variable given again replaces the fixture's own.
+    for (const std::string& extra : options.extra_env) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(settings, [&](const std::string& s) { return s.compare(0, name.size(), name) == 0; });
+    }
     settings.insert(settings.end(), options.extra_env.begin(), options.extra_env.end());
     support::spawn_options spawn;
     spawn.argv = {TOVACMD_PATH};

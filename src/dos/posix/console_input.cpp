@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "key_sequences.h"
+#include "screen_events.h"
 #include "terminal.h"
 
 namespace {
@@ -40,14 +41,20 @@ int64_t now_ms() {
 }
 
 // Waits until descriptor 0 has something to read (or has ended); false
-// when timeout_ms passed first.
+// when timeout_ms passed first. A repaint asked meanwhile is made here,
+// where the program waits; while the window is too small for the screen no
+// key is taken, so that nothing is done that cannot be seen.
 bool wait_readable(int timeout_ms) {
     int64_t deadline = now_ms() + timeout_ms;
     for (;;) {
         int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
         if (timeout_ms >= 0 && left < 0) left = 0;
-        pollfd in{0, POLLIN, 0};
-        int n = poll(&in, 1, left);
+        pollfd in[2] = {{console::showing_screen() ? 0 : -1, POLLIN, 0}, {screen_events::wake_descriptor(), POLLIN, 0}};
+        int n = poll(in, 2, left);
+        if (n > 0 && in[1].revents != 0) {
+            if (screen_events::take_request()) console::repaint();
+            continue;
+        }
         if (n > 0) return true;
         if (n == 0) return false;
         if (errno != EINTR) return true;  // let read report what is wrong
@@ -62,7 +69,9 @@ int read_input_byte(int timeout_ms) {
         return b;
     }
     if (input_ended) return DOS_END_OF_INPUT;
-    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return TIMED_OUT;
+    // A read for ever waits only where a repaint may be asked meanwhile.
+    const bool wait = timeout_ms >= 0 || screen_events::wake_descriptor() >= 0;
+    if (wait && !wait_readable(timeout_ms)) return TIMED_OUT;
     int b = host::read_byte(0);
     if (b >= 0) return b;
     // End of file, or input that can no longer be read (a terminal hung
@@ -89,10 +98,19 @@ void hold(const uint8_t* bytes, size_t count) {
     held_count += count;
 }
 
+// A translated key: 0 now, its scan code at the next read.
+int two_codes(uint8_t scan, bool* translated) {
+    scan_pending = true;
+    pending_scan = scan;
+    *translated = true;
+    return 0;
+}
+
 // A key from the terminal: ESC and what follows it within the timeout is
-// one of the known keys (0, then its scan code), or ESC on its own, or a
-// sequence of no key we know, which is dropped so that its bytes cannot
-// act as keys; the read then goes on to the next key.
+// one of the known keys (0, then its scan code), Alt and a key (0, then
+// the PC's Alt code), or ESC on its own, or a sequence or Alt key of no key
+// we know, which is dropped so that its bytes cannot act as keys; the read
+// then goes on to the next key.
 int read_terminal_key(bool* translated) {
     terminal::enter_key_mode();
     for (;;) {
@@ -107,21 +125,27 @@ int read_terminal_key(bool* translated) {
             if (c < 0) {
                 // Nothing more came: ESC was typed alone, or with one more
                 // key ("\e[" is Alt-[). A cut-off longer sequence is dropped.
-                if (length > 2) break;
-                hold(seq + 1, length - 1);
-                return key_sequences::ESC;
+                if (length == 1) return key_sequences::ESC;
+                if (length == 2) return two_codes(key_sequences::alt_scan(seq[1]), translated);
+                break;
             }
             seq[length++] = static_cast<uint8_t>(c);
             key_sequences::decoded d = key_sequences::decode(seq, length);
             switch (d.kind) {
                 case key_sequences::verdict::PARTIAL: break;
-                case key_sequences::verdict::KEY:
-                    scan_pending = true;
-                    pending_scan = d.scan;
-                    *translated = true;
-                    return 0;
+                case key_sequences::verdict::KEY: return two_codes(d.scan, translated);
                 case key_sequences::verdict::UNKNOWN: dropped = true; break;
-                case key_sequences::verdict::NOT_SEQUENCE: hold(seq + 1, length - 1); return key_sequences::ESC;
+                case key_sequences::verdict::NOT_SEQUENCE: {
+                    // A second ESC starts a key of its own.
+                    if (c == key_sequences::ESC) {
+                        hold(seq + 1, 1);
+                        return key_sequences::ESC;
+                    }
+                    const uint8_t scan = key_sequences::alt_scan(static_cast<uint8_t>(c));
+                    if (scan != 0) return two_codes(scan, translated);
+                    dropped = true;
+                    break;
+                }
             }
         }
     }
@@ -137,6 +161,56 @@ int read_key(bool* translated) {
     }
     if (!terminal::is_terminal()) return next_byte(WAIT_FOREVER);
     return read_terminal_key(translated);
+}
+
+constexpr int BACKSPACE = 8;
+constexpr int DELETE = 127;
+// The terminal's own end of input, kept at the start of a line.
+constexpr int END_OF_TEXT = 4;
+
+// A line typed on the terminal, edited as DOS's buffered input edits it:
+// what is shown is what is stored. Printable characters go in and are
+// echoed, Backspace takes the last one out and off the screen, Enter ends
+// the line and leaves the cursor at column 1 of the next; cursor keys and
+// other sequences are read whole and dropped, as is every other control
+// byte. A full buffer rings the bell instead of taking more.
+int read_terminal_line(char* buffer, size_t capacity) {
+    size_t stored = 0;
+    for (;;) {
+        console::flush_output();
+        bool translated = false;
+        const int b = read_terminal_key(&translated);
+        if (translated) {
+            scan_pending = false;
+            continue;
+        }
+        if (b == DOS_END_OF_INPUT || (b == END_OF_TEXT && stored == 0)) {
+            if (b == END_OF_TEXT) input_ended = true;
+            if (stored == 0) return DOS_END_OF_INPUT;
+            break;
+        }
+        if (b == '\r' || b == '\n') {
+            dos_write("\r\n", 2);
+            break;
+        }
+        if (b == BACKSPACE || b == DELETE) {
+            if (stored > 0) {
+                --stored;
+                dos_write("\b \b", 3);
+            }
+            continue;
+        }
+        if (b < ' ' || b > '~') continue;
+        if (stored + 1 >= capacity) {
+            dos_write("\a", 1);
+            continue;
+        }
+        buffer[stored++] = static_cast<char>(b);
+        const char c = static_cast<char>(b);
+        dos_write(&c, 1);
+    }
+    if (capacity > 0) buffer[stored] = 0;
+    return static_cast<int>(stored);
 }
 
 }  // namespace
@@ -159,27 +233,23 @@ int dos_read_key_echo() {
 }
 
 int dos_read_line(char* buffer, size_t capacity) {
-    console::flush_output();
     // Half a key makes no sense inside a line.
     scan_pending = false;
-    bool on_terminal = terminal::is_terminal();
-    if (on_terminal) terminal::enter_line_mode();
+    if (terminal::is_terminal()) return read_terminal_line(buffer, capacity);
+    console::flush_output();
     size_t stored = 0;
     bool any = false;
-    bool ended_by_enter = false;
     for (;;) {
         int b = next_byte(WAIT_FOREVER);
         if (b < 0) break;
         any = true;
         if (b == '\n' || b == '\r') {
             drop_line_feed = b == '\r';
-            ended_by_enter = true;
             break;
         }
         if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(b);
     }
     if (!any) return DOS_END_OF_INPUT;
     if (capacity > 0) buffer[stored] = 0;
-    if (on_terminal && ended_by_enter && !terminal::echo_returns_carriage()) dos_write("\r", 1);
     return static_cast<int>(stored);
 }

@@ -7,12 +7,20 @@
 
 #include "dos/dos.h"
 #include "host/io.h"
+#include "screen_shadow.h"
+#include "screen_size.h"
 #include "terminal.h"
 
 namespace {
 
-char output_buffer[console::OUTPUT_CAPACITY];
+// One byte more than the capacity: the zero that ends the shadow's scans.
+char output_buffer[console::OUTPUT_CAPACITY + 1];
 size_t output_length = 0;
+// Standard output is a terminal: the one the screen is painted on again.
+bool output_is_terminal = false;
+// The window is too small for the screen: what is drawn goes to the shadow
+// only, until the window is large enough to show it again.
+bool window_too_small = false;
 
 // A reader that has gone away leaves nothing to show: the program ends
 // quietly, as a closed pipe ends any filter, with the terminal restored.
@@ -47,7 +55,7 @@ constexpr size_t HOME_LENGTH = sizeof HOME_SEQUENCE - 1;
 char kept_bytes[KEPT] = {};
 // The buffer with a move home after each clear; only the part used is ever
 // touched.
-char homed_buffer[console::OUTPUT_CAPACITY + (console::OUTPUT_CAPACITY + KEPT) / CLEAR_LENGTH * HOME_LENGTH];
+char homed_buffer[console::OUTPUT_CAPACITY + (console::OUTPUT_CAPACITY + KEPT) / CLEAR_LENGTH * HOME_LENGTH + 1];
 
 // Whether data[end] closes a clear; bytes before data are the kept ones.
 bool closes_clear(const char* data, size_t end) {
@@ -68,7 +76,7 @@ void keep_last_bytes(const char* data, size_t length) {
 }
 
 // The bytes to write for data: data itself when it holds no clear.
-const char* with_home_after_clears(const char* data, size_t* length) {
+char* with_home_after_clears(char* data, size_t* length) {
     size_t done = 0;
     size_t out = 0;
     for (size_t from = 0; from < *length;) {
@@ -90,30 +98,79 @@ const char* with_home_after_clears(const char* data, size_t* length) {
     return homed_buffer;
 }
 
+// The line shown instead of the screen while the window is too small, cut
+// to the window's width so that it stays one line.
+void ask_for_larger_window(int columns) {
+    static constexpr char START[] = "\x1b[0m\x1b[H\x1b[2J";
+    static constexpr char TEXT[] = "Please make the window at least 79 columns wide and 23 lines high";
+    char out[sizeof START + sizeof TEXT];
+    memcpy(out, START, sizeof START - 1);
+    size_t length = sizeof TEXT - 1;
+    if (columns > 1 && static_cast<size_t>(columns - 1) < length) length = static_cast<size_t>(columns - 1);
+    memcpy(out + sizeof START - 1, TEXT, length);
+    send_or_end(out, sizeof START - 1 + length);
+}
+
 }  // namespace
 
 namespace console {
+
+void start() { output_is_terminal = isatty(STDOUT_FILENO) != 0; }
 
 void flush_output() {
     if (output_length == 0) return;
     size_t length = output_length;
     output_length = 0;
-    const char* data = with_home_after_clears(output_buffer, &length);
-    send_or_end(data, length);
+    char* data = with_home_after_clears(output_buffer, &length);
+    // Only a terminal is ever painted again.
+    if (output_is_terminal) {
+        data[length] = 0;
+        screen_shadow::take(data, length);
+    }
+    if (!window_too_small) send_or_end(data, length);
+}
+
+void repaint() {
+    flush_output();
+    if (!output_is_terminal) return;
+    int lines = 0;
+    int columns = 0;
+    window_too_small = window_size(&lines, &columns) && size_too_small(lines, columns);
+    if (window_too_small) {
+        ask_for_larger_window(columns);
+        return;
+    }
+    static char painted[screen_shadow::REPAINT_CAPACITY];
+    send_or_end(painted, screen_shadow::repaint(painted, sizeof painted));
+}
+
+bool showing_screen() { return !window_too_small; }
+
+void leave_screen() {
+    if (!output_is_terminal) return;
+    // Below the status line, or on a new line when the dialogue has gone
+    // further down already.
+    static constexpr char BELOW_STATUS[] = "\x1b[0m\x1b[24;1H";
+    static constexpr char NEXT_LINE[] = "\x1b[0m\r\n";
+    if (screen_shadow::cursor().line < 23) {
+        host::write_all(1, BELOW_STATUS, sizeof BELOW_STATUS - 1);
+    } else {
+        host::write_all(1, NEXT_LINE, sizeof NEXT_LINE - 1);
+    }
 }
 
 }  // namespace console
 
 void dos_write(const char* data, size_t length) {
     // A key answer is a few dozen short pieces, each of which fits.
-    if (length <= sizeof output_buffer - output_length) {
+    if (length <= console::OUTPUT_CAPACITY - output_length) {
         memcpy(output_buffer + output_length, data, length);
         output_length += length;
         return;
     }
     while (length > 0) {
-        if (output_length == sizeof output_buffer) console::flush_output();
-        size_t room = sizeof output_buffer - output_length;
+        if (output_length == console::OUTPUT_CAPACITY) console::flush_output();
+        size_t room = console::OUTPUT_CAPACITY - output_length;
         size_t part = length < room ? length : room;
         memcpy(output_buffer + output_length, data, part);
         output_length += part;

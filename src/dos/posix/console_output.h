@@ -9,6 +9,20 @@ namespace console {
 // to a key, so that each of them reaches the terminal in one write.
 constexpr size_t OUTPUT_CAPACITY = 64 * 1024;
 
+// Notes whether standard output is a terminal; called at start.
+void start();
+
 void flush_output();
+
+// Paints the screen again whole from its shadow, after a stop or a resize;
+// while the window is too small, one line asking for a larger one instead.
+void repaint();
+// False while the window is too small to show the screen.
+bool showing_screen();
+
+// After a break: the colours reset and the cursor at the start of the line
+// below the screen, so that the shell goes on below it. Safe inside a
+// signal handler; does nothing when standard output is no terminal.
+void leave_screen();
 
 }  // namespace console

@@ -17,7 +17,7 @@ constexpr int INVALID_DRIVE = 15;
 constexpr size_t CURRENT_DIR_SIZE = 64;
 
 // 0 = the default drive, 1 = A:, as functions 47h and 36h count.
-int drive_from_dl(uint8_t drive) { return drive == 0 ? host_fs::default_drive() : drive - 1; }
+int host_drive_number(uint8_t drive) { return drive == 0 ? host_fs::default_drive() : drive - 1; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ uint8_t dos_get_default_drive() { return static_cast<uint8_t>(host_fs::default_d
 void dos_set_default_drive(uint8_t drive) { host_fs::set_default_drive(drive); }
 
 int dos_get_current_dir(uint8_t drive, char* path64) {
-    int number = drive_from_dl(drive);
+    int number = host_drive_number(drive);
     if (!host_fs::drive_mapped(number)) return INVALID_DRIVE;
     std::string shown = host_fs::current_dir_shown(number);
     size_t length = shown.size() < CURRENT_DIR_SIZE ? shown.size() : CURRENT_DIR_SIZE - 1;
@@ -40,7 +40,7 @@ int dos_change_dir(const char* path) { return host_fs::change_dir(path) ? 0 : PA
 int dos_get_free_space(uint8_t drive, dos_disk_space* space) {
     uint64_t units = 0;
     uint64_t unit_size = 0;
-    if (!host_fs::free_units(drive_from_dl(drive), &units, &unit_size)) return INVALID_DRIVE;
+    if (!host_fs::free_units(host_drive_number(drive), &units, &unit_size)) return INVALID_DRIVE;
     space->sectors_per_cluster = 1;
     space->bytes_per_sector = static_cast<uint32_t>(unit_size);
     space->free_clusters = units;

@@ -37,7 +37,7 @@ std::string label_as_name(const std::string& label) {
     return label.substr(0, LABEL_BASE) + "." + label.substr(LABEL_BASE);
 }
 
-void fill(const std::string& name, uint8_t attr, const host_fs::entry_info& info) {
+void write_found_entry(const std::string& name, uint8_t attr, const host_fs::entry_info& info) {
     std::memcpy(dta->state, &search.number, sizeof search.number);
     dta->attr = attr;
     dta->time = info.time;
@@ -65,7 +65,7 @@ int next_entry() {
         if (stat(search.dir_host.c_str(), &st) == 0) {
             host_fs::stamp_from_time(st.st_mtime, &info.date, &info.time);
         }
-        fill(search.label, ATTR_VOLUME, info);
+        write_found_entry(search.label, ATTR_VOLUME, info);
         search.label.clear();
         return 0;
     }
@@ -79,7 +79,7 @@ int next_entry() {
         if (entry.host_name == "." || entry.host_name == "..") info.attr = ATTR_DIRECTORY;
         if (info.attr & SHOWN_ONLY_ON_REQUEST & ~search.mask) continue;
         if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, entry.host_name, info);
-        fill(entry.dos_name, info.attr, info);
+        write_found_entry(entry.dos_name, info.attr, info);
         return 0;
     }
     end_search();

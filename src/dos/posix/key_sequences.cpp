@@ -103,7 +103,34 @@ decoded decode_ss3(const uint8_t* bytes, size_t length) {
     return by_letter(bytes[i]);
 }
 
+// The keys of the US layout in scan-code order of their rows, each with its
+// shifted form: what Alt gives for them on the PC.
+struct alt_key {
+    char plain;
+    char shifted;
+    uint8_t scan;
+};
+
+constexpr alt_key ALT_KEYS[] = {
+    {'1', '!', 120},   {'2', '@', 121},    {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124}, {'6', '^', 125},
+    {'7', '&', 126},   {'8', '*', 127},    {'9', '(', 128}, {'0', ')', 129}, {'-', '_', 130}, {'=', '+', 131},
+    {'q', 'Q', 16},    {'w', 'W', 17},     {'e', 'E', 18},  {'r', 'R', 19},  {'t', 'T', 20},  {'y', 'Y', 21},
+    {'u', 'U', 22},    {'i', 'I', 23},     {'o', 'O', 24},  {'p', 'P', 25},  {'[', '{', 26},  {']', '}', 27},
+    {'a', 'A', 30},    {'s', 'S', 31},     {'d', 'D', 32},  {'f', 'F', 33},  {'g', 'G', 34},  {'h', 'H', 35},
+    {'j', 'J', 36},    {'k', 'K', 37},     {'l', 'L', 38},  {';', ':', 39},  {'\'', '"', 40}, {'`', '~', 41},
+    {'\\', '|', 43},   {'z', 'Z', 44},     {'x', 'X', 45},  {'c', 'C', 46},  {'v', 'V', 47},  {'b', 'B', 48},
+    {'n', 'N', 49},    {'m', 'M', 50},     {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},  {'\r', '\n', 28},
+    {'\t', '\t', 165}, {'\x7f', '\b', 14},
+};
+
 }  // namespace
+
+uint8_t alt_scan(uint8_t byte) {
+    for (const alt_key& k : ALT_KEYS) {
+        if (byte == static_cast<uint8_t>(k.plain) || byte == static_cast<uint8_t>(k.shifted)) return k.scan;
+    }
+    return 0;
+}
 
 decoded decode(const uint8_t* bytes, size_t length) {
     if (length < 2) return PARTIAL;

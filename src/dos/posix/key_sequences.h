@@ -27,4 +27,9 @@ struct decoded {
 // ("\eOA", "\eOP") and the Linux console's F1 to F5 ("\e[[A" .. "\e[[E").
 decoded decode(const uint8_t* bytes, size_t length);
 
+// The PC's scan code for Alt and the key that sends this byte after ESC
+// (letters of either case, digits, the punctuation keys, Enter, Tab and
+// Backspace); 0 when the PC has no Alt code for it.
+uint8_t alt_scan(uint8_t byte);
+
 }  // namespace key_sequences

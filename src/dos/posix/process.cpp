@@ -9,12 +9,27 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
+#include "host/io.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
+#include "screen_events.h"
 #include "screen_size.h"
 #include "terminal.h"
 
 namespace {
+
+// The first executable of that name in PATH's folders, "" for none. An
+// empty or relative folder means the working directory, as to a shell;
+// with relative_folders false such folders are passed over.
+std::string on_path(const std::string& name, bool relative_folders) {
+    const char* path = getenv("PATH");
+    for (const std::string& dir : host::split_at(path ? path : "", ':', host::empty_pieces::kept)) {
+        if ((dir.empty() || dir[0] != '/') && !relative_folders) continue;
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
 
 // The running program's own path: the kernel's word for it where there is
 // one, else argv[0] as the shell found it (beside the working directory or
@@ -26,15 +41,8 @@ std::string own_path(const char* argv0) {
     if (argv0 == nullptr || argv0[0] == 0) return "";
     std::string name = argv0;
     if (name.find('/') == std::string::npos) {
-        const char* path = getenv("PATH");
-        for (const std::string& dir : host::split_at(path ? path : "", ':', host::empty_pieces::kept)) {
-            std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-            if (access(candidate.c_str(), X_OK) == 0) {
-                name = candidate;
-                break;
-            }
-        }
-        if (name.find('/') == std::string::npos) return "";
+        name = on_path(name, true);
+        if (name.empty()) return "";
     }
     // Made absolute now: the working directory moves with the current
     // directory later on.
@@ -43,10 +51,20 @@ std::string own_path(const char* argv0) {
     return name;
 }
 
-// As DOS sets COMSPEC when it boots: the interpreter installed beside the
-// program. A COMSPEC the user set, even to nothing, is left as it is.
-void set_default_comspec(const char* argv0) {
-    if (getenv("COMSPEC") != nullptr) return;
+// COMSPEC is taken once, at start, so that the interpreter is never a
+// file of the folder being browsed: an absolute path stays; a bare name is
+// looked up in PATH's absolute folders and becomes the path found; anything
+// else, or a name found nowhere, names no interpreter (the empty text). A
+// COMSPEC set to nothing stays so. Unset, it is the interpreter installed
+// beside the program, as DOS sets COMSPEC when it boots.
+void resolve_comspec(const char* argv0) {
+    if (const char* given = getenv("COMSPEC")) {
+        const std::string name = given;
+        if (name.empty() || name[0] == '/') return;
+        const std::string found = name.find('/') == std::string::npos ? on_path(name, false) : "";
+        setenv("COMSPEC", found.c_str(), 1);
+        return;
+    }
     std::string self = own_path(argv0);
     if (self.empty()) return;
     std::string interpreter = host::parent_of(self) + "/tovacmd";
@@ -56,7 +74,7 @@ void set_default_comspec(const char* argv0) {
 }  // namespace
 
 void dos_start(int argc, char** argv) {
-    host_fs::open_standard_descriptors();
+    host::open_standard_descriptors();
     char message[160];
     long limit = 0;
     if (host_fs::working_dir_out_of_reach(&limit)) {
@@ -70,8 +88,10 @@ void dos_start(int argc, char** argv) {
         _exit(2);
     }
     host_fs::init_from_environment();
-    set_default_comspec(argc > 0 ? argv[0] : nullptr);
+    resolve_comspec(argc > 0 ? argv[0] : nullptr);
     terminal::start();
+    console::start();
+    screen_events::start();
 }
 
 void* dos_alloc(size_t size) { return calloc(1, size); }

@@ -11,14 +11,24 @@ constexpr int MIN_LINES = 23;
 constexpr int MIN_COLUMNS = 79;
 }  // namespace
 
-bool screen_too_small(char* message, size_t capacity) {
-    if (!isatty(STDOUT_FILENO)) return false;
+bool window_size(int* lines, int* columns) {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
     // Some terminals report no size at all; they are given the benefit.
     if (size.ws_row == 0 || size.ws_col == 0) return false;
-    if (size.ws_row >= MIN_LINES && size.ws_col >= MIN_COLUMNS) return false;
-    snprintf(message, capacity, "tova: the terminal has %u lines of %u columns; it needs at least %d of %d\n",
-             size.ws_row, size.ws_col, MIN_LINES, MIN_COLUMNS);
+    *lines = size.ws_row;
+    *columns = size.ws_col;
+    return true;
+}
+
+bool size_too_small(int lines, int columns) { return lines < MIN_LINES || columns < MIN_COLUMNS; }
+
+bool screen_too_small(char* message, size_t capacity) {
+    if (!isatty(STDOUT_FILENO)) return false;
+    int lines = 0;
+    int columns = 0;
+    if (!window_size(&lines, &columns) || !size_too_small(lines, columns)) return false;
+    snprintf(message, capacity, "tova: the terminal has %d lines of %d columns; it needs at least %d of %d\n", lines,
+             columns, MIN_LINES, MIN_COLUMNS);
     return true;
 }

@@ -4,3 +4,8 @@
 // True, with a one-line message, when standard output is a terminal too
 // small for the screen.
 bool screen_too_small(char* message, size_t capacity);
+
+// The size of the terminal on standard output; false when it is no
+// terminal or tells no size, which counts as large enough.
+bool window_size(int* lines, int* columns);
+bool size_too_small(int lines, int columns);

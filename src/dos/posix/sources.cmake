@@ -10,6 +10,10 @@ set(TOVA_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/key_sequences.h
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_events.h
+  ${CMAKE_CURRENT_LIST_DIR}/screen_shadow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_shadow.h
   ${CMAKE_CURRENT_LIST_DIR}/screen_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_size.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp

@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console_output.h"
+
 namespace {
 
 // MODE_UNKNOWN: a child may have left the terminal in any modes.
@@ -43,6 +45,7 @@ void set_modes(const termios& modes, int mode) {
 
 void on_fatal_signal(int sig) {
     terminal::restore();
+    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) console::leave_screen();
     // The handler was installed with SA_RESETHAND: the signal, pending
     // until this returns, now takes its default action.
     raise(sig);
