@@ -164,15 +164,16 @@ TEST_F(names_in_dir, contested_wide_aliases_go_by_host_order_and_natural_names) 
     EXPECT_EQ(names[second], host_fs::wide_alias_for(second, 2));
     EXPECT_EQ(names[third], host_fs::wide_alias_for(third, 1));
     for (const std::string& h : {first, second, third}) EXPECT_EQ(host_fs::lookup(root, names[h]), h) << names[h];
-    for (const std::string& pattern : {std::string("*.*"), std::string("CRO~*.TXT"), std::string("C~*.*"),
-                                       names[first], names[second], names[third]}) {
+    for (const std::string& pattern : {std::string("*.*"), std::string("CRO~*.TXT"), std::string("C~*.*"), names[first],
+                                       names[second], names[third]}) {
         entries expected;
         for (const auto& e : whole) {
             if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
         }
         entries got = streamed(root, pattern);
         ASSERT_EQ(got.size(), expected.size()) << pattern;
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
     }
 }
 
