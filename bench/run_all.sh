@@ -174,6 +174,17 @@ bytes_row "down" "$b6" "$line"
 bytes_row "up" "$b7" "$line"
 bytes_row "left onto the row above" "$b8" "$wrap"
 bytes_row "left in the row" "$b9" "$step"
+# The same keys with standard output on a terminal: still one write a key,
+# the same bytes.
+printf '%sq' "$keys" >"$work/writes.keys"
+(cd "$d99" && script -qfec "strace -qq -e trace=read,write -e signal=none -s 0 -o '$work/writes-terminal.strace' '$tova' < '$work/writes.keys'" /dev/null >/dev/null) || true
+awk '/^read\(0,/ { reads++; next }
+    /^write\(1,/ { if (reads > 0) count[reads]++; bytes += $NF }
+    END { bad = 0; for (k = 1; k <= reads; k++) if (count[k] != 1) bad = 1; print bad }' \
+    "$work/writes-terminal.strace" >"$work/writes-terminal.txt"
+read -r bad_terminal <"$work/writes-terminal.txt"
+row "write calls per key, output on a terminal" "$([ "$bad_terminal" -eq 0 ] && echo 1 || echo "more than 1")" "" "1" \
+    "$(pass "$([ "$bad_terminal" -eq 0 ] && echo 1 || echo 0)")"
 
 # 3. Instructions, from callgrind, on the real binary with keys from a pipe:
 # the difference between runs with and without the work, divided by it.
@@ -204,6 +215,18 @@ per_move=$(((i_moves - i_quit) / 10000))
 per_cycle=$(((i_c110 - i_c10) / 100))
 row "instructions per cursor move (10,000 moves, 99 entries)" "$per_move" "start and quit alone: $i_quit" "< 5,000" \
     "$(pass "$([ "$per_move" -lt 5000 ] && echo 1 || echo 0)")"
+# The same moves with standard output on a terminal (script's), where the
+# console keeps its shadow of the screen for painting it again.
+instructions_on_terminal() {
+    (cd "$d99" && script -qfec "valgrind --tool=callgrind --callgrind-out-file=/dev/null '$tova' < '$1'" /dev/null) |
+        tr -d '\r' | awk '/Collected :/ { print $NF }'
+}
+printf q >"$work/quit.keys"
+t_quit=$(instructions_on_terminal "$work/quit.keys")
+t_moves=$(instructions_on_terminal "$work/moves.keys")
+per_move_terminal=$(((t_moves - t_quit) / 10000))
+row "instructions per cursor move, output on a terminal (the screen's shadow kept)" "$per_move_terminal" \
+    "start and quit alone: $t_quit" "< 5,000" "$(pass "$([ "$per_move_terminal" -lt 5000 ] && echo 1 || echo 0)")"
 row "instructions per refresh cycle (w, Enter; 110 - 10 cycles)" "$per_cycle" "scan, order, grid, header of 99 entries" \
     "< 500,000" "$(pass "$([ "$per_cycle" -lt 500000 ] && echo 1 || echo 0)")"
 

@@ -46,9 +46,15 @@ void family_state::order_members() {
     std::string kept_names;
     kept_names.reserve(names.size());
     std::string_view last_kept;  // names view the old store until the loop is done
-    for (size_t i = 0; i < members.size() && kept < HASH_VALUES; ++i) {
+    for (size_t i = 0; i < members.size(); ++i) {
         const std::string_view name = host_name(members[i]);
         if (kept > 0 && name == last_kept) continue;
+        if (kept == HASH_VALUES) {
+            if (watch == nullptr) break;
+            watch->dropped(key, name, members[i].index);
+            last_kept = name;
+            continue;
+        }
         last_kept = name;
         alias_member m = members[i];
         m.name_at = static_cast<uint32_t>(kept_names.size());

@@ -64,8 +64,21 @@ inline int compare_names(std::string_view a, std::string_view b) {
 // many are held (a tree kept in order at every claimant costs far more);
 // after the first cut a claimant sorting at or after `bound` is turned away
 // at once.
+// Told of each claimant a family turns away for good once it holds the
+// HASH_VALUES that sort first.
+class overflow_watch {
+public:
+    virtual void dropped(family_key key, std::string_view host_name, uint64_t index) = 0;
+
+protected:
+    ~overflow_watch() = default;
+};
+
 struct family_state {
+    family_key key = NO_FAMILY;
+    overflow_watch* watch = nullptr;
     std::bitset<HASH_VALUES> held;  // values spelled by natural names
+    size_t held_count = 0;
     std::vector<alias_member> members;
     std::string names;  // the members' host names, one after the other
     std::string bound;

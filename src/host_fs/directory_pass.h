@@ -21,6 +21,19 @@
 // - Whether an entry can match the pattern is known from its family and
 //   natural name without its final name (`may_match`); entries that cannot
 //   are never competitors of entries that can.
+// - Claimants beyond a family's 1296 contest wide aliases (internal.h):
+//   each wide alias goes to the claimant reaching it with the lowest
+//   attempt and, among those, the host name that sorts first, unless a
+//   natural name spells it. A wide alias space has millions of values, so
+//   a batch entry has a handful of competitors at most: the pass watches
+//   the wide aliases of its batch entries and records every claimant that
+//   reaches one. Competitors that come before a batch entry share the
+//   first character and extension of every wide alias it could be listed
+//   under, so they may match too and are batch entries themselves.
+//   Watching costs a hash of every claimant, and no claimant can be without
+//   a family alias before some family holds half its values: the watch
+//   starts then, and takes up the claimants met so far from the families'
+//   members, all still held at that point.
 //
 // A pass streams the directory once. The first `batch_limit` entries that
 // may match form the batch; families are tracked for them (and nothing
@@ -65,6 +78,9 @@ struct pass_request {
     uint64_t start = 0;                                          // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance
     std::unordered_set<family_key> tracked_families;             // families remembered from the start
+    std::vector<wide_slot> tracked_wide;                         // wide aliases watched from the start
+    unsigned wide_attempts = WIDE_ATTEMPTS;                      // wide attempts looked at per claimant
+    bool wide_from_start = false;                                // watch wide aliases from the first entry on
 };
 
 struct pass_result {
@@ -73,6 +89,9 @@ struct pass_result {
     std::vector<found_entry> found;  // named, matching, index in [start, cut), in index order
     uint64_t cut = NO_CUT;
     std::unordered_set<family_key> late_families;  // needed aliases too late: repeat the pass
+    std::vector<wide_slot> late_wide;              // wide aliases needed but not watched from the start
+    bool more_attempts = false;                    // a claimant needed more wide attempts
+    bool wide_too_late = false;                    // wide aliases had to be watched from the start
 };
 
 // A request for every entry of host_dir that pattern matches.

@@ -16,6 +16,9 @@ namespace host_fs {
 // which depend on every bit of the key (Fibonacci hashing).
 constexpr uint64_t FIBONACCI = 0x9E3779B97F4A7C15ull;
 inline uint64_t hash_key(family_key key) { return key * FIBONACCI; }
+inline uint64_t hash_key(const wide_slot& key) {
+    return (key.space ^ ((static_cast<uint64_t>(key.value) << 2 | key.level) * 0xC2B2AE3D27D4EB4Full)) * FIBONACCI;
+}
 inline uint64_t hash_key(const natural_key& key) { return (key.base ^ (key.ext * 0xC2B2AE3D27D4EB4Full)) * FIBONACCI; }
 
 // The keys of one pass are few (the batch's families and names), but they

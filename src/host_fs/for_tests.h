@@ -27,6 +27,8 @@ std::string dos_name_of(const std::string& host_dir, const std::string& host_nam
 
 // The alias of a host name with hash step n (0 the first choice).
 std::string alias_for(const std::string& host_name, unsigned step);
+// The wide alias of a host name at an attempt (0 the level-2 one).
+std::string wide_alias_for(const std::string& host_name, unsigned attempt);
 
 // Takes the pins a parent handed on (the text of TOVA_PINS).
 void pins_from_text(const char* text);

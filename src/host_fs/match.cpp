@@ -109,6 +109,22 @@ bool family_may_match(const fcb_name& pattern, family_key family) {
     return fcb_matches(pattern, name);
 }
 
+bool wide_may_match(const fcb_name& pattern, family_key family) {
+    if (family == NO_FAMILY) return false;
+    for (unsigned attempt : {0u, 1u}) {
+        char alias[ALIAS_MAX];
+        const wide_slot slot = wide_slot_of(family, 0, attempt);
+        const size_t length = wide_alias_text(slot, alias);
+        const size_t tilde = family_prefix_length(slot.space);
+        const size_t digits = slot.level == 2 ? 4 : 6;
+        for (size_t i = 0; i < digits; ++i) alias[tilde + 1 + i] = UNKNOWN;
+        fcb_name name;
+        name_to_fcb(std::string_view(alias, length), &name);
+        if (fcb_matches(pattern, name)) return true;
+    }
+    return false;
+}
+
 bool pattern_matches(const std::string& pattern, const std::string& dos_name) {
     fcb_name p;
     fcb_name n;

@@ -1,5 +1,6 @@
 // DOS names of host entries: the natural 8.3 name where the host name has
 // one, otherwise a stable alias made from the host name alone.
+#include <cstring>
 #include <string_view>
 
 #include "host_fs/host_fs.h"
@@ -194,6 +195,111 @@ std::string alias_from_family(family_key family, unsigned slot) {
 
 unsigned first_slot_of(std::string_view host_name) { return fnv1a(host_name) % HASH_VALUES; }
 
+namespace {
+
+constexpr size_t LEVEL2_PREFIX = 3;
+constexpr size_t LEVEL2_DIGITS = 4;
+constexpr size_t LEVEL3_DIGITS = 6;
+
+// The family with its prefix cut to `keep` characters.
+family_key cut_prefix(family_key family, size_t keep) {
+    const family_key prefix_bytes = (family_key{1} << (8 * ALIAS_PREFIX_MAX)) - 1;
+    const family_key kept = (family_key{1} << (8 * keep)) - 1;
+    return family & ~(prefix_bytes & ~kept);
+}
+
+// Only a base of six to eight characters with its "~" second or fifth from
+// last can spell a wide alias: checked at those places alone, as every
+// natural name is.
+bool may_spell_wide_alias(std::string_view nat) {
+    if (nat.size() < 6) return false;
+    const size_t base_len = nat.size() > 8 && nat[nat.size() - 4] == '.'   ? nat.size() - 4
+                            : nat.size() > 7 && nat[nat.size() - 3] == '.' ? nat.size() - 3
+                            : nat.size() > 6 && nat[nat.size() - 2] == '.' ? nat.size() - 2
+                                                                           : nat.size();
+    if (base_len < 6 || base_len > 8) return false;
+    return nat[1] == '~' || nat[base_len - 5] == '~';
+}
+
+// A natural name of the form P~DDDD.E (P of one to three characters) or
+// P~DDDDDD.E (P of one) spells a wide alias.
+wide_slot natural_wide_slot(std::string_view nat) {
+    const size_t dot = nat.find('.');
+    const size_t base_len = dot == std::string_view::npos ? nat.size() : dot;
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : nat.substr(dot + 1);
+    auto digits_value = [&](size_t from, size_t count, uint64_t* value) {
+        *value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            const int d = hash_digit_value(nat[i]);
+            if (d < 0) return false;
+            *value = *value * 36 + static_cast<uint64_t>(d);
+        }
+        return true;
+    };
+    wide_slot slot;
+    uint64_t value = 0;
+    if (base_len == 1 + 1 + LEVEL3_DIGITS && nat[1] == '~' && digits_value(2, LEVEL3_DIGITS, &value)) {
+        slot.space = pack_family(nat.substr(0, 1), ext);
+        slot.level = 3;
+        slot.value = static_cast<uint32_t>(value);
+        return slot;
+    }
+    if (base_len >= 1 + 1 + LEVEL2_DIGITS && base_len <= LEVEL2_PREFIX + 1 + LEVEL2_DIGITS) {
+        const size_t tilde = base_len - 1 - LEVEL2_DIGITS;
+        if (nat[tilde] == '~' && digits_value(tilde + 1, LEVEL2_DIGITS, &value)) {
+            slot.space = pack_family(nat.substr(0, tilde), ext);
+            slot.level = 2;
+            slot.value = static_cast<uint32_t>(value);
+        }
+    }
+    return slot;
+}
+
+}  // namespace
+
+uint32_t wide_value(uint64_t hash, unsigned attempt) {
+    uint32_t values[WIDE_ATTEMPTS_MAX];
+    wide_values(hash, attempt + 1, values);
+    return values[attempt];
+}
+
+wide_slot wide_slot_of(family_key family, uint64_t hash, unsigned attempt) {
+    wide_slot slot;
+    slot.space = cut_prefix(family, attempt == 0 ? LEVEL2_PREFIX : 1);
+    slot.level = attempt == 0 ? 2 : 3;
+    slot.value = wide_value(hash, attempt);
+    return slot;
+}
+
+size_t wide_alias_text(const wide_slot& slot, char* out) {
+    size_t n = 0;
+    const size_t prefix = family_prefix_length(slot.space);
+    for (size_t i = 0; i < prefix; ++i) out[n++] = static_cast<char>((slot.space >> (8 * i)) & 0xFF);
+    out[n++] = '~';
+    const size_t digits = slot.level == 2 ? LEVEL2_DIGITS : LEVEL3_DIGITS;
+    uint32_t value = slot.value;
+    for (size_t i = digits; i > 0; --i) {
+        out[n + i - 1] = HASH_DIGITS[value % 36];
+        value /= 36;
+    }
+    n += digits;
+    for (size_t i = 0; i < EXTENSION_MAX; ++i) {
+        char c = static_cast<char>((slot.space >> (FAMILY_EXT_SHIFT + 8 * i)) & 0xFF);
+        if (c == 0) break;
+        if (i == 0) out[n++] = '.';
+        out[n++] = c;
+    }
+    return n;
+}
+
+bool wide_alias_matches(const fcb_name& pattern, family_key family, uint64_t hash, unsigned attempt) {
+    char alias[ALIAS_MAX];
+    const size_t length = wide_alias_text(wide_slot_of(family, hash, attempt), alias);
+    fcb_name name;
+    name_to_fcb(std::string_view(alias, length), &name);
+    return fcb_matches(pattern, name);
+}
+
 void classify_name(std::string_view host_name, name_info* info) {
     take_natural_name(host_name, info);
 
@@ -220,7 +326,9 @@ void classify_name(std::string_view host_name, name_info* info) {
     // A natural name of the form P~HH.E occupies hash value HH of family P.E.
     info->natural_family = NO_FAMILY;
     info->natural_slot = 0;
+    info->natural_wide = wide_slot();
     std::string_view nat = info->natural_name();
+    if (may_spell_wide_alias(nat)) info->natural_wide = natural_wide_slot(nat);
     if (!nat.empty()) {
         size_t dot = nat.find('.');
         size_t base_len = dot == std::string_view::npos ? nat.size() : dot;
@@ -235,6 +343,13 @@ void classify_name(std::string_view host_name, name_info* info) {
             }
         }
     }
+}
+
+std::string wide_alias_for(const std::string& host_name, unsigned attempt) {
+    name_info info;
+    classify_name(host_name, &info);
+    char alias[ALIAS_MAX];
+    return std::string(alias, wide_alias_text(wide_slot_of(info.family, wide_hash(host_name), attempt), alias));
 }
 
 std::string alias_for(const std::string& host_name, unsigned step) {

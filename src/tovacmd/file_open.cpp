@@ -43,6 +43,23 @@ int open_without_waiting(const std::string& host_path, int flags, mode_t mode = 
     }
 }
 
+// The descriptor just opened, when it is a regular file (and not a
+// read-only one, where that is refused); else it is closed and -1 given.
+int kept_if_file(int fd, bool read_only_refused) {
+    if (fd < 0) {
+        errno = refusal_of(errno);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return refuse(fd, errno);
+    }
+    if (!S_ISREG(info.st_mode) || (read_only_refused && host_fs::mode_is_read_only(info.st_mode))) {
+        return refuse(fd, EACCES);
+    }
+    return fd;
+}
+
 }  // namespace
 
 int open_to_read(const std::string& host_path) {
@@ -53,19 +70,8 @@ int open_to_read(const std::string& host_path) {
     if (is_device_host_path(host_path)) {
         return open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
     }
-    const int fd = open_without_waiting(host_path, O_RDONLY);
-    if (fd < 0) {
-        errno = refusal_of(errno);
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        return refuse(fd, errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return refuse(fd, EACCES);
-    }
-    return make_blocking(fd);
+    const int fd = kept_if_file(open_without_waiting(host_path, O_RDONLY), false);
+    return fd < 0 ? -1 : make_blocking(fd);
 }
 
 int open_to_write(const std::string& host_path, bool append) {
@@ -86,16 +92,9 @@ int open_to_write(const std::string& host_path, bool append) {
         created = false;
         fd = open_without_waiting(host_path, O_WRONLY | O_NOFOLLOW | append_flag);
     }
+    fd = kept_if_file(fd, !created);
     if (fd < 0) {
-        errno = refusal_of(errno);
         return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        return refuse(fd, errno);
-    }
-    if (!S_ISREG(info.st_mode) || (!created && host_fs::mode_is_read_only(info.st_mode))) {
-        return refuse(fd, EACCES);
     }
     if (!append && !created && ftruncate(fd, 0) != 0) {
         return refuse(fd, errno);

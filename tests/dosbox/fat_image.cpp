@@ -155,8 +155,8 @@ image image::hard_disk(const fs::path& file, int cylinders) {
     const uint64_t start = SECTORS_PER_TRACK;
     const fs::path part = file.string() + ".part";
     fs::remove(part);
-    must(run_tool({"mkfs.fat", "-F", "16", "-g", std::to_string(HEADS) + "/" + std::to_string(SECTORS_PER_TRACK),
-                   "-h", std::to_string(start), "-C", part.string(), std::to_string((total - start) * SECTOR / 1024)}),
+    must(run_tool({"mkfs.fat", "-F", "16", "-g", std::to_string(HEADS) + "/" + std::to_string(SECTORS_PER_TRACK), "-h",
+                   std::to_string(start), "-C", part.string(), std::to_string((total - start) * SECTOR / 1024)}),
          "mkfs.fat");
     // The partition table: one FAT16 partition (type 6) from sector 63 to
     // the end, its CHS bounds as DOS expects them.
@@ -197,7 +197,8 @@ std::string image::volume() const {
     return offset_ == 0 ? file_.string() : file_.string() + "@@" + std::to_string(offset_);
 }
 
-tool_result image::mtools(const std::string& tool, const std::vector<std::string>& flags, const std::string& dos_path) const {
+tool_result image::mtools(const std::string& tool, const std::vector<std::string>& flags,
+                          const std::string& dos_path) const {
     std::vector<std::string> argv = {tool};
     argv.insert(argv.end(), flags.begin(), flags.end());
     argv.insert(argv.end(), {"-i", volume(), "::" + slashed(dos_path)});
@@ -396,17 +397,11 @@ uint64_t image::cluster_bytes() const { return layout().cluster_bytes; }
 
 int image::root_capacity() const { return static_cast<int>(layout().root_entries); }
 
-tool_result image::mdir(const std::string& dir) const {
-    return mtools("mdir", {"-a"}, dir);
-}
+tool_result image::mdir(const std::string& dir) const { return mtools("mdir", {"-a"}, dir); }
 
-tool_result image::mtype(const std::string& dos_path) const {
-    return mtools("mtype", {}, dos_path);
-}
+tool_result image::mtype(const std::string& dos_path) const { return mtools("mtype", {}, dos_path); }
 
-tool_result image::mattrib(const std::string& dos_path) const {
-    return mtools("mattrib", {}, dos_path);
-}
+tool_result image::mattrib(const std::string& dos_path) const { return mtools("mattrib", {}, dos_path); }
 
 tool_result image::fsck() const {
     if (offset_ == 0) return run_tool({"fsck.fat", "-n", file_.string()});

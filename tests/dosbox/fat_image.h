@@ -85,7 +85,8 @@ private:
     image(fs::path file, uint64_t offset, bool partitioned)
         : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
     std::string volume() const;  // mtools' name for the volume
-    tool_result mtools(const std::string& tool, const std::vector<std::string>& flags, const std::string& dos_path) const;
+    tool_result mtools(const std::string& tool, const std::vector<std::string>& flags,
+                       const std::string& dos_path) const;
     std::vector<uint8_t> read_bytes(uint64_t at, size_t length) const;
     struct geometry;
     geometry layout() const;

@@ -97,9 +97,83 @@ TEST_F(names_in_dir, a_full_family_names_the_1296_that_sort_first) {
     expect_unique_and_valid(list);
     auto names = by_host(list);
     EXPECT_EQ(names["MEMBE~00.DAT"], "MEMBE~00.DAT");
+    // The 1295 values left go to the claimants that sort first; every later
+    // one gets a wide alias, of three characters and four.
     std::sort(hosts.begin(), hosts.end());
     for (size_t i = 0; i < hosts.size(); ++i) {
-        EXPECT_EQ(names.count(hosts[i]), i < 1295 ? 1u : 0u) << i << " " << hosts[i];
+        ASSERT_EQ(names.count(hosts[i]), 1u) << i << " " << hosts[i];
+        EXPECT_EQ(names[hosts[i]].substr(0, i < 1295 ? 6 : 4), i < 1295 ? "MEMBE~" : "MEM~") << i << " " << hosts[i];
+    }
+}
+
+// A family far past its 1296 values: every entry has a name of its own,
+// found again by that name, and the 1296 that sort first keep the names
+// they had when the family was no larger.
+TEST_F(names_in_dir, every_entry_of_a_large_family_has_a_name_found_by_it) {
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 5000; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "report-%05d.csv", i);
+        hosts.push_back(name);
+    }
+    const std::string small = make_temp();
+    for (size_t i = 0; i < 1296; ++i) support::write_file(small + "/" + hosts[i], "");
+    auto before = by_host(host_fs::list_directory(small, true));
+    for (const auto& h : hosts) touch(h);
+    entries list = host_fs::list_directory(root, true);
+    expect_unique_and_valid(list);
+    auto names = by_host(list);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        ASSERT_EQ(names.count(hosts[i]), 1u) << hosts[i];
+        if (i < 1296) {
+            EXPECT_EQ(names[hosts[i]], before[hosts[i]]) << hosts[i];
+        }
+    }
+    for (size_t i = 0; i < hosts.size(); i += 25) {
+        EXPECT_EQ(host_fs::lookup(root, names[hosts[i]]), hosts[i]) << names[hosts[i]];
+    }
+    EXPECT_EQ(host_fs::lookup(root, names[hosts.back()]), hosts.back());
+}
+
+// Wide aliases contested: by two claimants whose first wide alias is the
+// same (the host name that sorts first keeps it), and by natural names
+// that spell one (the claimant moves on to its next attempt). Streaming in
+// batches gives the same names as one whole listing.
+TEST_F(names_in_dir, contested_wide_aliases_go_by_host_order_and_natural_names) {
+    for (int i = 0; i < 1300; ++i) touch("Crowd " + std::to_string(i) + ".txt");
+    std::map<std::string, std::string> seen;
+    std::string first, second;
+    for (int k = 0; first.empty(); ++k) {
+        const std::string name = "Crowd x" + std::to_string(k) + ".txt";
+        const std::string wide = host_fs::wide_alias_for(name, 0);
+        auto [it, inserted] = seen.emplace(wide, name);
+        if (!inserted) std::tie(first, second) = std::minmax(it->second, name);
+    }
+    const std::string third = "Crowd y.txt";
+    touch(first);
+    touch(second);
+    touch(third);
+    // The loser's next wide alias and the third's first one are natural names.
+    touch(ascii_lower(host_fs::wide_alias_for(second, 1)));
+    touch(ascii_lower(host_fs::wide_alias_for(third, 0)));
+
+    entries whole = host_fs::list_directory(root, true);
+    expect_unique_and_valid(whole);
+    auto names = by_host(whole);
+    EXPECT_EQ(names[first], host_fs::wide_alias_for(first, 0));
+    EXPECT_EQ(names[second], host_fs::wide_alias_for(second, 2));
+    EXPECT_EQ(names[third], host_fs::wide_alias_for(third, 1));
+    for (const std::string& h : {first, second, third}) EXPECT_EQ(host_fs::lookup(root, names[h]), h) << names[h];
+    for (const std::string& pattern : {std::string("*.*"), std::string("CRO~*.TXT"), std::string("C~*.*"), names[first],
+                                       names[second], names[third]}) {
+        entries expected;
+        for (const auto& e : whole) {
+            if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
+        }
+        entries got = streamed(root, pattern);
+        ASSERT_EQ(got.size(), expected.size()) << pattern;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
     }
 }
 
@@ -194,7 +268,8 @@ TEST_F(names_in_dir, streaming_agrees_with_the_whole_listing) {
 
     entries whole = host_fs::list_directory(root, true);
     expect_unique_and_valid(whole);
-    for (const char* pattern : {"*.*", "*.TXT", "CROWD~??.*", "C*.T?T", "N1*.C", "CASE1.TXT", "*", "MIXED~*.*"}) {
+    for (const char* pattern : {"*.*", "*.TXT", "CROWD~??.*", "C*.T?T", "N1*.C", "CASE1.TXT", "*", "MIXED~*.*",
+                                "CRO~*.TXT", "C~*.*", "CRO~????.*"}) {
         entries expected;
         for (const auto& e : whole) {
             if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);

@@ -12,7 +12,8 @@ namespace {
 
 using namespace screen_shadow;
 
-void feed(const std::string& bytes) { take(bytes.c_str(), bytes.size()); }
+// The console hands over its own buffer, ended by a zero.
+void feed(std::string bytes) { take(bytes.data(), bytes.size()); }
 
 std::string line_text(int line) {
     std::string text;
@@ -81,6 +82,21 @@ TEST_F(shadow, text_line_ends_wrap_and_scroll) {
     reset();
     feed("abc\b\bX\tY");
     EXPECT_EQ(line_text(0), "aXc     Y");
+}
+
+// A run of text past the last cell of the screen scrolls it, in one write
+// or cut anywhere, and what follows the run is read as it was.
+TEST_F(shadow, text_past_the_last_cell_scrolls_the_screen) {
+    const std::string bytes = "top\x1b[25;75Habcdefghij\x1b[1;1HZ";
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        reset();
+        feed(bytes.substr(0, cut));
+        feed(bytes.substr(cut));
+        EXPECT_EQ(line_text(LINES - 2), std::string(74, ' ') + "abcdef");
+        EXPECT_EQ(line_text(LINES - 1), "ghij");
+        EXPECT_EQ(line_text(0), "Z");
+    }
 }
 
 TEST_F(shadow, cursor_sequences_move_within_the_screen) {
@@ -209,7 +225,7 @@ TEST_F(shadow, the_fullest_screen_fits_the_repaint_buffer) {
     const size_t length = repaint(out.data(), out.size());
     ASSERT_GT(length, 0u);
     reset();
-    take(std::string(out.data(), length).c_str(), length);
+    feed(std::string(out.data(), length));
     EXPECT_TRUE(take_snapshot() == drawn);
     EXPECT_EQ(repaint(out.data(), 1000), 0u) << "a buffer too small is refused, not overrun";
 }

@@ -215,7 +215,9 @@ TEST_F(copy_command, reports_each_failure_in_dos_words) {
 // half way when it is killed.
 class interrupted_copy : public copy_command {
 protected:
-    static constexpr off_t HOLE_SIZE = off_t{256} << 20;
+    // Far more than the kernel moves in one step (64 MiB), so that the
+    // copy cannot be over between two looks at it.
+    static constexpr off_t HOLE_SIZE = off_t{2} << 30;
     static constexpr long long KILL_AFTER = 4LL << 20;
     const std::string old_content = std::string(100000, 'O');
 

@@ -208,3 +208,31 @@ TEST_F(dir_command, paged_listing_on_a_terminal_takes_one_key_and_restores_the_m
 }
 
 }  // namespace
+
+namespace {
+
+// A family far past its 1296 aliases: DIR lists every entry under a name of
+// its own, and COPY and DEL reach the one that sorts last by that name.
+TEST_F(dir_command, lists_every_entry_of_a_large_family_and_reaches_the_last) {
+    for (int i = 0; i < 5000; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "report-%05d.csv", i);
+        write_file(name, std::to_string(i));
+    }
+    const run_result listing = run("dir");
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_EQ(listed_names(listing.out).size(), 5000u);
+    EXPECT_TRUE(contains(listing.out, " 5000 file(s)")) << output_lines(listing.out).back();
+
+    const std::string last = dos_name_of("report-04999.csv");
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(run("copy " + last + " D:").status, 0);
+    const std::set<std::string> copied = entries("../d");
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(read_file("../d/" + *copied.begin()), "4999");
+    EXPECT_EQ(run("del " + last).status, 0);
+    EXPECT_FALSE(exists("report-04999.csv"));
+    EXPECT_TRUE(exists("report-04998.csv"));
+}
+
+}  // namespace

@@ -343,23 +343,50 @@ bool is_blank(int line, int column) {
 // The longest piece one cell can add: its rendition and its character.
 constexpr size_t CELL_MAX = 24;
 
-// Shown characters from p on (data ends with a zero, which stops the
-// scan); where they end. A run that stays on the screen is copied at once:
-// the lines lie one after the other, so a run past the last column goes
-// on at the start of the next line, as the terminal wraps it.
-const uint8_t* text_run(const uint8_t* p) {
-    const uint8_t* q = p + 1;
-    while (PRINTABLE.shown[*q]) ++q;
-    const int n = static_cast<int>(q - p);
+// Shown characters from p on; where they end. Data ends with a zero, and a
+// run longer than the rest of the screen is stopped by a zero put in for
+// the time of the copy, so one test a character ends the copy: the lines
+// lie one after the other, so a run past the last column goes on at the
+// start of the next line, as the terminal wraps it. What would scroll goes
+// the long way.
+uint8_t* text_run(uint8_t* p, const uint8_t* end) {
     const int at = s.line * COLUMNS + s.column;
-    if (s.wrap_pending || at + n > LINES * COLUMNS) {
-        put_run(p, static_cast<size_t>(n));
+    uint8_t* const stop = p + (LINES * COLUMNS - at);
+    uint8_t kept = 0;
+    if (stop < end) {
+        kept = *stop;
+        *stop = 0;
+    }
+    if (s.wrap_pending) {
+        if (stop < end) *stop = kept;
+        uint8_t* q = p + 1;
+        while (q < end && PRINTABLE.shown[*q]) ++q;
+        put_run(p, static_cast<size_t>(q - p));
         return q;
     }
-    memcpy(&s.chars[0][0] + at, p, static_cast<size_t>(n));
+    uint8_t* const chars = &s.chars[0][0] + at;
     uint16_t* const looks = &s.looks[0][0] + at;
     const uint16_t look = s.look;
-    for (int i = 0; i < n; ++i) looks[i] = look;
+    int n = 0;
+    uint8_t c = *p;
+    do {
+        chars[n] = c;
+        looks[n] = look;
+        c = p[++n];
+    } while (PRINTABLE.shown[c]);
+    uint8_t* q = p + n;
+    if (stop < end) {
+        *stop = kept;
+        if (q == stop && PRINTABLE.shown[kept]) {
+            uint8_t* rest = q + 1;
+            while (rest < end && PRINTABLE.shown[*rest]) ++rest;
+            s.line = LINES - 1;
+            s.column = COLUMNS - 1;
+            s.wrap_pending = true;
+            put_run(q, static_cast<size_t>(rest - q));
+            return rest;
+        }
+    }
     const int next = at + n;
     s.line = next / COLUMNS;
     s.column = next % COLUMNS;
@@ -375,7 +402,7 @@ const uint8_t* text_run(const uint8_t* p) {
 bool is_digit(uint8_t b) { return static_cast<uint8_t>(b - '0') < 10; }
 
 // A plain number of at most four digits at q; nullptr when longer.
-[[gnu::always_inline]] inline const uint8_t* quick_number(const uint8_t* q, int* value) {
+[[gnu::always_inline]] inline uint8_t* quick_number(uint8_t* q, int* value) {
     const uint8_t* const start = q;
     int v = 0;
     while (is_digit(*q)) v = v * 10 + (*q++ - '0');
@@ -388,7 +415,7 @@ bool is_digit(uint8_t b) { return static_cast<uint8_t>(b - '0') < 10; }
 // with at most two plain numbers, read in one go: where it ends, or
 // nullptr when it is cut off here (the closing zero stops it) or holds
 // more, for the byte-by-byte reading to take.
-[[gnu::always_inline]] inline const uint8_t* whole_sequence(const uint8_t* q) {
+[[gnu::always_inline]] inline uint8_t* whole_sequence(uint8_t* q) {
     int first = 0;
     int second = 0;
     int count = 0;
@@ -415,7 +442,7 @@ bool is_digit(uint8_t b) { return static_cast<uint8_t>(b - '0') < 10; }
 }
 
 // One byte through the reading a byte at a time; gives the next.
-const uint8_t* one_byte(const uint8_t* p) {
+uint8_t* one_byte(uint8_t* p) {
     const uint8_t b = *p;
     switch (s.parse) {
         case state::TEXT:
@@ -446,18 +473,36 @@ const uint8_t* one_byte(const uint8_t* p) {
 
 }  // namespace
 
-void take(const char* data, size_t length) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(data);
+void take(char* data, size_t length) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(data);
     const uint8_t* const end = p + length;
     // A sequence cut off at the end of the last call goes on here.
     while (p < end && s.parse != state::TEXT) p = one_byte(p);
     while (p < end) {
         if (PRINTABLE.shown[*p]) {
-            p = text_run(p);
+            p = text_run(p, end);
             continue;
         }
         if (*p == ESC && p[1] == '[') {
-            const uint8_t* after = whole_sequence(p + 2);
+            // Half the sequences of a cell's draw carry no parameter.
+            switch (p[2]) {
+                case 's':
+                    save_cursor();
+                    p += 3;
+                    continue;
+                case 'u':
+                    restore_cursor();
+                    p += 3;
+                    continue;
+                case 'H':
+                    s.line = 0;
+                    s.column = 0;
+                    s.wrap_pending = false;
+                    p += 3;
+                    continue;
+                default: break;
+            }
+            uint8_t* after = whole_sequence(p + 2);
             if (after != nullptr) {
                 p = after;
                 continue;
