@@ -25,12 +25,11 @@ execute_process(COMMAND "${TOVA_DOS_CXX}" -print-file-name=include
   OUTPUT_VARIABLE TOVA_DOS_COMPILER_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 set(TOVA_DOS_LINKER_SCRIPT "${CMAKE_SOURCE_DIR}/src/dos/int21/com.ld")
-set(TOVA_DOS_FLAGS
-  -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-exceptions -fno-rtti
-  -fno-asynchronous-unwind-tables -nostdlib -nostdinc -nostdinc++
+# The code-generation and warning flags, shared with tools/check-freestanding.
+file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/dos_flags.txt" TOVA_DOS_COMMON_FLAGS REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/dos_flags.txt")
+set(TOVA_DOS_FLAGS ${TOVA_DOS_COMMON_FLAGS} ${TOVA_WERROR_FLAG}
   -isystem "${TOVA_DOS_COMPILER_INCLUDE}"
-  -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections
-  -Wall -Wextra -Werror
   "-I${CMAKE_SOURCE_DIR}/src")
 
 # Compiles each source with the 16-bit flags; the object paths go to

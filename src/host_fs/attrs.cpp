@@ -1,6 +1,8 @@
-// DOS attributes, stamps and sizes of host entries. Read-only lives in the
-// mode bits; hidden, system and archive in user.DOSATTRIB, in the hex text
-// Samba and Wine use, so that they see the same attributes.
+// DOS attributes, stamps and sizes of host entries. A volume that holds
+// DOS attributes itself (NTFS, through ntfs-3g or the kernel's ntfs3) keeps
+// read-only, hidden, system and archive there. Elsewhere read-only lives in
+// the mode bits, and hidden, system and archive in user.DOSATTRIB, in the
+// forms Samba and Wine read and write, so that they see the same attributes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -10,11 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/dosattrib_record.h"
 #include "host_fs/host_fs.h"
 #include "host_fs/internal.h"
 
@@ -22,19 +25,77 @@ namespace host_fs {
 namespace {
 
 constexpr char XATTR_NAME[] = "user.DOSATTRIB";
+constexpr char VOLUME_XATTR_NAME[] = "system.ntfs_attrib_be";
 constexpr uint8_t KEPT_IN_XATTR = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+constexpr uint8_t KEPT_BY_VOLUME = ATTR_READ_ONLY | KEPT_IN_XATTR;
 constexpr mode_t WRITE_BITS = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool refuses_xattrs(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
+
+// The whole user.DOSATTRIB value; nothing when there is none. Samba's
+// records are larger than the hex text, so the size is asked first, and
+// asked again should the value grow meanwhile.
+std::optional<std::string> read_stored(const std::string& host_path) {
+    for (;;) {
+        const ssize_t size = getxattr(host_path.c_str(), XATTR_NAME, nullptr, 0);
+        if (size == 0) errno = ENODATA;
+        if (size <= 0) return std::nullopt;
+        std::string value(static_cast<size_t>(size), '\0');
+        const ssize_t n = getxattr(host_path.c_str(), XATTR_NAME, value.data(), value.size());
+        if (n < 0 && errno == ERANGE) continue;
+        if (n <= 0) return std::nullopt;
+        value.resize(static_cast<size_t>(n));
+        return value;
+    }
+}
 
 // The attribute byte stored for the entry, or -1 when there is none.
 int stored_attributes(const std::string& host_path) {
-    char value[64];
-    ssize_t n = getxattr(host_path.c_str(), XATTR_NAME, value, sizeof value - 1);
-    if (n <= 0) return -1;
-    value[n] = '\0';
-    char* end = nullptr;
-    unsigned long bits = std::strtoul(value, &end, 16);
-    if (end == value) return -1;
-    return static_cast<int>(bits & 0xFF);
+    const std::optional<std::string> value = read_stored(host_path);
+    if (!value) return -1;
+    const std::optional<uint32_t> bits = dosattrib_bits(*value);
+    return bits ? static_cast<int>(*bits & 0xFF) : -1;
+}
+
+// The volume's own attribute word for the entry, or nothing.
+std::optional<uint32_t> volume_word(const std::string& host_path) {
+    unsigned char be[4];
+    if (getxattr(host_path.c_str(), VOLUME_XATTR_NAME, be, sizeof be) != static_cast<ssize_t>(sizeof be)) {
+        return std::nullopt;
+    }
+    return (uint32_t{be[0]} << 24) | (uint32_t{be[1]} << 16) | (uint32_t{be[2]} << 8) | be[3];
+}
+
+bool write_volume_word(const std::string& host_path, uint32_t word) {
+    const unsigned char be[4] = {static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
+                                 static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
+    return setxattr(host_path.c_str(), VOLUME_XATTR_NAME, be, sizeof be, 0) == 0;
+}
+
+// Whether the entry's volume holds DOS attributes itself. Over FUSE every
+// extended attribute read is costly, so the answer is kept per mount
+// (device and mount id, as both are reused only apart) once a read says
+// it plainly: the volume's word, or a file system without such words.
+struct volume_answer {
+    uint64_t dev = 0;
+    uint64_t mount = 0;
+    bool holds = false;
+};
+
+bool volume_holds_attributes(const struct statx& st, const std::string& host_path) {
+    static volume_answer known[8];
+    static unsigned next = 0;
+    const uint64_t dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    const uint64_t mount = (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0;
+    for (const volume_answer& a : known) {
+        if (a.dev == dev && a.mount == mount && (a.dev | a.mount) != 0) return a.holds;
+    }
+    const bool holds = volume_word(host_path).has_value();
+    if (holds || refuses_xattrs(errno) || errno == ENODATA) {
+        known[next] = volume_answer{dev, mount, holds};
+        next = (next + 1) % (sizeof known / sizeof known[0]);
+    }
+    return holds;
 }
 
 // A host name beginning with "." is hidden; the directory's own "." and
@@ -44,8 +105,6 @@ bool dot_hidden(const std::string& host_name) {
 }
 
 bool forced_system(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
-
-bool refuses_xattrs(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
 
 }  // namespace
 
@@ -81,55 +140,92 @@ file_identity identity_from_statx(const struct statx& st) {
     return id;
 }
 
+namespace {
+
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x4000U
+#endif
+// A mount id never reused where the kernel gives one.
+constexpr unsigned STAT_MASK = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID_UNIQUE;
+
+// The bits the volume or user.DOSATTRIB hold for an entry that is there
+// (read-only from the mode bits where the volume holds none).
+uint8_t held_attributes(const struct statx& st, const std::string& host_path) {
+    const mode_t mode = st.stx_mode;
+    const uint8_t directory = S_ISDIR(mode) ? ATTR_DIRECTORY : 0;
+    if (volume_holds_attributes(st, host_path)) {
+        const std::optional<uint32_t> word = volume_word(host_path);
+        if (word) return directory | (static_cast<uint8_t>(*word) & KEPT_BY_VOLUME);
+    }
+    uint8_t attr = directory | (mode_is_read_only(mode) ? ATTR_READ_ONLY : 0);
+    const int stored = stored_attributes(host_path);
+    // Without the attribute a file counts as changed since the last backup;
+    // a directory, as on DOS, does not.
+    const uint8_t unstored = directory ? 0 : static_cast<uint8_t>(ATTR_ARCHIVE);
+    return attr | (stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR));
+}
+
+}  // namespace
+
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info) {
     // One call gives the attributes and the identity a listing pins.
     struct statx link_st;
-    if (statx(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &link_st) != 0) {
-        return false;
-    }
+    if (statx(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, STAT_MASK, &link_st) != 0) return false;
     info->identity = identity_from_statx(link_st);
-    mode_t mode = link_st.stx_mode;
-    uint64_t size = link_st.stx_size;
-    int64_t mtime = link_st.stx_mtime.tv_sec;
     // Only a link needs a second look, at what it points to.
     bool dangling = false;
     info->target = file_identity();
-    if (S_ISLNK(mode)) {
-        struct statx target_st;
-        dangling = statx(AT_FDCWD, host_path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &target_st) != 0;
+    struct statx target_st;
+    const struct statx* shown = &link_st;
+    if (S_ISLNK(link_st.stx_mode)) {
+        dangling = statx(AT_FDCWD, host_path.c_str(), 0, STAT_MASK, &target_st) != 0;
         if (!dangling) {
-            mode = target_st.stx_mode;
-            size = target_st.stx_size;
-            mtime = target_st.stx_mtime.tv_sec;
+            shown = &target_st;
             info->target = identity_from_statx(target_st);
         }
     }
-    uint8_t attr = 0;
-    if (!dangling && S_ISDIR(mode)) attr |= ATTR_DIRECTORY;
-    if (!dangling && mode_is_read_only(mode)) attr |= ATTR_READ_ONLY;
-    int stored = dangling ? -1 : stored_attributes(host_path);
-    // Without the attribute a file counts as changed since the last backup;
-    // a directory, as on DOS, does not.
-    uint8_t unstored = (attr & ATTR_DIRECTORY) ? 0 : ATTR_ARCHIVE;
-    attr |= stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
+    const mode_t mode = shown->stx_mode;
+    uint8_t attr = dangling ? static_cast<uint8_t>(ATTR_ARCHIVE) : held_attributes(*shown, host_path);
     if (dot_hidden(host_name)) attr |= ATTR_HIDDEN;
     if (!dangling && forced_system(mode)) attr |= ATTR_SYSTEM;
     info->attr = attr;
-    info->size = (dangling || !S_ISREG(mode)) ? 0 : size;
-    stamp_from_time(mtime, &info->date, &info->time);
+    info->size = (dangling || !S_ISREG(mode)) ? 0 : shown->stx_size;
+    stamp_from_time(shown->stx_mtime.tv_sec, &info->date, &info->time);
     return true;
 }
 
 namespace {
 
+// On a volume that holds DOS attributes they change there and nowhere else:
+// its word keeps every bit but read-only, hidden, system and archive.
+bool set_volume_attributes(const std::string& host_path, uint8_t attr) {
+    const std::optional<uint32_t> word = volume_word(host_path);
+    if (!word) return false;
+    const uint32_t wanted = (*word & ~uint32_t{KEPT_BY_VOLUME}) | (attr & KEPT_BY_VOLUME);
+    return wanted == *word || write_volume_word(host_path, wanted);
+}
+
+// Writes hidden, system and archive (with read-only and directory, as
+// Samba keeps them) into user.DOSATTRIB, in the form it already has.
+bool write_stored(const std::string& host_path, uint8_t full) {
+    const std::optional<std::string> old = read_stored(host_path);
+    const std::optional<std::string> value = dosattrib_with_bits(old ? *old : std::string(), full);
+    if (!value) {
+        errno = EINVAL;  // a record this cannot change without losing what it holds
+        return false;
+    }
+    return setxattr(host_path.c_str(), XATTR_NAME, value->data(), value->size(), 0) == 0 || refuses_xattrs(errno);
+}
+
 // host_path names the file to change (perhaps through /proc), host_name the
 // entry as its folder holds it.
 bool set_attributes_at(const std::string& host_path, const std::string& host_name, uint8_t attr) {
-    struct stat st;
-    if (stat(host_path.c_str(), &st) != 0) return false;
-    mode_t mode = st.st_mode & 07777;
+    struct statx st;
+    if (statx(AT_FDCWD, host_path.c_str(), 0, STAT_MASK, &st) != 0) return false;
+    if (volume_holds_attributes(st, host_path)) return set_volume_attributes(host_path, attr);
+    const mode_t mode = st.stx_mode & 07777;
     mode_t wanted = mode;
-    bool read_only = (attr & ATTR_READ_ONLY) != 0;
+    const bool read_only = (attr & ATTR_READ_ONLY) != 0;
     if (read_only) {
         wanted &= ~WRITE_BITS;
     } else if ((mode & WRITE_BITS) == 0) {
@@ -140,20 +236,17 @@ bool set_attributes_at(const std::string& host_path, const std::string& host_nam
     // without extended attributes still takes a read-only change. Writing
     // user attributes needs write permission: clear read-only first, set
     // it last.
-    int stored = stored_attributes(host_path);
-    uint8_t unstored = S_ISDIR(st.st_mode) ? 0 : ATTR_ARCHIVE;
-    uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
-    uint8_t forced = (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.st_mode) ? ATTR_SYSTEM : 0);
-    uint8_t kept = attr & KEPT_IN_XATTR;
-    bool write_xattr = (kept | forced) != (current | forced);
+    const int stored = stored_attributes(host_path);
+    const uint8_t unstored = S_ISDIR(st.stx_mode) ? 0 : ATTR_ARCHIVE;
+    const uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
+    const uint8_t forced =
+        (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
+    const uint8_t kept = attr & KEPT_IN_XATTR;
+    const bool write_xattr = (kept | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
     if (write_xattr) {
-        uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) | (S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : 0);
-        char text[8];
-        int n = std::snprintf(text, sizeof text, "0x%x", full);
-        if (setxattr(host_path.c_str(), XATTR_NAME, text, static_cast<size_t>(n), 0) != 0 && !refuses_xattrs(errno)) {
-            return false;
-        }
+        const uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) | (S_ISDIR(st.stx_mode) ? ATTR_DIRECTORY : 0);
+        if (!write_stored(host_path, full)) return false;
     }
     if (read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
     return true;
@@ -178,17 +271,17 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
 }
 
 bool copy_stored_attributes(const std::string& from_path, int to_fd) {
-    // Samba's binary records are larger than the hex text; the size is
-    // asked first, and asked again should the attribute grow meanwhile.
-    for (;;) {
-        const ssize_t size = getxattr(from_path.c_str(), XATTR_NAME, nullptr, 0);
-        if (size < 0) return errno == ENODATA || refuses_xattrs(errno);
-        std::vector<char> value(static_cast<size_t>(size));
-        const ssize_t n = getxattr(from_path.c_str(), XATTR_NAME, value.data(), value.size());
-        if (n < 0 && errno == ERANGE) continue;
-        if (n < 0) return errno == ENODATA;
-        return fsetxattr(to_fd, XATTR_NAME, value.data(), static_cast<size_t>(n), 0) == 0;
+    // On a volume that holds DOS attributes the replacing file takes the
+    // volume's bits; elsewhere the stored value as it is.
+    const std::string to_path = "/proc/self/fd/" + std::to_string(to_fd);
+    struct statx st;
+    if (statx(AT_FDCWD, from_path.c_str(), 0, STAT_MASK, &st) == 0 && volume_holds_attributes(st, from_path)) {
+        const std::optional<uint32_t> word = volume_word(from_path);
+        return !word || set_volume_attributes(to_path, static_cast<uint8_t>(*word));
     }
+    const std::optional<std::string> value = read_stored(from_path);
+    if (!value) return errno == ENODATA || refuses_xattrs(errno);
+    return fsetxattr(to_fd, XATTR_NAME, value->data(), value->size(), 0) == 0;
 }
 
 }  // namespace host_fs

@@ -84,7 +84,7 @@ struct pass final : overflow_watch {
     std::unordered_map<uint64_t, verdict> reach_memo;
     // Wide aliases are watched once a family could run out of its own.
     bool wide_active = false;
-    std::vector<wide_slot> natural_wide_seen;          // before the watch starts
+    std::vector<wide_slot> natural_wide_seen;         // before the watch starts
     flat_map<family_key, uint32_t> untracked_counts;  // claimants and natural names of untracked families
     // The first claimant outside the batch that gets no alias of its family
     // and may be listed under a wide one: the pass cannot name it.
@@ -142,7 +142,8 @@ struct pass final : overflow_watch {
         }
         natural_wide_seen.clear();
         for (auto& [key, family] : families.items()) {
-            for (const alias_member& member : family.members) note_claimant(family.host_name(member), key, member.index);
+            for (const alias_member& member : family.members)
+                note_claimant(family.host_name(member), key, member.index);
         }
     }
 
@@ -409,9 +410,9 @@ struct pass final : overflow_watch {
         for (int32_t i = state->first; i >= 0; i = reach_pool[static_cast<size_t>(i)].next) {
             const wide_reach r = reach_pool[static_cast<size_t>(i)];
             if (r.candidate == c) continue;
-            const bool first =
-                r.attempt < a ||
-                (r.attempt == a && compare_names(candidate_name(candidates[r.candidate]), candidate_name(cand)) < 0);
+            const bool first = r.attempt < a ||
+                               (r.attempt == a &&
+                                compare_names(candidate_name(candidates[r.candidate]), candidate_name(cand)) < 0);
             if (!first) continue;
             const verdict v = reaches(r.candidate, r.attempt);
             if (v == verdict::yes) return verdict::no;

@@ -216,7 +216,7 @@ bool may_spell_wide_alias(std::string_view nat) {
     const size_t base_len = nat.size() > 8 && nat[nat.size() - 4] == '.'   ? nat.size() - 4
                             : nat.size() > 7 && nat[nat.size() - 3] == '.' ? nat.size() - 3
                             : nat.size() > 6 && nat[nat.size() - 2] == '.' ? nat.size() - 2
-                                                                            : nat.size();
+                                                                           : nat.size();
     if (base_len < 6 || base_len > 8) return false;
     return nat[1] == '~' || nat[base_len - 5] == '~';
 }

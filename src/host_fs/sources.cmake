@@ -6,6 +6,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
+  ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.h
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flat_map.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h

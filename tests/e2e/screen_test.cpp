@@ -11,10 +11,10 @@ class e2e_screen : public tova_test {};
 
 TEST_F(e2e_screen, first_screen_shows_title_grid_cursor_cell_information_and_command_bar) {
     make_standard_drives();
-    unsigned long long before = free_bytes(drive_c());
+    free_space_watch free_space(drive_c());
     start();
     screen_grid s = wait_first_screen();
-    unsigned long long after = free_bytes(drive_c());
+    free_space.stop();
 
     // Title: program name, drive and directory, pattern, free space.
     EXPECT_EQ(s.text(1, 1, 16), "TOVA @0.5C:\\>*.*") << s.dump();
@@ -22,7 +22,7 @@ TEST_F(e2e_screen, first_screen_shows_title_grid_cursor_cell_information_and_com
     // "\e[4;37m" adds underline and white; the reverse video of the title
     // before it stays in force on an ECMA-48 terminal.
     EXPECT_TRUE(has_look(s, 1, 10, 7, WHITE, true, true));
-    EXPECT_TRUE(free_text_between(s.text(1, 17, 8), before, after));
+    EXPECT_TRUE(free_text_between(s.text(1, 17, 8), free_space.lowest(), free_space.highest()));
     EXPECT_EQ(s.text(1, 25, 3), "fre");
     EXPECT_TRUE(has_look(s, 1, 17, 11, WHITE, false));
     EXPECT_EQ(s.text(1, 28, 15), std::string(15, ' '));

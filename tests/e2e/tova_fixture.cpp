@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include <chrono>
+
 namespace e2e {
 
 const std::vector<listed>& standard_listing() {
@@ -70,6 +72,25 @@ unsigned long long free_bytes(const std::string& path) {
     struct statvfs v {};
     if (statvfs(path.c_str(), &v) != 0) return 0;
     return static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
+}
+
+free_space_watch::free_space_watch(const std::string& path) : path_(path) {
+    lowest_ = highest_ = free_bytes(path_);
+    sampler_ = std::thread([this] {
+        while (running_) {
+            const unsigned long long now = free_bytes(path_);
+            if (now < lowest_) lowest_ = now;
+            if (now > highest_) highest_ = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+free_space_watch::~free_space_watch() { stop(); }
+
+void free_space_watch::stop() {
+    running_ = false;
+    if (sampler_.joinable()) sampler_.join();
 }
 
 ::testing::AssertionResult free_text_between(const std::string& text, unsigned long long before,

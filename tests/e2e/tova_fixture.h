@@ -2,8 +2,10 @@
 // drive C: and drive D: in it, tova started on it in tmux, and checks on
 // the screen it shows.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,27 @@ unsigned long long free_bytes(const std::string& path);
 // two samples: the disk is shared and changes meanwhile.
 ::testing::AssertionResult free_text_between(const std::string& text, unsigned long long before,
                                              unsigned long long after);
+
+// The free space of a folder's file system, sampled every millisecond from
+// construction to stop(). Other programs on the machine write and delete
+// there at any time, so two samples before and after a start do not
+// bracket what the program read in between; the lowest and highest of a
+// dense series do.
+class free_space_watch {
+public:
+    explicit free_space_watch(const std::string& path);
+    ~free_space_watch();
+    void stop();
+    unsigned long long lowest() const { return lowest_; }
+    unsigned long long highest() const { return highest_; }
+
+private:
+    std::string path_;
+    std::atomic<bool> running_{true};
+    unsigned long long lowest_;
+    unsigned long long highest_;
+    std::thread sampler_;
+};
 
 class tova_test : public ::testing::Test {
 protected:

@@ -164,15 +164,16 @@ TEST_F(names_in_dir, contested_wide_aliases_go_by_host_order_and_natural_names) 
     EXPECT_EQ(names[second], host_fs::wide_alias_for(second, 2));
     EXPECT_EQ(names[third], host_fs::wide_alias_for(third, 1));
     for (const std::string& h : {first, second, third}) EXPECT_EQ(host_fs::lookup(root, names[h]), h) << names[h];
-    for (const std::string& pattern : {std::string("*.*"), std::string("CRO~*.TXT"), std::string("C~*.*"),
-                                       names[first], names[second], names[third]}) {
+    for (const std::string& pattern : {std::string("*.*"), std::string("CRO~*.TXT"), std::string("C~*.*"), names[first],
+                                       names[second], names[third]}) {
         entries expected;
         for (const auto& e : whole) {
             if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
         }
         entries got = streamed(root, pattern);
         ASSERT_EQ(got.size(), expected.size()) << pattern;
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
     }
 }
 
@@ -347,15 +348,9 @@ TEST_F(dos_paths, refuses_what_dos_cannot_name) {
     EXPECT_FALSE(host_fs::resolve("Q:\\X.C").ok);
     EXPECT_FALSE(host_fs::resolve("D:\\..\\X.C").ok);
     EXPECT_FALSE(host_fs::resolve("D:\\SUB\\X.C\\Y").ok);  // a file is no directory
-    // "/" is no separator: these name nothing, and stand for no new entry.
-    host_fs::resolved r = host_fs::resolve("D:\\sub/x.c");
-    EXPECT_TRUE(r.ok);
-    EXPECT_FALSE(r.exists);
-    EXPECT_EQ(r.host_path, "");
-    r = host_fs::resolve("D:\\SUB\\../../etc");
-    EXPECT_FALSE(r.exists);
-    EXPECT_EQ(r.host_path, "");
-    EXPECT_FALSE(host_fs::resolve("D:\\SUB\\X.C/..\\X.C").ok);
+    // "/" separates as "\\" does, and ".." never leads above the drive's root.
+    EXPECT_FALSE(host_fs::resolve("D:\\SUB\\../../etc").ok);
+    EXPECT_FALSE(host_fs::resolve("D:/../etc/passwd").ok);
 }
 
 TEST_F(dos_paths, a_path_ending_in_a_directory_step_names_that_directory) {

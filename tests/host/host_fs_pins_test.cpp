@@ -1,5 +1,8 @@
 // A name looked up after a listing finds the entry the listing showed, or
 // nothing: never another host file that has come to carry the name.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -82,4 +85,32 @@ TEST_F(pinned_names, pins_reach_a_child_whole_and_malformed_text_is_refused) {
     }
     host_fs::pins_from_text(nullptr);
     EXPECT_EQ(host_fs::lookup(root, "README.TXT"), "readme.txt");
+}
+
+// Host paths and names hold any byte but the zero, ":" and ";" included:
+// the pins reach a child whole, and still hold there.
+TEST_F(pinned_names, pins_of_odd_host_paths_and_names_reach_a_child_and_hold) {
+    const std::string dir = path("odd:dir;x");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string file = dir + "/a;b:c 9.txt";
+    std::ofstream(file) << "shown";
+    const std::string dos_name = host_fs::dos_name_of(dir, "a;b:c 9.txt");
+    ASSERT_FALSE(dos_name.empty());
+    host_fs::entry_info info;
+    ASSERT_TRUE(host_fs::stat_entry(file, "a;b:c 9.txt", &info));
+    host_fs::unpin_all();
+    host_fs::pin_listed(dir, dos_name, "a;b:c 9.txt", info);
+    const std::string text = host_fs::pins_for_child();
+    host_fs::unpin_all();
+    host_fs::pins_from_text(text.c_str());
+    ASSERT_EQ(host_fs::pins_for_child(), text);
+    EXPECT_EQ(host_fs::lookup(dir, dos_name), "a;b:c 9.txt");
+    // Replaced by another file of that name: the child finds and opens nothing.
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    std::ofstream(file) << "other";
+    EXPECT_EQ(host_fs::lookup(dir, dos_name), "");
+    errno = 0;
+    EXPECT_EQ(host_fs::open_entry(file, O_RDONLY), -1);
+    EXPECT_EQ(errno, ENOENT);
+    host_fs::unpin_all();
 }

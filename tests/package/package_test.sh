@@ -2,12 +2,15 @@
 # Builds the Debian package from a build tree, unpacks it into a scratch
 # root and runs the unpacked tova through one copy batch, so that the
 # package is known to hold a working pair of programs that find each other.
-# Checks first that a plain install puts the same files in the usual places.
-#   package_test.sh CMAKE CPACK BUILD_DIR
+# Checks first that a plain install puts the same files in the usual places,
+# and last that lintian finds no error or warning in the package (skipped,
+# status 77, when LINTIAN is not given).
+#   package_test.sh CMAKE CPACK BUILD_DIR [LINTIAN]
 set -eu
 cmake=$1
 cpack=$2
 build=$3
+lintian=${4:-}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -19,7 +22,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" > "$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
-for path in bin/tova bin/tovacmd share/man/man1/tova.1.gz share/man/man1/tovacmd.1.gz; do
+for path in bin/tova bin/tovacmd share/man/man1/tova.1.gz share/man/man1/tovacmd.1.gz \
+    share/doc/tova/copyright share/doc/tova/changelog.gz; do
     [ -f "$scratch/prefix/$path" ] || fail "cmake --install left out $path"
 done
 
@@ -56,7 +60,8 @@ done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/tova ./usr/bin/tovacmd \
-    ./usr/share/man/man1/tova.1.gz ./usr/share/man/man1/tovacmd.1.gz; do
+    ./usr/share/man/man1/tova.1.gz ./usr/share/man/man1/tovacmd.1.gz \
+    ./usr/share/doc/tova/copyright ./usr/share/doc/tova/changelog.gz; do
     printf '%s\n' "$contents" | grep -qx "$path" || fail "$path is not in the package"
 done
 
@@ -102,4 +107,15 @@ copy_batch() {
 
 copy_batch package "$root/usr/bin"
 copy_batch install "$scratch/prefix/bin"
+
+if [ -z "$lintian" ]; then
+    echo "SKIPPED: lintian not found; the package is not checked by it" >&2
+    exit 77
+fi
+"$lintian" "$deb" > "$scratch/lintian.log" 2>&1 || true
+if grep -q '^[EW]:' "$scratch/lintian.log"; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian reports errors or warnings"
+fi
+grep -q '^tova: ' "$root/usr/share/lintian/overrides/tova" || fail "no lintian override in the package"
 echo "ok: $(basename "$deb"), Depends: $depends"

@@ -32,9 +32,11 @@ std::string xattr_scratch_base() {
 }
 
 std::string read_dosattrib(const std::string& path) {
-    char value[64];
-    const ssize_t n = lgetxattr(path.c_str(), DOSATTRIB, value, sizeof value);
-    return n > 0 ? std::string(value, static_cast<size_t>(n)) : std::string();
+    // Samba's records run past 64 bytes (version 2 holds a name).
+    std::string value(4096, '\0');
+    const ssize_t n = lgetxattr(path.c_str(), DOSATTRIB, value.data(), value.size());
+    value.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return value;
 }
 
 bool write_dosattrib(const std::string& path, const std::string& text) {

@@ -1,0 +1,23 @@
+// user.DOSATTRIB values in every form Samba and Wine write: the hex text
+// ("0x22", with or without a closing zero byte) and Samba's binary record
+// (the hex text, then a version 1 to 5 body in NDR, little-endian).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host_fs {
+
+// The attribute bits a value holds; nothing when it holds none (empty,
+// unreadable, or a record that marks its attributes as not valid).
+std::optional<uint32_t> dosattrib_bits(std::string_view value);
+
+// The value that holds `bits` in place of the DOS bits (read-only, hidden,
+// system, directory, archive) of `value`, in the value's own form, every
+// other field of a record (creation time, flags, sizes) kept. An empty
+// value gives the hex text. Nothing when the value is a record this
+// cannot change without losing what it holds.
+std::optional<std::string> dosattrib_with_bits(std::string_view value, uint8_t bits);
+
+}  // namespace host_fs

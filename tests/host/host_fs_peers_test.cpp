@@ -1,0 +1,333 @@
+// DOS attributes shared with the systems that really hold them: Samba's
+// own encoder (python3-samba), a private smbd driven by smbclient, and an
+// NTFS volume through ntfs-3g. Each peer is started by the test; where one
+// cannot be had the test says why and is skipped.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "dos/dos.h"
+#include "host/host_fs_fixture.h"
+#include "support/xattr.h"
+
+namespace {
+
+// Runs a shell command; its standard output, and whether it exited 0.
+struct run_result {
+    bool ok = false;
+    std::string out;
+};
+run_result run(const std::string& command) {
+    run_result r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    r.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool have(const std::string& program) { return run("command -v " + program).ok; }
+
+std::string hex_of(const std::string& bytes) {
+    std::string out;
+    char two[3];
+    for (unsigned char c : bytes) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        out += two;
+    }
+    return out;
+}
+
+std::string from_hex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+class peers : public host_fs_dir {
+protected:
+    uint8_t attr_of(const std::string& relative) {
+        host_fs::entry_info info;
+        EXPECT_TRUE(host_fs::stat_entry(path(relative), relative.substr(relative.rfind('/') + 1), &info)) << relative;
+        return info.attr;
+    }
+    bool user_xattrs_here() { return support::keeps_user_xattrs(root); }
+};
+
+// Samba's Python bindings, from Debian's own interpreter.
+constexpr char SAMBA_PYTHON[] = "/usr/bin/python3";
+constexpr char PACK[] = R"(
+import sys
+from samba.dcerpc import xattr
+from samba import ndr
+v = int(sys.argv[1])
+d = xattr.DOSATTRIB()
+d.version = v
+info = getattr(xattr, "DosInfo2Old" if v == 2 else "DosInfo%d" % v)()
+info.attrib = 0x22
+info.create_time = 0x01bf53eb256d4000
+if v >= 3: info.valid_flags = 0x11
+if v == 2: info.name = "n"
+if v <= 3: d.attrib_hex = "0x22"
+d.info = info
+print(ndr.ndr_pack(d).hex())
+)";
+constexpr char UNPACK[] = R"(
+import sys
+from samba.dcerpc import xattr
+from samba import ndr
+d = ndr.ndr_unpack(xattr.DOSATTRIB, bytes.fromhex(sys.argv[1]))
+i = d.info
+print("%d %x %x %s" % (d.version, i.attrib, i.create_time, d.attrib_hex or "-"))
+)";
+
+TEST_F(peers, records_samba_encodes_are_read_and_changed_in_place) {
+    if (!run(std::string(SAMBA_PYTHON) + " -c 'import samba.ndr, samba.dcerpc.xattr'").ok) {
+        GTEST_SKIP() << "Samba's Python bindings (python3-samba) are not installed";
+    }
+    if (!user_xattrs_here()) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+    for (int version = 1; version <= 5; ++version) {
+        SCOPED_TRACE(version);
+        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + quoted(PACK) + " " + std::to_string(version));
+        ASSERT_TRUE(packed.ok) << packed.out;
+        touch("f");
+        ASSERT_TRUE(support::write_dosattrib(path("f"), from_hex(packed.out.substr(0, packed.out.find('\n')))));
+        EXPECT_EQ(attr_of("f"), ATTR_HIDDEN | ATTR_ARCHIVE);
+        ASSERT_TRUE(host_fs::set_attributes(path("f"), ATTR_SYSTEM | ATTR_ARCHIVE));
+        EXPECT_EQ(attr_of("f"), ATTR_SYSTEM | ATTR_ARCHIVE);
+        // Samba reads the changed record: new bits, the same version and
+        // creation time.
+        const std::string value = support::read_dosattrib(path("f"));
+        const run_result unpacked = run(std::string(SAMBA_PYTHON) + " -c " + quoted(UNPACK) + " " + hex_of(value));
+        ASSERT_TRUE(unpacked.ok) << unpacked.out;
+        const std::string hex = version <= 3 ? "0x24" : "-";
+        EXPECT_EQ(unpacked.out, std::to_string(version) + " 24 1bf53eb256d4000 " + hex + "\n");
+        ASSERT_EQ(unlink(path("f").c_str()), 0);
+    }
+}
+
+// A private smbd on 127.0.0.1 sharing the test's folder, stopped by its pid.
+class samba_share : public peers {
+protected:
+    void SetUp() override {
+        peers::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "smbd needs root to serve a share here";
+        if (!have("smbd") || !have("smbclient")) GTEST_SKIP() << "smbd or smbclient (Debian samba, smbclient) missing";
+        if (!user_xattrs_here()) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+        const std::string state = make_temp();
+        share = root;
+        port = free_port();
+        if (port == 0) GTEST_SKIP() << "no free port on 127.0.0.1";
+        for (const char* dir : {"run", "lock", "state", "cache", "private", "ncalrpc"}) {
+            ASSERT_EQ(mkdir((state + "/" + dir).c_str(), 0700), 0);
+        }
+        config = state + "/smb.conf";
+        std::ofstream conf(config);
+        conf << "[global]\n  server role = standalone server\n  smb ports = " << port
+             << "\n  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  disable netbios = yes\n";
+        for (const char* dir : {"pid", "lock", "state", "cache", "ncalrpc"}) {
+            conf << "  " << dir << (std::string(dir) == "ncalrpc" ? " dir = " : " directory = ") << state << "/" << (std::string(dir) == "pid" ? "run" : dir) << "\n";
+        }
+        conf << "  private dir = " << state << "/private\n  log file = " << state << "/log\n"
+             << "  map to guest = Bad User\n  store dos attributes = yes\n"
+             << "[share]\n  path = " << share << "\n  read only = no\n  guest ok = yes\n  force user = root\n";
+        conf.close();
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Its own process group: smbd stops its whole group on the way out.
+            setpgid(0, 0);
+            execlp("smbd", "smbd", "--foreground", "--no-process-group", ("--configfile=" + config).c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (!wait_for_port()) GTEST_SKIP() << "smbd did not start on 127.0.0.1:" << port;
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        peers::TearDown();
+    }
+
+    static int free_port() {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = 0;
+        if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+            port = ntohs(a.sin_port);
+        }
+        close(s);
+        return port;
+    }
+
+    bool wait_for_port() const {
+        for (int i = 0; i < 200; ++i) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) return false;
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(s);
+            if (up) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    run_result smbclient(const std::string& commands) const {
+        return run("timeout 30 smbclient //127.0.0.1/share -p " + std::to_string(port) + " -N -s " + config + " -c " +
+                   quoted(commands));
+    }
+
+    // The attribute letters allinfo reports for a file.
+    std::string allinfo(const std::string& name, std::string* created = nullptr) const {
+        const run_result r = smbclient("allinfo " + name);
+        EXPECT_TRUE(r.ok) << r.out;
+        auto field = [&](const std::string& key) {
+            const size_t at = r.out.find(key);
+            if (at == std::string::npos) return std::string("?");
+            const size_t from = at + key.size();
+            return r.out.substr(from, r.out.find('\n', from) - from);
+        };
+        if (created) *created = field("create_time:");
+        return field("attributes:");
+    }
+
+    std::string share;
+    std::string config;
+    int port = 0;
+    pid_t pid = -1;
+};
+
+TEST_F(samba_share, attributes_set_by_a_client_are_seen_and_ours_are_seen_by_clients) {
+    touch("a.txt", "hi");
+    touch("b.txt", "hi");
+    const run_result set = smbclient("setmode a.txt +h; setmode b.txt +hs");
+    ASSERT_TRUE(set.ok) << set.out;
+    EXPECT_EQ(attr_of("a.txt") & (ATTR_HIDDEN | ATTR_SYSTEM), ATTR_HIDDEN);
+    EXPECT_EQ(attr_of("b.txt") & (ATTR_HIDDEN | ATTR_SYSTEM), ATTR_HIDDEN | ATTR_SYSTEM);
+    ASSERT_TRUE(host_fs::set_attributes(path("a.txt"), ATTR_SYSTEM | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("a.txt"), " SA (24)");
+    // A file Samba never saw gets the hex text, which Samba reads.
+    touch("c.txt", "hi");
+    ASSERT_TRUE(host_fs::set_attributes(path("c.txt"), ATTR_HIDDEN | ATTR_ARCHIVE));
+    EXPECT_EQ(support::read_dosattrib(path("c.txt")), "0x22");
+    EXPECT_EQ(allinfo("c.txt"), " HA (22)");
+}
+
+TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
+    touch("b.txt", "hi");
+    const run_result set = smbclient("utimes b.txt \"2000:01:01-00:00:00\" -1 -1 -1");
+    ASSERT_TRUE(set.ok) << set.out;
+    std::string created;
+    allinfo("b.txt", &created);
+    ASSERT_NE(created.find("2000"), std::string::npos) << created;
+    ASSERT_TRUE(host_fs::set_attributes(path("b.txt"), ATTR_HIDDEN | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("b.txt", &created), " HA (22)");
+    EXPECT_NE(created.find("Sat Jan  1 00:00:00 2000"), std::string::npos) << created;
+}
+
+// An NTFS volume in a file, mounted through ntfs-3g.
+class ntfs_volume : public peers {
+protected:
+    void SetUp() override {
+        peers::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "mounting ntfs-3g needs root here";
+        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+        if (!have("mkntfs") || !have("ntfs-3g")) GTEST_SKIP() << "mkntfs or ntfs-3g (Debian ntfs-3g) missing";
+        image = root + "/v.img";
+        mount_point = root + "/mnt";
+        make_dir("mnt");
+        const run_result made = run("truncate -s 16M " + image + " && mkntfs -F -Q " + image);
+        ASSERT_TRUE(made.ok) << made.out;
+        const run_result mounted = run("ntfs-3g " + image + " " + mount_point);
+        if (!mounted.ok) GTEST_SKIP() << "ntfs-3g cannot mount here: " << mounted.out;
+        this->mounted = true;
+        root = mount_point;
+    }
+
+    void TearDown() override {
+        unmount();
+        peers::TearDown();
+    }
+
+    void unmount() {
+        if (mounted) {
+            EXPECT_TRUE(run("umount " + mount_point).ok);
+        }
+        mounted = false;
+    }
+
+    // The volume's own word, as Windows reads it.
+    uint32_t volume_word(const std::string& relative) {
+        unsigned char be[4] = {};
+        EXPECT_EQ(getxattr(path(relative).c_str(), "system.ntfs_attrib_be", be, 4), 4) << relative;
+        return (uint32_t{be[0]} << 24) | (uint32_t{be[1]} << 16) | (uint32_t{be[2]} << 8) | be[3];
+    }
+    void set_volume_word(const std::string& relative, uint32_t word) {
+        const unsigned char be[4] = {static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
+                                     static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
+        ASSERT_EQ(setxattr(path(relative).c_str(), "system.ntfs_attrib_be", be, 4, 0), 0) << relative;
+    }
+    bool has_dosattrib(const std::string& relative) {
+        return getxattr(path(relative).c_str(), support::DOSATTRIB, nullptr, 0) >= 0;
+    }
+
+    std::string image;
+    std::string mount_point;
+    bool mounted = false;
+};
+
+TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
+    touch("a.txt", "hi");
+    make_dir("d");
+    EXPECT_EQ(attr_of("a.txt"), ATTR_ARCHIVE);
+    // Set on the volume: read-only, hidden and system are seen.
+    set_volume_word("a.txt", 0x27);
+    EXPECT_EQ(attr_of("a.txt"), ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+    // Set here: they go to the volume's word, and nowhere else.
+    ASSERT_TRUE(host_fs::set_attributes(path("a.txt"), ATTR_HIDDEN));
+    EXPECT_EQ(volume_word("a.txt"), 0x02u);
+    EXPECT_EQ(attr_of("a.txt"), ATTR_HIDDEN);
+    ASSERT_TRUE(host_fs::set_attributes(path("a.txt"), ATTR_READ_ONLY | ATTR_SYSTEM | ATTR_ARCHIVE));
+    EXPECT_EQ(volume_word("a.txt"), 0x25u);
+    ASSERT_TRUE(host_fs::set_attributes(path("d"), ATTR_HIDDEN | ATTR_DIRECTORY));
+    EXPECT_EQ(volume_word("d") & 0x37, 0x12u);
+    EXPECT_EQ(attr_of("d"), ATTR_HIDDEN | ATTR_DIRECTORY);
+    EXPECT_FALSE(has_dosattrib("a.txt"));
+    EXPECT_FALSE(has_dosattrib("d"));
+    // What Windows finds on the volume once it is put away.
+    unmount();
+    const run_result info = run("ntfsinfo -F /a.txt " + image);
+    ASSERT_TRUE(info.ok) << info.out;
+    EXPECT_NE(info.out.find("File attributes:\t READONLY SYSTEM ARCHIVE (0x00000025)"), std::string::npos) << info.out;
+    const run_result streams = run("ntfsinfo -v -F /a.txt " + image + " | grep -c DOSATTRIB");
+    EXPECT_EQ(streams.out, "0\n");
+}
+
+}  // namespace
