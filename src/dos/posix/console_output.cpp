@@ -9,6 +9,7 @@
 #include "host/io.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
+#include "short_copy.h"
 #include "terminal.h"
 
 namespace {
@@ -161,13 +162,11 @@ void leave_screen() {
 
 }  // namespace console
 
-void dos_write(const char* data, size_t length) {
-    // A key answer is a few dozen short pieces, each of which fits.
-    if (length <= console::OUTPUT_CAPACITY - output_length) {
-        memcpy(output_buffer + output_length, data, length);
-        output_length += length;
-        return;
-    }
+namespace {
+
+// A piece larger than the room left: the buffer goes out each time it is
+// full. Kept apart so that the common case stays a bare copy.
+[[gnu::noinline]] void write_in_parts(const char* data, size_t length) {
     while (length > 0) {
         if (output_length == console::OUTPUT_CAPACITY) console::flush_output();
         size_t room = console::OUTPUT_CAPACITY - output_length;
@@ -177,4 +176,21 @@ void dos_write(const char* data, size_t length) {
         data += part;
         length -= part;
     }
+}
+
+}  // namespace
+
+void dos_write(const char* data, size_t length) {
+    // A key answer is a few dozen short pieces, each of which fits.
+    const size_t used = output_length;
+    if (length <= console::OUTPUT_CAPACITY - used) {
+        output_length = used + length;
+        if (length - 1 < short_copy::MAX) {
+            short_copy::copy(output_buffer + used, data, length);
+        } else {
+            memcpy(output_buffer + used, data, length);
+        }
+        return;
+    }
+    write_in_parts(data, length);
 }

@@ -1,6 +1,14 @@
 #include "screen_shadow.h"
 
+#include "short_copy.h"
+
 #include <string.h>
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace screen_shadow {
 namespace {
@@ -18,6 +26,9 @@ constexpr int MAX_PARAMETERS = 16;
 constexpr int MAX_PARAMETER = 9999;
 constexpr int TAB_WIDTH = 8;
 constexpr uint8_t ESC = 0x1b;
+constexpr int CELLS = LINES * COLUMNS;
+// The bytes of text tested at once for the end of a run.
+constexpr int LANES = 16;
 
 // Bytes that are shown: all but the C0 controls and DEL.
 struct printable_table {
@@ -29,9 +40,9 @@ struct printable_table {
 constexpr printable_table PRINTABLE;
 
 struct shadow_state {
-    // 0 stands for a cell never written, shown blank.
-    uint8_t chars[LINES][COLUMNS];
-    uint16_t looks[LINES][COLUMNS];
+    // Line after line; 0 stands for a cell never written, shown blank.
+    uint8_t chars[CELLS];
+    uint16_t looks[CELLS];
     int line;
     int column;
     // The last column was written: the next character goes to the next
@@ -49,13 +60,15 @@ struct shadow_state {
 
 shadow_state s;
 
+int cell(int line, int column) { return line * COLUMNS + column; }
+
 int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // Erased cells keep the background colour only, as terminals erase.
 void blank(int line, int from, int to) {
     const uint16_t look = s.look & LOOK_BG_MASK;
-    memset(&s.chars[line][from], ' ', static_cast<size_t>(to - from));
-    for (int c = from; c < to; ++c) s.looks[line][c] = look;
+    memset(&s.chars[cell(line, from)], ' ', static_cast<size_t>(to - from));
+    for (int c = cell(line, from); c < cell(line, to); ++c) s.looks[c] = look;
 }
 
 void line_feed() {
@@ -64,9 +77,39 @@ void line_feed() {
         ++s.line;
         return;
     }
-    memmove(s.chars[0], s.chars[1], sizeof s.chars - sizeof s.chars[0]);
-    memmove(s.looks[0], s.looks[1], sizeof s.looks - sizeof s.looks[0]);
+    memmove(s.chars, s.chars + COLUMNS, CELLS - COLUMNS);
+    memmove(s.looks, s.looks + COLUMNS, (CELLS - COLUMNS) * sizeof s.looks[0]);
     blank(LINES - 1, 0, COLUMNS);
+}
+
+// The looks of eight cells, stored as one.
+typedef uint16_t look_lanes __attribute__((vector_size(16)));
+
+// Gives n cells, 0 < n <= 16, the look, in two pieces that may overlap.
+[[gnu::always_inline]] inline void fill_short(uint16_t* to, uint16_t look, size_t n) {
+    const look_lanes eight = look_lanes{} + look;
+    if (n >= 8) {
+        memcpy(to, &eight, sizeof eight);
+        memcpy(to + n - 8, &eight, sizeof eight);
+    } else if (n >= 4) {
+        memcpy(to, &eight, 8);
+        memcpy(to + n - 4, &eight, 8);
+    } else {
+        to[0] = look;
+        to[n / 2] = look;
+        to[n - 1] = look;
+    }
+}
+
+// The n > 0 cells at `at` given the text and the look in force.
+void put_cells(size_t at, const uint8_t* text, size_t n) {
+    size_t done = 0;
+    for (; n - done > short_copy::MAX; done += short_copy::MAX) {
+        memcpy(&s.chars[at + done], text + done, short_copy::MAX);
+        fill_short(&s.looks[at + done], s.look, short_copy::MAX);
+    }
+    short_copy::copy(&s.chars[at + done], text + done, n - done);
+    fill_short(&s.looks[at + done], s.look, n - done);
 }
 
 void put_run(const uint8_t* text, size_t length) {
@@ -77,9 +120,7 @@ void put_run(const uint8_t* text, size_t length) {
         }
         const size_t room = static_cast<size_t>(COLUMNS - s.column);
         const size_t n = length < room ? length : room;
-        memcpy(&s.chars[s.line][s.column], text, n);
-        uint16_t* looks = &s.looks[s.line][s.column];
-        for (size_t i = 0; i < n; ++i) looks[i] = s.look;
+        put_cells(static_cast<size_t>(cell(s.line, s.column)), text, n);
         s.column += static_cast<int>(n);
         text += n;
         length -= n;
@@ -123,40 +164,59 @@ void restore_cursor() {
     s.wrap_pending = false;
 }
 
-// One parameter of a rendition applied to a look; false for the extended
-// colours (38, 48), after which the rest of the sequence is no rendition.
-bool rendition_step(int p, uint16_t* look) {
-    if (p >= 30 && p <= 37) {
-        *look = static_cast<uint16_t>((*look & ~LOOK_FG_MASK) | (p - 29));
-        return true;
+// What one parameter of a rendition does to a look: the bits it keeps and
+// the bits it sets; whether it starts an extended colour (38, 48), after
+// which the rest of the sequence is no rendition. The table holds every
+// number of two digits; larger ones change nothing.
+struct look_change {
+    uint16_t keep;
+    uint16_t set;
+    bool extended;
+};
+constexpr unsigned RENDITION_PARAMETERS = 100;
+struct rendition_table {
+    look_change change[RENDITION_PARAMETERS] = {};
+    constexpr rendition_table() {
+        for (auto& c : change) c = {0xFFFF, 0, false};
+        change[0] = {0, 0, false};
+        change[38].extended = true;
+        change[48].extended = true;
+        const struct {
+            unsigned on;
+            unsigned off;
+            uint16_t bit;
+        } flags[] = {{1, 22, LOOK_BOLD},
+                     {4, 24, LOOK_UNDERLINE},
+                     {5, 25, LOOK_BLINK},
+                     {7, 27, LOOK_REVERSE},
+                     {8, 28, LOOK_CONCEALED}};
+        for (const auto& f : flags) {
+            change[f.on] = {0xFFFF, f.bit, false};
+            change[f.off] = {static_cast<uint16_t>(~f.bit), 0, false};
+        }
+        for (unsigned colour = 0; colour < 8; ++colour) {
+            change[30 + colour] = {static_cast<uint16_t>(~LOOK_FG_MASK), static_cast<uint16_t>(colour + 1), false};
+            change[40 + colour] = {static_cast<uint16_t>(~LOOK_BG_MASK),
+                                   static_cast<uint16_t>((colour + 1) << LOOK_BG_SHIFT), false};
+        }
+        change[39] = {static_cast<uint16_t>(~LOOK_FG_MASK), 0, false};
+        change[49] = {static_cast<uint16_t>(~LOOK_BG_MASK), 0, false};
     }
-    switch (p) {
-        case 0: *look = 0; break;
-        case 1: *look |= LOOK_BOLD; break;
-        case 4: *look |= LOOK_UNDERLINE; break;
-        case 5: *look |= LOOK_BLINK; break;
-        case 7: *look |= LOOK_REVERSE; break;
-        case 8: *look |= LOOK_CONCEALED; break;
-        case 22: *look &= ~LOOK_BOLD; break;
-        case 24: *look &= ~LOOK_UNDERLINE; break;
-        case 25: *look &= ~LOOK_BLINK; break;
-        case 27: *look &= ~LOOK_REVERSE; break;
-        case 28: *look &= ~LOOK_CONCEALED; break;
-        case 39: *look &= ~LOOK_FG_MASK; break;
-        case 49: *look &= ~LOOK_BG_MASK; break;
-        case 38:
-        case 48: return false;
-        default:
-            if (p >= 40 && p <= 47)
-                *look = static_cast<uint16_t>((*look & ~LOOK_BG_MASK) | ((p - 39) << LOOK_BG_SHIFT));
-            break;
-    }
-    return true;
+};
+constexpr rendition_table RENDITIONS;
+
+// One parameter of a rendition applied to a look; false for an extended
+// colour.
+[[gnu::always_inline]] inline bool rendition_step(unsigned p, uint16_t* look) {
+    if (p >= RENDITION_PARAMETERS) return true;
+    const look_change c = RENDITIONS.change[p];
+    *look = static_cast<uint16_t>((*look & c.keep) | c.set);
+    return !c.extended;
 }
 
 void select_graphic_rendition(const int* v, int count) {
     uint16_t look = count == 0 ? 0 : s.look;
-    for (int i = 0; i < count && rendition_step(v[i], &look); ++i) {
+    for (int i = 0; i < count && rendition_step(static_cast<unsigned>(v[i]), &look); ++i) {
     }
     s.look = look;
 }
@@ -336,108 +396,149 @@ size_t move_to(int line, int column, char* out) {
 }
 
 bool is_blank(int line, int column) {
-    const uint8_t c = s.chars[line][column];
-    return (c == 0 || c == ' ') && s.looks[line][column] == 0;
+    const uint8_t c = s.chars[cell(line, column)];
+    return (c == 0 || c == ' ') && s.looks[cell(line, column)] == 0;
 }
 
 // The longest piece one cell can add: its rendition and its character.
 constexpr size_t CELL_MAX = 24;
 
-// Shown characters from p on; where they end. Data ends with a zero, and a
-// run longer than the rest of the screen is stopped by a zero put in for
-// the time of the copy, so one test a character ends the copy: the lines
-// lie one after the other, so a run past the last column goes on at the
-// start of the next line, as the terminal wraps it. What would scroll goes
-// the long way.
-uint8_t* text_run(uint8_t* p, const uint8_t* end) {
-    const int at = s.line * COLUMNS + s.column;
-    uint8_t* const stop = p + (LINES * COLUMNS - at);
-    uint8_t kept = 0;
-    if (stop < end) {
-        kept = *stop;
-        *stop = 0;
+// A block of LANES bytes of text, tested as one.
+typedef uint8_t byte_lanes __attribute__((vector_size(LANES)));
+typedef uint64_t word_lanes __attribute__((vector_size(LANES)));
+
+
+// Where the first byte of the block is that is not shown (a C0 control,
+// DEL); LANES when all are shown.
+[[gnu::always_inline]] inline int first_unshown(byte_lanes x) {
+    const byte_lanes stops = reinterpret_cast<byte_lanes>((x < 0x20) | (x == 0x7f));
+#if defined(__SSE2__)
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(stops)));
+    return std::countr_zero(marks | 1u << LANES);
+#else
+    const word_lanes words = reinterpret_cast<word_lanes>(stops);
+    for (int half = 0; half < 2; ++half) {
+        if (words[half] == 0) continue;
+        const int in_half = std::endian::native == std::endian::little ? std::countr_zero(words[half])
+                                                                        : std::countl_zero(words[half]);
+        return half * 8 + in_half / 8;
     }
-    if (s.wrap_pending) {
-        if (stop < end) *stop = kept;
-        uint8_t* q = p + 1;
-        while (q < end && PRINTABLE.shown[*q]) ++q;
-        put_run(p, static_cast<size_t>(q - p));
-        return q;
+    return LANES;
+#endif
+}
+
+byte_lanes block_at(const uint8_t* p) {
+    byte_lanes x;
+    memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// How many shown bytes lie at p: a block at a time while the data and the
+// zero after it hold one, then byte by byte up to that zero.
+size_t shown_length(const uint8_t* p, const uint8_t* end) {
+    size_t n = 0;
+    for (; end + 1 - (p + n) >= LANES; n += LANES) {
+        const int k = first_unshown(block_at(p + n));
+        if (k < LANES) return n + static_cast<size_t>(k);
     }
-    uint8_t* const chars = &s.chars[0][0] + at;
-    uint16_t* const looks = &s.looks[0][0] + at;
-    const uint16_t look = s.look;
-    int n = 0;
-    uint8_t c = *p;
-    do {
-        chars[n] = c;
-        looks[n] = look;
-        c = p[++n];
-    } while (PRINTABLE.shown[c]);
-    uint8_t* q = p + n;
-    if (stop < end) {
-        *stop = kept;
-        if (q == stop && PRINTABLE.shown[kept]) {
-            uint8_t* rest = q + 1;
-            while (rest < end && PRINTABLE.shown[*rest]) ++rest;
-            s.line = LINES - 1;
-            s.column = COLUMNS - 1;
-            s.wrap_pending = true;
-            put_run(q, static_cast<size_t>(rest - q));
-            return rest;
+    while (PRINTABLE.shown[p[n]]) ++n;
+    return n;
+}
+
+// Shown bytes at p put on the screen; where they end. A run shorter than a
+// block that ends before the line does, as most do, is found in one test
+// and stored in one go; the rest goes the long way.
+// last_block is the address of the last block that is data or the zero
+// after it.
+[[gnu::always_inline]] inline uint8_t* text_run(uint8_t* p, const uint8_t* end, uintptr_t last_block) {
+    if (reinterpret_cast<uintptr_t>(p) <= last_block && !s.wrap_pending) {
+        const int n = first_unshown(block_at(p));
+        if (n < LANES && n < COLUMNS - s.column) {
+            const unsigned at = static_cast<unsigned>(s.line) * COLUMNS + static_cast<unsigned>(s.column);
+            short_copy::copy(&s.chars[at], p, static_cast<size_t>(n));
+            fill_short(&s.looks[at], s.look, static_cast<size_t>(n));
+            s.column += n;
+            return p + n;
         }
     }
-    const int next = at + n;
-    s.line = next / COLUMNS;
-    s.column = next % COLUMNS;
-    if (s.column == 0) {
-        // The last column was written: the cursor waits there to wrap.
-        --s.line;
-        s.column = COLUMNS - 1;
-        s.wrap_pending = true;
-    }
-    return q;
+    const size_t n = shown_length(p, end);
+    put_run(p, n);
+    return p + n;
 }
 
-bool is_digit(uint8_t b) { return static_cast<uint8_t>(b - '0') < 10; }
+unsigned digit_value(uint8_t b) { return static_cast<unsigned>(b) - '0'; }
 
-// A plain number of at most four digits at q; nullptr when longer.
-[[gnu::always_inline]] inline uint8_t* quick_number(uint8_t* q, int* value) {
-    const uint8_t* const start = q;
-    int v = 0;
-    while (is_digit(*q)) v = v * 10 + (*q++ - '0');
-    if (q - start > 4) return nullptr;
-    *value = v;
-    return q;
+// A number of one or two digits at q, q[0] a digit; where it ends. A byte
+// is read only after a digit, so the zero after the data stops the
+// reading. A third digit is left for the caller to find where it looks
+// for the final byte.
+[[gnu::always_inline]] inline uint8_t* short_number(uint8_t* q, unsigned* value) {
+    const unsigned v = digit_value(q[0]);
+    const unsigned d = digit_value(q[1]);
+    if (d >= 10) {
+        *value = v;
+        return q + 1;
+    }
+    *value = v * 10 + d;
+    return q + 2;
 }
 
-// A whole control sequence from its parameters at q ("\e[" before it)
-// with at most two plain numbers, read in one go: where it ends, or
-// nullptr when it is cut off here (the closing zero stops it) or holds
-// more, for the byte-by-byte reading to take.
-[[gnu::always_inline]] inline uint8_t* whole_sequence(uint8_t* q) {
-    int first = 0;
-    int second = 0;
-    int count = 0;
-    if (is_digit(*q)) {
-        q = quick_number(q, &first);
-        if (q == nullptr) return nullptr;
-        count = 1;
+// The rendition of one or two parameters.
+[[gnu::always_inline]] inline void short_rendition(unsigned first, unsigned second, bool has_second) {
+    uint16_t look = s.look;
+    if (rendition_step(first, &look) && has_second) rendition_step(second, &look);
+    s.look = look;
+}
+
+// A control sequence at p ("\e[" there) read whole, as the screen is
+// drawn with them: at most two numbers of at most two digits. Where it
+// ends, or nullptr when it is cut off here (the closing zero stops it) or
+// is of another form, for the byte-by-byte reading to take.
+[[gnu::always_inline]] inline uint8_t* whole_sequence(uint8_t* p) {
+    uint8_t* q = p + 2;
+    unsigned first = 0;
+    bool has_first = false;
+    if (digit_value(*q) < 10) {
+        q = short_number(q, &first);
+        // A cell's draw moves along its row more than it does anything else.
+        if (*q == 'C') {
+            const int column = s.column + static_cast<int>(first != 0 ? first : 1);
+            s.column = column < COLUMNS ? column : COLUMNS - 1;
+            s.wrap_pending = false;
+            return q + 1;
+        }
+        has_first = true;
+    } else {
+        // Half the sequences of a cell's draw carry no parameter.
+        switch (*q) {
+            case 's': save_cursor(); return q + 1;
+            case 'u': restore_cursor(); return q + 1;
+            case 'H':
+                s.line = 0;
+                s.column = 0;
+                s.wrap_pending = false;
+                return q + 1;
+            case 'm': s.look = 0; return q + 1;
+            default: break;
+        }
     }
+    unsigned second = 0;
+    bool has_second = false;
     if (*q == ';') {
-        q = quick_number(q + 1, &second);
-        if (q == nullptr) return nullptr;
-        count = 2;
+        ++q;
+        if (digit_value(*q) < 10) q = short_number(q, &second);
+        has_second = true;
     }
     const uint8_t final_byte = *q;
-    if (final_byte < 0x40 || final_byte > 0x7e) return nullptr;
     if (final_byte == 'm') {
-        uint16_t look = count == 0 ? 0 : s.look;
-        if (count > 0 && rendition_step(first, &look) && count > 1) rendition_step(second, &look);
-        s.look = look;
+        // "\e[;m" is a reset as "\e[m" is: an empty parameter counts as 0.
+        short_rendition(first, second, has_second);
     } else {
-        act(final_byte, first, second);
+        // A digit here is a third one: a number for the byte-by-byte reading.
+        if (final_byte < 0x40 || final_byte > 0x7e) return nullptr;
+        act(final_byte, static_cast<int>(first), static_cast<int>(second));
     }
+    (void)has_first;
     return q + 1;
 }
 
@@ -476,37 +577,19 @@ uint8_t* one_byte(uint8_t* p) {
 void take(char* data, size_t length) {
     uint8_t* p = reinterpret_cast<uint8_t*>(data);
     const uint8_t* const end = p + length;
+    const uintptr_t last_block = reinterpret_cast<uintptr_t>(end) + 1 - LANES;
     // A sequence cut off at the end of the last call goes on here.
     while (p < end && s.parse != state::TEXT) p = one_byte(p);
     while (p < end) {
-        if (PRINTABLE.shown[*p]) {
-            p = text_run(p, end);
-            continue;
-        }
         if (*p == ESC && p[1] == '[') {
-            // Half the sequences of a cell's draw carry no parameter.
-            switch (p[2]) {
-                case 's':
-                    save_cursor();
-                    p += 3;
-                    continue;
-                case 'u':
-                    restore_cursor();
-                    p += 3;
-                    continue;
-                case 'H':
-                    s.line = 0;
-                    s.column = 0;
-                    s.wrap_pending = false;
-                    p += 3;
-                    continue;
-                default: break;
-            }
-            uint8_t* after = whole_sequence(p + 2);
+            uint8_t* after = whole_sequence(p);
             if (after != nullptr) {
                 p = after;
                 continue;
             }
+        } else if (PRINTABLE.shown[*p]) {
+            p = text_run(p, end, last_block);
+            continue;
         }
         p = one_byte(p);
         while (p < end && s.parse != state::TEXT) p = one_byte(p);
@@ -516,11 +599,11 @@ void take(char* data, size_t length) {
 void reset() { s = shadow_state{}; }
 
 char char_at(int line, int column) {
-    const uint8_t c = s.chars[line][column];
+    const uint8_t c = s.chars[cell(line, column)];
     return c == 0 ? ' ' : static_cast<char>(c);
 }
 
-uint16_t look_at(int line, int column) { return s.looks[line][column]; }
+uint16_t look_at(int line, int column) { return s.looks[cell(line, column)]; }
 uint16_t current_look() { return s.look; }
 position cursor() { return {s.line, s.column}; }
 position saved_cursor() { return {s.saved_line, s.saved_column}; }
@@ -540,8 +623,8 @@ size_t repaint(char* out, size_t capacity) {
         if (last < 0) continue;
         n += move_to(line, 0, out + n);
         for (int column = 0; column <= last; ++column) {
-            if (s.looks[line][column] != look) {
-                look = s.looks[line][column];
+            if (s.looks[cell(line, column)] != look) {
+                look = s.looks[cell(line, column)];
                 n += rendition(look, out + n);
             }
             out[n++] = char_at(line, column);
@@ -555,7 +638,7 @@ size_t repaint(char* out, size_t capacity) {
     if (s.wrap_pending) {
         // The last column written again: the terminal waits to wrap too.
         n += move_to(s.line, COLUMNS - 1, out + n);
-        n += rendition(s.looks[s.line][COLUMNS - 1], out + n);
+        n += rendition(s.looks[cell(s.line, COLUMNS - 1)], out + n);
         out[n++] = char_at(s.line, COLUMNS - 1);
     } else {
         n += move_to(s.line, s.column, out + n);
