@@ -3,6 +3,7 @@
 // NTFS volume through ntfs-3g. Each peer is started by the test; where one
 // cannot be had the test says why and is skipped.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -321,6 +322,14 @@ TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     EXPECT_EQ(attr_of("d"), ATTR_HIDDEN | ATTR_DIRECTORY);
     EXPECT_FALSE(has_dosattrib("a.txt"));
     EXPECT_FALSE(has_dosattrib("d"));
+    // A file that replaces another takes its bits there too.
+    touch("new.txt", "x");
+    const int fd = open(path("new.txt").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(host_fs::copy_stored_attributes(path("a.txt"), fd));
+    close(fd);
+    EXPECT_EQ(volume_word("new.txt"), 0x25u);
+    EXPECT_FALSE(has_dosattrib("new.txt"));
     // What Windows finds on the volume once it is put away.
     unmount();
     const run_result info = run("ntfsinfo -F /a.txt " + image);
