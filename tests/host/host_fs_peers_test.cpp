@@ -104,7 +104,8 @@ TEST_F(peers, records_samba_encodes_are_read_and_changed_in_place) {
     if (!user_xattrs_here()) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
     for (int version = 1; version <= 5; ++version) {
         SCOPED_TRACE(version);
-        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + quoted(PACK) + " " + std::to_string(version));
+        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + quoted(PACK) + " " +
+                                      std::to_string(version));
         ASSERT_TRUE(packed.ok) << packed.out;
         touch("f");
         ASSERT_TRUE(support::write_dosattrib(path("f"), from_hex(packed.out.substr(0, packed.out.find('\n')))));
@@ -142,7 +143,8 @@ protected:
         conf << "[global]\n  server role = standalone server\n  smb ports = " << port
              << "\n  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  disable netbios = yes\n";
         for (const char* dir : {"pid", "lock", "state", "cache", "ncalrpc"}) {
-            conf << "  " << dir << (std::string(dir) == "ncalrpc" ? " dir = " : " directory = ") << state << "/" << (std::string(dir) == "pid" ? "run" : dir) << "\n";
+            conf << "  " << dir << (std::string(dir) == "ncalrpc" ? " dir = " : " directory = ") << state << "/"
+                 << (std::string(dir) == "pid" ? "run" : dir) << "\n";
         }
         conf << "  private dir = " << state << "/private\n  log file = " << state << "/log\n"
              << "  map to guest = Bad User\n  store dos attributes = yes\n"
