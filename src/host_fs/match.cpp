@@ -68,7 +68,10 @@ bool matches_every_name(const std::string& pattern) {
 bool pattern_to_fcb(const std::string& pattern, fcb_name* out) {
     size_t end = pattern.find_last_not_of(' ');
     if (end == std::string::npos) return false;
-    split_fields(pattern.substr(0, end + 1), out, true);
+    std::string_view name = std::string_view(pattern).substr(0, end + 1);
+    // As DOS: after the extension nothing may follow, so "A.B.C" is none.
+    if (!name_part_valid(name)) return false;
+    split_fields(name, out, true);
     return true;
 }
 

@@ -1,6 +1,9 @@
-// DOS paths on the host: "X:" names a drive, "\" separates, no leading "\"
-// starts at the drive's current directory. "/" is an ordinary (invalid)
-// character, so a DOS path can never reach outside the names it spells.
+// DOS paths on the host, taken apart as the DOS kernel does: "X:" names a
+// drive, "\" and "/" separate, no leading separator starts at the drive's
+// current directory; a "." component is dropped and ".." goes up (never
+// above the drive's root), both before any directory is looked at; a name
+// holds at most one dot. A DOS path can so never reach outside the names it
+// spells.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,17 @@ namespace {
 bool is_directory(const std::string& host_path) {
     struct stat st;
     return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A name as DOS keeps it: the base cut to 8 characters, the extension to
+// 3, and no dot when no extension follows ("A." is A).
+std::string dos_name_part(const std::string& part) {
+    constexpr size_t BASE_MAX = 8;
+    constexpr size_t EXT_MAX = 3;
+    size_t dot = part.find('.');
+    std::string base = part.substr(0, dot).substr(0, BASE_MAX);
+    if (dot == std::string::npos || dot + 1 == part.size()) return base;
+    return base + "." + part.substr(dot + 1, EXT_MAX);
 }
 
 }  // namespace
@@ -34,32 +48,80 @@ bool walk_component(int drive, dir_steps* steps, const std::string& component) {
     return true;
 }
 
-bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last) {
-    ensure_initialised();
+bool name_part_valid(std::string_view part) {
+    if (part == "." || part == "..") return true;
+    size_t dot = part.find('.');
+    return dot == std::string_view::npos || part.find('.', dot + 1) == std::string_view::npos;
+}
+
+bool split_path(const std::string& dos_path, path_parts* out) {
     std::string rest = dos_path;
-    *drive = default_drive();
+    for (char& c : rest) {
+        if (c == '/') c = '\\';
+    }
+    out->drive = -1;
     if (rest.size() >= 2 && rest[1] == ':') {
-        *drive = drive_number(rest[0]);
-        if (*drive < 0) return false;
+        out->drive = drive_number(rest[0]);
+        if (out->drive < 0) return false;
         rest = rest.substr(2);
     }
+    out->from_root = !rest.empty() && rest[0] == '\\';
+    if (out->from_root) rest = rest.substr(1);
+    out->ups = 0;
+    out->names.clear();
+    out->ends_open = false;
+    std::vector<std::string> parts = host::split_at(rest, '\\', host::empty_pieces::kept);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        // Only the last piece may be empty: a path ending in "\" (or none).
+        if (part.empty()) {
+            if (i + 1 != parts.size()) return false;
+            out->ends_open = true;
+            continue;
+        }
+        if (!name_part_valid(part)) return false;
+        if (part == ".") continue;
+        if (part != "..") {
+            out->names.push_back(dos_name_part(part));
+        } else if (!out->names.empty()) {
+            out->names.pop_back();
+        } else if (out->from_root) {
+            return false;  // above the root
+        } else {
+            ++out->ups;
+        }
+    }
+    return true;
+}
+
+bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last) {
+    ensure_initialised();
+    path_parts parts;
+    if (!split_path(dos_path, &parts)) return false;
+    *drive = parts.drive < 0 ? default_drive() : parts.drive;
     if (!drive_mapped(*drive)) return false;
-    if (!rest.empty() && rest[0] == '\\') {
+    if (parts.from_root) {
         steps->clear();
-        rest = rest.substr(1);
     } else {
         *steps = current_steps(*drive);
     }
+    if (parts.ups > steps->size()) return false;
+    steps->resize(steps->size() - parts.ups);
     if (!is_directory(host_dir_of(*drive, *steps))) return false;
-    std::vector<std::string> parts = host::split_at(rest, '\\', host::empty_pieces::kept);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (parts[i].empty() || !walk_component(*drive, steps, parts[i])) return false;
+    last->clear();
+    if (parts.names.empty()) {
+        if (!parts.ends_open && !steps->empty()) {
+            *last = steps->back().dos;
+            steps->pop_back();
+        }
+        return true;
     }
-    *last = parts.back();
-    if (*last == "." || *last == "..") {
-        if (!walk_component(*drive, steps, *last)) return false;
-        last->clear();
+    // Ending in a separator, the path names its last directory itself.
+    const size_t walked = parts.ends_open ? parts.names.size() : parts.names.size() - 1;
+    for (size_t i = 0; i < walked; ++i) {
+        if (!walk_component(*drive, steps, parts.names[i])) return false;
     }
+    if (!parts.ends_open) *last = parts.names.back();
     return true;
 }
 

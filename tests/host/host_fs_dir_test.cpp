@@ -348,15 +348,9 @@ TEST_F(dos_paths, refuses_what_dos_cannot_name) {
     EXPECT_FALSE(host_fs::resolve("Q:\\X.C").ok);
     EXPECT_FALSE(host_fs::resolve("D:\\..\\X.C").ok);
     EXPECT_FALSE(host_fs::resolve("D:\\SUB\\X.C\\Y").ok);  // a file is no directory
-    // "/" is no separator: these name nothing, and stand for no new entry.
-    host_fs::resolved r = host_fs::resolve("D:\\sub/x.c");
-    EXPECT_TRUE(r.ok);
-    EXPECT_FALSE(r.exists);
-    EXPECT_EQ(r.host_path, "");
-    r = host_fs::resolve("D:\\SUB\\../../etc");
-    EXPECT_FALSE(r.exists);
-    EXPECT_EQ(r.host_path, "");
-    EXPECT_FALSE(host_fs::resolve("D:\\SUB\\X.C/..\\X.C").ok);
+    // "/" separates as "\\" does, and ".." never leads above the drive's root.
+    EXPECT_FALSE(host_fs::resolve("D:\\SUB\\../../etc").ok);
+    EXPECT_FALSE(host_fs::resolve("D:/../etc/passwd").ok);
 }
 
 TEST_F(dos_paths, a_path_ending_in_a_directory_step_names_that_directory) {

@@ -130,7 +130,8 @@ TEST_F(drives, a_failed_change_leaves_everything_as_it_was) {
     touch("file");
     ASSERT_TRUE(host_fs::set_default_drive(DRIVE_D));
     ASSERT_EQ(dos_change_dir("A"), 0);
-    for (const char* bad : {"NOPE", "..\\FILE", "\\..", "..\\..", "Q:\\", "..\\A\\*", "\\a/..", "A\\\\B"}) {
+    for (const char* bad :
+         {"NOPE", "..\\FILE", "\\..", "..\\..", "Q:\\", "..\\A\\*", "\\a/../..", "A\\\\B", "/..", "A.B.C\\..", "..."}) {
         EXPECT_NE(dos_change_dir(bad), 0) << bad;
         EXPECT_EQ(host_fs::current_dir(DRIVE_D), "A") << bad;
         EXPECT_EQ(host_cwd(), path("a")) << bad;

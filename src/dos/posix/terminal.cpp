@@ -10,12 +10,11 @@
 namespace {
 
 // MODE_UNKNOWN: a child may have left the terminal in any modes.
-enum : int { MODE_UNKNOWN = -1, MODE_START = 0, MODE_KEYS = 1, MODE_LINE = 2 };
+enum : int { MODE_UNKNOWN = -1, MODE_START = 0, MODE_KEYS = 1 };
 
 bool input_is_terminal = false;
 termios start_modes;
 termios key_modes;
-termios line_modes;
 volatile sig_atomic_t current_mode = MODE_START;
 
 // The signals whose handlers read current_mode.
@@ -79,7 +78,6 @@ void on_stop(int sig) {
     // Stopped here until SIGCONT.
     install(sig, on_stop, SA_RESTART);
     if (mode == MODE_KEYS) set_modes(key_modes, MODE_KEYS);
-    if (mode == MODE_LINE) set_modes(line_modes, MODE_LINE);
     errno = saved;
 }
 
@@ -100,12 +98,6 @@ void start() {
         key_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
         key_modes.c_cc[VMIN] = 1;
         key_modes.c_cc[VTIME] = 0;
-
-        line_modes = start_modes;
-        line_modes.c_lflag |= ICANON | ECHO | ISIG;
-        // Enter must end the line whatever the modes found at start.
-        line_modes.c_iflag |= ICRNL;
-        line_modes.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
     }
     install(SIGINT, on_fatal_signal, SA_RESETHAND);
     install(SIGTERM, on_fatal_signal, SA_RESETHAND);
@@ -119,12 +111,8 @@ bool is_terminal() { return input_is_terminal; }
 
 void enter_key_mode() { set_modes(key_modes, MODE_KEYS); }
 
-void enter_line_mode() { set_modes(line_modes, MODE_LINE); }
-
 void restore() { set_modes(start_modes, MODE_START); }
 
 void forget_modes() { current_mode = MODE_UNKNOWN; }
-
-bool echo_returns_carriage() { return (line_modes.c_oflag & OPOST) && (line_modes.c_oflag & ONLCR); }
 
 }  // namespace terminal
