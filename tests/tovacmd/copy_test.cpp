@@ -416,8 +416,7 @@ TEST_F(copy_command, a_copy_named_after_its_source_keeps_the_long_name) {
     // Where the DOS name already names a file in the target, that file is
     // the target.
     ASSERT_EQ(mkdir(path("old").c_str(), 0755), 0);
-    std::string plain = alias;
-    for (char& c : plain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string plain = lower_text(alias);
     write_file("old/" + plain, "old");
     ASSERT_EQ(dos_name_of(plain, "old"), alias);
     EXPECT_EQ(run("copy " + alias + " old").status, 0);
