@@ -45,8 +45,7 @@ const char* path_status_message(path_status status) {
     return "";
 }
 
-std::string host_path_for(const std::string& dir_host, const std::string& dos_name,
-                          const std::string& new_host_name) {
+std::string host_path_for(const std::string& dir_host, const std::string& dos_name, const std::string& new_host_name) {
     std::string device;
     if (names_device(dos_name, &device)) {
         return device;

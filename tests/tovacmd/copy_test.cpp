@@ -239,10 +239,9 @@ TEST_F(copy_command, a_copy_named_by_its_source_keeps_the_host_name) {
         const char* line;  // %s stands for the source's DOS name
     };
     const line_case cases[] = {
-        {LONG_NAME, "copy %s T"},          {UTF8_NAME, "copy %s T"},
-        {LONG_NAME, "copy *.MARKDOWN T"},  {UTF8_NAME, "copy CAF*.* T\\"},
-        {LONG_NAME, "copy *.* T\\*.*"},  {LONG_NAME, "copy %s  T\\%s"},
-        {UTF8_NAME, "copy %s  T\\%s"},   {"Mixed Case.Txt", "copy %s T"},
+        {LONG_NAME, "copy %s T"},       {UTF8_NAME, "copy %s T"},        {LONG_NAME, "copy *.MARKDOWN T"},
+        {UTF8_NAME, "copy CAF*.* T\\"}, {LONG_NAME, "copy *.* T\\*.*"},  {LONG_NAME, "copy %s  T\\%s"},
+        {UTF8_NAME, "copy %s  T\\%s"},  {"Mixed Case.Txt", "copy %s T"},
     };
     for (const line_case& c : cases) {
         std::remove(path(LONG_NAME).c_str());
@@ -277,7 +276,8 @@ TEST_F(copy_command, a_copy_named_by_its_source_keeps_the_host_name) {
 TEST_F(copy_command, the_entry_that_holds_the_dos_name_is_the_one_replaced) {
     write_file(LONG_NAME, "new");
     const std::string alias = dos_name_of(LONG_NAME);
-    for (const std::string& line : {"copy " + alias + " T", std::string("copy *.MAR T"), "copy " + alias + "  T\\" + alias}) {
+    for (const std::string& line :
+         {"copy " + alias + " T", std::string("copy *.MAR T"), "copy " + alias + "  T\\" + alias}) {
         std::filesystem::remove_all(path("t"));
         ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
         const std::string holder = "t/" + lower_text(alias);
