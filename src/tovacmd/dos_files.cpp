@@ -2,8 +2,8 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_device.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
         return device;
     }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
-    return host::path_in(dir_host, existing.empty() ? lower_ascii(dos_name) : existing);
+    return host::path_in(dir_host, existing.empty() ? host_fs::lower_text(dos_name) : existing);
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {
