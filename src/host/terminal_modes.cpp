@@ -10,12 +10,11 @@
 namespace {
 
 // MODE_UNKNOWN: a child may have left the terminal in any modes.
-enum : int { MODE_UNKNOWN = -1, MODE_START = 0, MODE_KEYS = 1, MODE_LINE = 2 };
+enum : int { MODE_UNKNOWN = -1, MODE_START = 0, MODE_KEYS = 1 };
 
 bool input_is_terminal = false;
 termios start_modes;
 termios key_modes;
-termios line_modes;
 volatile sig_atomic_t current_mode = MODE_START;
 void (*ending_hook)(int sig) = nullptr;
 bool handlers_installed = false;
@@ -50,7 +49,7 @@ void set_modes(const termios& modes, int mode) {
 }
 
 // The modes the terminal has now become the ones to come back to, and the
-// key and line modes are made from them. The handlers are held off, as
+// key modes are made from them. The handlers are held off, as
 // they read the modes.
 void note_modes() {
     sigset_t held = mode_signals(), previous;
@@ -66,12 +65,6 @@ void note_modes() {
         key_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
         key_modes.c_cc[VMIN] = 1;
         key_modes.c_cc[VTIME] = 0;
-
-        line_modes = start_modes;
-        line_modes.c_lflag |= ICANON | ECHO | ISIG;
-        // Enter must end the line whatever the modes found at start.
-        line_modes.c_iflag |= ICRNL;
-        line_modes.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -114,7 +107,6 @@ void on_stop(int sig) {
     // Stopped here until SIGCONT.
     install(sig, on_stop, SA_RESTART);
     if (mode == MODE_KEYS) set_modes(key_modes, MODE_KEYS);
-    if (mode == MODE_LINE) set_modes(line_modes, MODE_LINE);
     errno = saved;
 }
 
@@ -152,13 +144,9 @@ bool is_terminal() { return input_is_terminal; }
 
 void enter_key_mode() { set_modes(key_modes, MODE_KEYS); }
 
-void enter_line_mode() { set_modes(line_modes, MODE_LINE); }
-
 void restore() { set_modes(start_modes, MODE_START); }
 
 void forget_modes() { current_mode = MODE_UNKNOWN; }
-
-bool echo_returns_carriage() { return (line_modes.c_oflag & OPOST) && (line_modes.c_oflag & ONLCR); }
 
 int read_key() {
     const bool for_this_read = !handlers_installed;

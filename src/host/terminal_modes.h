@@ -1,7 +1,6 @@
 // The terminal on standard input: the modes found at start, key mode for
-// reading keys one raw byte at a time, the terminal's own line editing for
-// line reads, and the restore that every way out of the program passes
-// through, signals that end or stop it included.
+// reading keys one raw byte at a time, and the restore that every way out
+// of the program passes through, signals that end or stop it included.
 #pragma once
 
 namespace host::terminal {
@@ -16,18 +15,12 @@ bool is_terminal();
 
 // No line editing, no echo, signal keys kept, one byte at a time.
 void enter_key_mode();
-// The modes found at start with line editing and echo on.
-void enter_line_mode();
 // Back to the modes found at start. Safe inside a signal handler.
 void restore();
 
 // After a child has run: whatever it did to the modes, the next change
 // (or the restore at exit) sets them in full.
 void forget_modes();
-
-// Whether the echo of Enter in line mode leaves the cursor at column 1 by
-// itself (the terminal turns the echoed line feed into CR LF).
-bool echo_returns_carriage();
 
 // One key from standard input with the terminal in key mode, for a
 // program that reads lines in the terminal's own modes: the modes it has

@@ -146,7 +146,11 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
         errno = ENOENT;  // the path leads to another folder now
         return -1;
     }
-    int fd = open_in(dir_fd, host_name, wanted == nullptr ? flags : flags | O_NOFOLLOW, mode);
+    // A shown name stands for the file the listing found: it is opened as
+    // it is, never made anew, and only emptied once it is known to be that
+    // file, so a file that took the name since is neither made nor cut.
+    const int open_flags = wanted == nullptr ? flags : ((flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW);
+    int fd = open_in(dir_fd, host_name, open_flags, mode);
     // A link the listing showed is read through, to the file it led to.
     const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
                               (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
@@ -162,6 +166,12 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
         !(identity_of_fd(fd, &opened) && opened == (through_link ? wanted->target : wanted->entry))) {
         close(fd);
         errno = ENOENT;  // another file has taken the name since the listing
+        return -1;
+    }
+    if (wanted != nullptr && (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
         return -1;
     }
     return fd;

@@ -22,6 +22,7 @@ struct source_file {
     std::string shown;  // as COPY lists it: the typed path, then the DOS name
     std::string dos_name;
     std::string host_path;
+    std::string host_name;  // a copy named after the source takes it; "" for a device
 };
 
 struct copy_params {
@@ -36,6 +37,8 @@ struct copy_target {
     std::string dir_host;   // directory and name_template
     std::string pattern;    // name_template
     std::string host_path;  // file
+    std::string dir_host_new;  // file not there yet: its folder, and the DOS name typed
+    std::string dos_name_new;
 };
 
 // "A+B C", "A + B C" and "A +B C" all name the sources A and B and the target C.
@@ -77,7 +80,7 @@ std::string shown_prefix(const std::string& search) {
 const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
     std::string device;
     if (names_device(text, &device)) {
-        files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device});
+        files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device, ""});
         return "";
     }
     std::string search;
@@ -88,7 +91,8 @@ const char* expand_source(const std::string& text, std::vector<source_file>* fil
     *wild = *wild || host_fs::has_wild_cards(path.where.last);
     const std::string prefix = shown_prefix(search);
     for (found_file& file : find_files(path.where)) {
-        files->push_back({prefix + file.dos_name, file.dos_name, std::move(file.host_path)});
+        std::string host_name = host::base_name(file.host_path);
+        files->push_back({prefix + file.dos_name, file.dos_name, std::move(file.host_path), std::move(host_name)});
     }
     return "";
 }
@@ -122,20 +126,34 @@ const char* find_target(const std::string& text, copy_target* target) {
             return MSG_CREATION_ERROR;
         }
         target->host_path = host_path_for(where.dir_host, name);
+        target->dir_host_new = where.dir_host;
+        target->dos_name_new = host_fs::upper_text(where.last);
     }
     return "";
+}
+
+// Where the target's name comes from the source, the copy takes the
+// source's host name, so that a long name survives.
+std::string named_after(const std::string& dir_host, const source_file& file) {
+    return host_path_for_copy(dir_host, file.dos_name, file.host_name.empty() ? host_fs::lower_text(file.dos_name) : file.host_name);
 }
 
 // The host path the target gives to one source; "" when a template makes
 // no valid name of it.
 std::string target_path_for(const copy_target& target, const source_file& file) {
     switch (target.kind) {
-        case target_kind::directory: return host_path_for(target.dir_host, file.dos_name);
+        case target_kind::directory: return named_after(target.dir_host, file);
         case target_kind::name_template: {
             const std::string name = name_from_template(file.dos_name, target.pattern);
+            if (name == file.dos_name) return named_after(target.dir_host, file);
             return name.empty() ? std::string() : host_path_for(target.dir_host, name);
         }
         case target_kind::file: break;
+    }
+    // A new file named with the source's own DOS name, as the update copy
+    // names it.
+    if (!target.dos_name_new.empty() && target.dos_name_new == file.dos_name) {
+        return named_after(target.dir_host_new, file);
     }
     return target.host_path;
 }

@@ -45,12 +45,16 @@ const char* path_status_message(path_status status) {
 }
 
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
+    return host_path_for_copy(dir_host, dos_name, host_fs::lower_text(dos_name));
+}
+
+std::string host_path_for_copy(const std::string& dir_host, const std::string& dos_name, const std::string& host_name) {
     std::string device;
     if (names_device(dos_name, &device)) {
         return device;
     }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
-    return host::path_in(dir_host, existing.empty() ? host_fs::lower_text(dos_name) : existing);
+    return host::path_in(dir_host, existing.empty() ? host_name : existing);
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {

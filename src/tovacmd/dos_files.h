@@ -23,6 +23,10 @@ const char* path_status_message(path_status status);
 // name, or the new entry it stands for, in lower case; a device name is the
 // device (names_device).
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name);
+// The same for a copy of the host entry host_name: where no file has the DOS
+// name there, the copy is a new entry of the source's own host name, so a
+// long name survives.
+std::string host_path_for_copy(const std::string& dir_host, const std::string& dos_name, const std::string& host_name);
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);
 bool is_directory_entry(const host_fs::resolved& where);

@@ -114,3 +114,30 @@ TEST_F(pinned_names, pins_of_odd_host_paths_and_names_reach_a_child_and_hold) {
     EXPECT_EQ(errno, ENOENT);
     host_fs::unpin_all();
 }
+
+// Opening a shown name to write: the shown file is emptied and written;
+// once it is gone, nothing is made in its place; a file that took the name
+// since is neither emptied nor written.
+TEST_F(pinned_names, a_shown_name_opened_to_write_reaches_the_shown_file_or_makes_and_cuts_nothing) {
+    const int write_new = O_WRONLY | O_CREAT | O_TRUNC;
+    touch("A.TXT", "shown");
+    touch("B.TXT", "shown");
+    touch("C.TXT", "shown");
+    list();
+    int fd = host_fs::open_entry(path("A.TXT"), write_new, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, "new", 3), 3);
+    close(fd);
+    EXPECT_EQ(content_of(path("A.TXT")), "new");
+
+    ASSERT_EQ(std::remove(path("B.TXT").c_str()), 0);
+    errno = 0;
+    EXPECT_EQ(host_fs::open_entry(path("B.TXT"), write_new, 0644), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(access(path("B.TXT").c_str(), F_OK), -1) << "a file was made in place of the one shown";
+
+    ASSERT_EQ(std::remove(path("C.TXT").c_str()), 0);
+    touch("C.TXT", "another");
+    EXPECT_EQ(host_fs::open_entry(path("C.TXT"), write_new, 0644), -1);
+    EXPECT_EQ(content_of(path("C.TXT")), "another");
+}

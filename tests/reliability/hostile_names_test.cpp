@@ -42,12 +42,6 @@ const std::string HOSTILE_DIR = "\x1b[2Jdir\x07";
 
 bool is_valid_dos_name(const std::string& host) { return host == "a&b" || host == "`x`" || host == "it's"; }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
-    return text;
-}
-
 class hostile_names : public reliability_test {
 protected:
     void SetUp() override {
@@ -138,14 +132,13 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
         EXPECT_EQ(count_of(typed, marker(i)), 1u) << visible(hostile_files()[i]);
     }
 
-    // copy: each file to D: under its DOS name, content whole.
+    // copy: each file to D: under its own host name, content whole.
     batch(*p, "c", "D:", 3);
     std::set<std::string> copied;
     for (size_t i = 0; i < hostile_files().size(); ++i) {
         const std::string& host = hostile_files()[i];
-        const std::string target = lower(dos_name(drive_c(), host));
-        copied.insert(target);
-        EXPECT_EQ(tree.read("d/" + target), tree.read("c/" + host)) << visible(host);
+        copied.insert(host);
+        EXPECT_EQ(tree.read("d/" + host), tree.read("c/" + host)) << visible(host);
     }
     const std::vector<std::string> in_d = tree.names("d");
     EXPECT_EQ(std::set<std::string>(in_d.begin(), in_d.end()), copied);

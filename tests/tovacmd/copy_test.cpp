@@ -268,3 +268,44 @@ TEST_F(interrupted_copy, finished_leaves_the_new_target_whole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy whose name comes from the source keeps the source's host name, so
+// a long name survives and the copy shows the same DOS name.
+TEST_F(copy_command, a_copy_named_after_its_source_keeps_the_long_name) {
+    const std::string long_name = "a very long file name.markdown";
+    const std::string accented = "caf\xc3\xa9.txt";
+    write_file(long_name, "L");
+    write_file(accented, "C");
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("upd").c_str(), 0755), 0);
+    const std::string alias = dos_name_of(long_name);
+    struct row {
+        std::string line;
+        std::string folder;
+    };
+    for (const row& r : {row{"copy " + alias + " sub", "sub"}, row{"copy " + dos_name_of(accented) + " d:", "../d"},
+                         row{"copy *.MAR d:\\", "../d"}, row{"copy " + alias + " upd\\" + alias, "upd"},
+                         row{"copy *.* sub\\*.*", "sub"}}) {
+        const run_result result = run(r.line);
+        EXPECT_EQ(result.status, 0) << r.line << ": " << result.out;
+    }
+    EXPECT_EQ(entries("sub"), (std::set<std::string>{long_name, accented}));
+    EXPECT_EQ(entries("../d"), (std::set<std::string>{long_name, accented}));
+    EXPECT_EQ(entries("upd"), std::set<std::string>{long_name});
+    EXPECT_EQ(read_file("upd/" + long_name), "L");
+    EXPECT_EQ(dos_name_of(long_name, "sub"), alias);
+    // Where the DOS name already names a file in the target, that file is
+    // the target.
+    ASSERT_EQ(mkdir(path("old").c_str(), 0755), 0);
+    std::string plain = alias;
+    for (char& c : plain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    write_file("old/" + plain, "old");
+    ASSERT_EQ(dos_name_of(plain, "old"), alias);
+    EXPECT_EQ(run("copy " + alias + " old").status, 0);
+    EXPECT_EQ(entries("old"), std::set<std::string>{plain});
+    EXPECT_EQ(read_file("old/" + plain), "L");
+}
+
+}  // namespace

@@ -50,11 +50,8 @@ TEST_F(hostile_names, copy_type_and_del_act_on_the_right_file) {
 
         const run_result copied = run("copy   " + alias + "  D:");
         EXPECT_EQ(copied.status, 0) << alias << ": " << copied.out;
-        std::string lower = alias;
-        for (char& c : lower) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        EXPECT_EQ(read_file("../d/" + lower), content) << alias;
+        // The copy keeps the host name, hostile as it is.
+        EXPECT_EQ(read_file("../d/" + std::string(name)), content) << alias;
 
         const run_result deleted = run("del    " + alias + "  ");
         EXPECT_EQ(deleted.status, 0) << alias;
