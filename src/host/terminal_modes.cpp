@@ -117,7 +117,8 @@ struct replaced_actions {
 
 replaced_actions install_handlers() {
     replaced_actions replaced;
-    for (size_t i = 0; i < ENDING_COUNT; ++i) replaced.actions[i] = install(ENDING_SIGNALS[i], on_fatal_signal, SA_RESETHAND);
+    for (size_t i = 0; i < ENDING_COUNT; ++i)
+        replaced.actions[i] = install(ENDING_SIGNALS[i], on_fatal_signal, SA_RESETHAND);
     replaced.actions[ENDING_COUNT] = install(SIGTSTP, on_stop, SA_RESTART);
     return replaced;
 }

@@ -135,7 +135,8 @@ const char* find_target(const std::string& text, copy_target* target) {
 // Where the target's name comes from the source, the copy takes the
 // source's host name, so that a long name survives.
 std::string named_after(const std::string& dir_host, const source_file& file) {
-    return host_path_for_copy(dir_host, file.dos_name, file.host_name.empty() ? host_fs::lower_text(file.dos_name) : file.host_name);
+    return host_path_for_copy(dir_host, file.dos_name,
+                              file.host_name.empty() ? host_fs::lower_text(file.dos_name) : file.host_name);
 }
 
 // The host path the target gives to one source; "" when a template makes
