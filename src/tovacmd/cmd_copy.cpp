@@ -34,9 +34,9 @@ enum class target_kind { directory, name_template, file };
 
 struct copy_target {
     target_kind kind = target_kind::file;
-    std::string dir_host;   // directory and name_template
-    std::string pattern;    // name_template
-    std::string host_path;  // file
+    std::string dir_host;      // directory and name_template
+    std::string pattern;       // name_template
+    std::string host_path;     // file
     std::string dir_host_new;  // file not there yet: its folder, and the DOS name typed
     std::string dos_name_new;
 };
