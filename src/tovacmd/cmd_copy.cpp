@@ -70,7 +70,7 @@ const char* parse_params(const command_args& args, copy_params* params) {
 
 std::string shown_prefix(const std::string& search) {
     const size_t cut = search.find_last_of(":\\");
-    return cut == std::string::npos ? std::string() : upper_ascii(search.substr(0, cut + 1));
+    return cut == std::string::npos ? std::string() : host_fs::upper_text(search.substr(0, cut + 1));
 }
 
 // The files one source part names; the message when its drive or
@@ -78,7 +78,7 @@ std::string shown_prefix(const std::string& search) {
 const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
     std::string device;
     if (names_device(text, &device)) {
-        files->push_back({upper_ascii(text), upper_ascii(text), device, ""});
+        files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device, ""});
         return "";
     }
     std::string search;
@@ -137,7 +137,7 @@ std::string copy_path_in(const std::string& dir_host, const std::string& dos_nam
     if (dos_name.empty()) {
         return {};
     }
-    const bool keeps_name = upper_ascii(dos_name) == upper_ascii(file.dos_name);
+    const bool keeps_name = host_fs::upper_text(dos_name) == host_fs::upper_text(file.dos_name);
     return host_path_for(dir_host, dos_name, keeps_name ? file.host_name : std::string());
 }
 

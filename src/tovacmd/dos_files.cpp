@@ -2,8 +2,8 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_device.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
 #include <cerrno>
@@ -61,7 +61,7 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
         errno == ENOENT) {
         return host::path_in(dir_host, new_host_name);
     }
-    return host::path_in(dir_host, lower_ascii(dos_name));
+    return host::path_in(dir_host, host_fs::lower_text(dos_name));
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <string>
 
 #include "dos/dos.h"
+#include "host_fs/host_fs.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
 
@@ -229,8 +229,7 @@ TEST_F(update_batch, the_file_holding_the_dos_name_is_the_one_replaced) {
     const std::string host = "a very long file name.markdown";
     source("c/work/" + host);
     const std::string alias = tree.dos_name("c/work/" + host);
-    std::string holder = alias;
-    for (char& c : holder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string holder = host_fs::lower_text(alias);
     old_copy("b/" + holder, STAMP - DAY);
     ASSERT_EQ(tree.dos_name("b/" + holder), alias);
 

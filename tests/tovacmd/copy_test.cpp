@@ -2,6 +2,8 @@
 // failures, and a target that is never left half written.
 #include "tovacmd_fixture.h"
 
+#include "host_fs/host_fs.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -220,13 +222,6 @@ std::string dir_form(const std::string& dos_name) {
     return dot == std::string::npos ? base : base + dos_name.substr(dot + 1);
 }
 
-std::string lower_text(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 const char* const LONG_NAME = "a very long file name.markdown";
 const char* const UTF8_NAME = "caf\xc3\xa9.txt";
 
@@ -280,14 +275,14 @@ TEST_F(copy_command, the_entry_that_holds_the_dos_name_is_the_one_replaced) {
          {"copy " + alias + " T", std::string("copy *.MAR T"), "copy " + alias + "  T\\" + alias}) {
         std::filesystem::remove_all(path("t"));
         ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
-        const std::string holder = "t/" + lower_text(alias);
+        const std::string holder = "t/" + host_fs::lower_text(alias);
         write_file(holder, "old");
         ASSERT_EQ(chmod(path(holder).c_str(), 0640), 0);
-        ASSERT_EQ(dos_name_of(lower_text(alias), "t"), alias);
+        ASSERT_EQ(dos_name_of(host_fs::lower_text(alias), "t"), alias);
 
         const run_result result = run(line);
         EXPECT_EQ(result.status, 0) << line << ": " << result.out;
-        EXPECT_EQ(entries("t"), std::set<std::string>{lower_text(alias)}) << line;
+        EXPECT_EQ(entries("t"), std::set<std::string>{host_fs::lower_text(alias)}) << line;
         EXPECT_EQ(read_file(holder), "new") << line;
         EXPECT_EQ(stat_of(holder).st_mode & 07777, 0640u) << line;
     }
@@ -301,7 +296,7 @@ TEST_F(copy_command, an_entry_of_the_host_name_under_another_dos_name_is_left_al
     write_file(std::string("t/") + LONG_NAME, "keep me");
     const std::string alias_in_t = dos_name_of(LONG_NAME, "t");
     // Here a plain 8.3 name holds that alias, so the long name gets another.
-    write_file(lower_text(alias_in_t), "holder");
+    write_file(host_fs::lower_text(alias_in_t), "holder");
     write_file(LONG_NAME, "new");
     const std::string alias = dos_name_of(LONG_NAME);
     ASSERT_NE(alias, alias_in_t);
@@ -309,8 +304,8 @@ TEST_F(copy_command, an_entry_of_the_host_name_under_another_dos_name_is_left_al
     const run_result result = run("copy " + alias + " T");
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(read_file(std::string("t/") + LONG_NAME), "keep me");
-    EXPECT_EQ(read_file("t/" + lower_text(alias)), "new");
-    EXPECT_EQ(entries("t"), (std::set<std::string>{LONG_NAME, lower_text(alias)}));
+    EXPECT_EQ(read_file("t/" + host_fs::lower_text(alias)), "new");
+    EXPECT_EQ(entries("t"), (std::set<std::string>{LONG_NAME, host_fs::lower_text(alias)}));
 }
 
 // A name formed by a template from the DOS name stays that DOS name, and a
@@ -320,7 +315,7 @@ TEST_F(copy_command, a_formed_name_or_the_same_folder_keeps_the_dos_rules) {
     const std::string alias = dos_name_of(LONG_NAME);
     ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
     EXPECT_EQ(run("copy *.MAR T\\*.BAK").status, 0);
-    const std::string formed = lower_text(alias.substr(0, alias.find('.'))) + ".bak";
+    const std::string formed = host_fs::lower_text(alias.substr(0, alias.find('.'))) + ".bak";
     EXPECT_EQ(entries("t"), std::set<std::string>{formed});
     EXPECT_EQ(read_file("t/" + formed), "long");
 
@@ -416,7 +411,7 @@ TEST_F(copy_command, a_copy_named_after_its_source_keeps_the_long_name) {
     // Where the DOS name already names a file in the target, that file is
     // the target.
     ASSERT_EQ(mkdir(path("old").c_str(), 0755), 0);
-    const std::string plain = lower_text(alias);
+    const std::string plain = host_fs::lower_text(alias);
     write_file("old/" + plain, "old");
     ASSERT_EQ(dos_name_of(plain, "old"), alias);
     EXPECT_EQ(run("copy " + alias + " old").status, 0);
