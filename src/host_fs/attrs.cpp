@@ -239,8 +239,7 @@ bool set_attributes_at(const std::string& host_path, const std::string& host_nam
     const int stored = stored_attributes(host_path);
     const uint8_t unstored = S_ISDIR(st.stx_mode) ? 0 : ATTR_ARCHIVE;
     const uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
-    const uint8_t forced =
-        (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
+    const uint8_t forced = (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
     const uint8_t kept = attr & KEPT_IN_XATTR;
     const bool write_xattr = (kept | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;

@@ -34,9 +34,15 @@ namespace {
 // where the file system keeps one, tells the new file from the old.
 using identity = file_identity;
 
+// The folders the pins were found in: one listing reads one, so a pin
+// refers to its folder rather than holding the path again.
+struct listed_folder {
+    std::string path;  // the host path the listing read
+    identity id;
+};
+
 struct pin {
-    std::string dir_path;  // the host path the listing read
-    identity dir;
+    uint32_t folder;  // in folders
     std::string dos_name;
     std::string host_name;
     identity entry;
@@ -47,6 +53,16 @@ struct pin {
 // environment from growing the table.
 constexpr size_t MAX_PINS = 1024;
 std::vector<pin> pins;
+std::vector<listed_folder> folders;
+
+// The folder of that path and identity in the table, added when new.
+uint32_t folder_of(const std::string& path, const identity& id) {
+    for (size_t i = folders.size(); i > 0; --i) {
+        if (folders[i - 1].path == path && folders[i - 1].id == id) return static_cast<uint32_t>(i - 1);
+    }
+    folders.push_back(listed_folder{path, id});
+    return static_cast<uint32_t>(folders.size() - 1);
+}
 
 bool identity_of(const std::string& path, identity* id, bool follow) {
     struct statx st;
@@ -68,11 +84,13 @@ bool identity_of_fd(int fd, identity* id) {
 std::string listed_dir;
 identity listed_dir_identity;
 bool listed_dir_known = false;
+uint32_t listed_folder_index = 0;
 
 // Whether the pin speaks for the folder found at dir_path: the listed folder
 // itself, or its path (now perhaps another folder's).
 bool pin_covers(const pin& p, const std::string& dir_path, bool dir_known, const identity& dir) {
-    return p.dir_path == dir_path || (dir_known && p.dir == dir);
+    const listed_folder& f = folders[p.folder];
+    return f.path == dir_path || (dir_known && f.id == dir);
 }
 
 int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
@@ -87,6 +105,7 @@ int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
 
 void unpin_all() {
     pins.clear();
+    folders.clear();
     listed_dir_known = false;
 }
 
@@ -98,10 +117,11 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
         listed_dir = host_dir;
         listed_dir_known = identity_of(host_dir, &listed_dir_identity, true);
         if (!listed_dir_known) return;
+        listed_folder_index = folder_of(host_dir, listed_dir_identity);
     }
+    if (pins.capacity() == 0) pins.reserve(128);
     pin p;
-    p.dir_path = host_dir;
-    p.dir = listed_dir_identity;
+    p.folder = listed_folder_index;
     p.entry = entry.identity;
     p.target = entry.target;
     p.dos_name = dos_name;
@@ -117,7 +137,7 @@ bool pin_holds(const std::string& host_dir, const std::string& dos_name, const s
         if (p.dos_name != dos_name || !pin_covers(p, host_dir, dir_known, dir)) continue;
         // Through the listed folder only, and then only the listed entry.
         identity entry;
-        return dir_known && p.dir == dir && identity_of(host_path, &entry, false) && entry == p.entry;
+        return dir_known && folders[p.folder].id == dir && identity_of(host_path, &entry, false) && entry == p.entry;
     }
     return true;
 }
@@ -141,7 +161,7 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
             break;
         }
     }
-    if (wanted != nullptr && !(dir_known && wanted->dir == dir)) {
+    if (wanted != nullptr && !(dir_known && folders[wanted->folder].id == dir)) {
         close(dir_fd);
         errno = ENOENT;  // the path leads to another folder now
         return -1;
@@ -241,8 +261,8 @@ std::string pins_for_child() {
     // led to, the host name.
     std::string text;
     for (const pin& p : pins) {
-        append_identity(&text, p.dir);
-        append_counted(&text, p.dir_path, ':');
+        append_identity(&text, folders[p.folder].id);
+        append_counted(&text, folders[p.folder].path, ':');
         text += p.dos_name;
         text += ':';
         append_identity(&text, p.entry);
@@ -253,17 +273,19 @@ std::string pins_for_child() {
 }
 
 void pins_from_text(const char* text) {
-    pins.clear();
+    unpin_all();
     if (text == nullptr) return;
     // A malformed entry ends the reading: what came before it stands.
     const char* p = text;
     while (*p != 0 && pins.size() < MAX_PINS) {
         pin entry;
-        if (!read_identity(&p, &entry.dir) || !read_counted(&p, &entry.dir_path, ':') ||
+        listed_folder folder;
+        if (!read_identity(&p, &folder.id) || !read_counted(&p, &folder.path, ':') ||
             !read_dos_name(&p, &entry.dos_name) || !read_identity(&p, &entry.entry) ||
             !read_identity(&p, &entry.target) || !read_counted(&p, &entry.host_name, ';')) {
             return;
         }
+        entry.folder = folder_of(folder.path, folder.id);
         pins.push_back(std::move(entry));
     }
 }

@@ -34,9 +34,9 @@ enum class target_kind { directory, name_template, file };
 
 struct copy_target {
     target_kind kind = target_kind::file;
-    std::string dir_host;   // directory and name_template
-    std::string pattern;    // name_template
-    std::string host_path;  // file
+    std::string dir_host;      // directory and name_template
+    std::string pattern;       // name_template
+    std::string host_path;     // file
     std::string dir_host_new;  // file not there yet: its folder, and the DOS name typed
     std::string dos_name_new;
 };
@@ -72,7 +72,7 @@ const char* parse_params(const command_args& args, copy_params* params) {
 
 std::string shown_prefix(const std::string& search) {
     const size_t cut = search.find_last_of(":\\");
-    return cut == std::string::npos ? std::string() : upper_ascii(search.substr(0, cut + 1));
+    return cut == std::string::npos ? std::string() : host_fs::upper_text(search.substr(0, cut + 1));
 }
 
 // The files one source part names; the message when its drive or
@@ -80,7 +80,7 @@ std::string shown_prefix(const std::string& search) {
 const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
     std::string device;
     if (names_device(text, &device)) {
-        files->push_back({upper_ascii(text), upper_ascii(text), device, ""});
+        files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device, ""});
         return "";
     }
     std::string search;
@@ -127,7 +127,7 @@ const char* find_target(const std::string& text, copy_target* target) {
         }
         target->host_path = host_path_for(where.dir_host, name);
         target->dir_host_new = where.dir_host;
-        target->dos_name_new = upper_ascii(where.last);
+        target->dos_name_new = host_fs::upper_text(where.last);
     }
     return "";
 }
@@ -135,7 +135,8 @@ const char* find_target(const std::string& text, copy_target* target) {
 // Where the target's name comes from the source, the copy takes the
 // source's host name, so that a long name survives.
 std::string named_after(const std::string& dir_host, const source_file& file) {
-    return host_path_for_copy(dir_host, file.dos_name, file.host_name.empty() ? lower_ascii(file.dos_name) : file.host_name);
+    return host_path_for_copy(dir_host, file.dos_name,
+                              file.host_name.empty() ? host_fs::lower_text(file.dos_name) : file.host_name);
 }
 
 // The host path the target gives to one source; "" when a template makes

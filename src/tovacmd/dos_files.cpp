@@ -2,8 +2,8 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_device.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
 #include <sys/stat.h>
@@ -45,7 +45,7 @@ const char* path_status_message(path_status status) {
 }
 
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
-    return host_path_for_copy(dir_host, dos_name, lower_ascii(dos_name));
+    return host_path_for_copy(dir_host, dos_name, host_fs::lower_text(dos_name));
 }
 
 std::string host_path_for_copy(const std::string& dir_host, const std::string& dos_name, const std::string& host_name) {
