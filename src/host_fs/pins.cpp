@@ -52,7 +52,25 @@ struct pin {
 // A listing holds at most 99 entries; the bound only keeps a hostile
 // environment from growing the table.
 constexpr size_t MAX_PINS = 1024;
-std::vector<pin> pins;
+// The pins of the latest listing. Every refresh pins its names again, so
+// the records, and the room of their texts, are kept and written over
+// rather than freed and made anew each time.
+struct pin_table {
+    std::vector<pin> slots;
+    size_t count = 0;
+
+    pin* begin() { return slots.data(); }
+    pin* end() { return slots.data() + count; }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    void clear() { count = 0; }
+    pin& add() {
+        if (count == slots.size()) slots.emplace_back();
+        return slots[count++];
+    }
+    void drop_last() { --count; }
+};
+pin_table pins;
 std::vector<listed_folder> folders;
 
 // The folder of that path and identity in the table, added when new.
@@ -119,14 +137,12 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
         if (!listed_dir_known) return;
         listed_folder_index = folder_of(host_dir, listed_dir_identity);
     }
-    if (pins.capacity() == 0) pins.reserve(128);
-    pin p;
+    pin& p = pins.add();
     p.folder = listed_folder_index;
     p.entry = entry.identity;
     p.target = entry.target;
     p.dos_name = dos_name;
     p.host_name = host_name;
-    pins.push_back(std::move(p));
 }
 
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
@@ -278,15 +294,15 @@ void pins_from_text(const char* text) {
     // A malformed entry ends the reading: what came before it stands.
     const char* p = text;
     while (*p != 0 && pins.size() < MAX_PINS) {
-        pin entry;
+        pin& entry = pins.add();
         listed_folder folder;
         if (!read_identity(&p, &folder.id) || !read_counted(&p, &folder.path, ':') ||
             !read_dos_name(&p, &entry.dos_name) || !read_identity(&p, &entry.entry) ||
             !read_identity(&p, &entry.target) || !read_counted(&p, &entry.host_name, ';')) {
+            pins.drop_last();
             return;
         }
         entry.folder = folder_of(folder.path, folder.id);
-        pins.push_back(std::move(entry));
     }
 }
 

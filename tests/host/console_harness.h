@@ -224,8 +224,16 @@ struct foreground_job {
     ~foreground_job() {
         for (int* fd : {&results.read_end, &shell.read_end, &go.read_end, &go.write_end}) close_fd(*fd);
     }
-    // Whether the shell saw the program stop.
-    bool stopped() { return read_lines(shell.read_end, 1) == std::vector<std::string>{"stopped"}; }
+    // Whether the shell saw the program stop, with the terminal back in the
+    // modes it had at start.
+    bool stopped_in_start_modes() {
+        return read_lines(shell.read_end, 1) == std::vector<std::string>{"stopped"} && term.at_start_modes();
+    }
+    // Continues the program; whether it takes key mode again.
+    bool continued_in_key_mode() {
+        kill(program, SIGCONT);
+        return term.wait_until(&pty::in_key_mode);
+    }
 };
 
 }  // namespace console_harness

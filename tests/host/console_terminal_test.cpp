@@ -85,10 +85,8 @@ void stop_and_continue(bool stop_inside_change) {
         ASSERT_TRUE(job.term.wait_until(&pty::in_key_mode));
         kill(job.program, SIGTSTP);
     }
-    EXPECT_TRUE(job.stopped());
-    EXPECT_TRUE(job.term.at_start_modes());
-    kill(job.program, SIGCONT);
-    ASSERT_TRUE(job.term.wait_until(&pty::in_key_mode));
+    EXPECT_TRUE(job.stopped_in_start_modes());
+    ASSERT_TRUE(job.continued_in_key_mode());
     job.term.type("\x1b[A");
     EXPECT_EQ(read_lines(job.results.read_end, 2), (std::vector<std::string>{"0", "72"}));
     kill(job.program, SIGKILL);

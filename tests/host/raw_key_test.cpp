@@ -52,10 +52,8 @@ TEST(raw_key, a_stop_during_the_read_hands_the_terminal_back) {
     ASSERT_GT(job.program, 0);
     ASSERT_TRUE(job.term.wait_until(&pty::in_key_mode));
     kill(job.program, SIGTSTP);
-    EXPECT_TRUE(job.stopped());
-    EXPECT_TRUE(job.term.at_start_modes());
-    kill(job.program, SIGCONT);
-    ASSERT_TRUE(job.term.wait_until(&pty::in_key_mode));
+    EXPECT_TRUE(job.stopped_in_start_modes());
+    ASSERT_TRUE(job.continued_in_key_mode());
     job.term.type("k");
     EXPECT_EQ(read_lines(job.results.read_end, 2), (std::vector<std::string>{"107", "default"}));
     EXPECT_TRUE(job.term.wait_until(&pty::at_start_modes));
