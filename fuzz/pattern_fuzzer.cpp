@@ -3,7 +3,7 @@
 // "?" matches one character or the end of the field; a blank matches only
 // the end of the field; letters match in either case; a pattern without a
 // dot has an empty extension; trailing blanks do not count; an empty
-// pattern matches nothing. Names are what a listing holds: valid upper-case
+// pattern, or one with a second dot, matches nothing. Names are what a listing holds: valid upper-case
 // 8.3 names, "." and "..".
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -46,8 +46,9 @@ bool match_model(std::string pattern, const std::string& name) {
     if (pattern.empty()) return false;
     const size_t dot = pattern.find('.');
     const std::string base = pattern.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : pattern.substr(dot + 1);
-    ext = ext.substr(0, ext.find('.'));
+    const std::string ext = dot == std::string::npos ? "" : pattern.substr(dot + 1);
+    // After the extension nothing may follow: a second dot matches nothing.
+    if (ext.find('.') != std::string::npos) return false;
     // "." and ".." are their whole base, with no extension.
     const size_t name_dot = name == "." || name == ".." ? std::string::npos : name.find('.');
     const std::string name_base = name.substr(0, name_dot);

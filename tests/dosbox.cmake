@@ -67,3 +67,17 @@ target_compile_definitions(dosbox_fat_image_tests PRIVATE
 target_link_libraries(dosbox_fat_image_tests PRIVATE tova_test_support GTest::gtest_main)
 add_dependencies(dosbox_fat_image_tests tova_com tova_probe_com tova_log21_com)
 gtest_discover_tests(dosbox_fat_image_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# Search patterns typed at `w` on both builds: TOVA.COM on a FAT image and
+# the host's tova on a folder of the same names, each against what DOS
+# finds, worked out from the image's entries.
+add_executable(dosbox_path_parity_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dosbox/path_parity_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dosbox/fat_image.cpp)
+target_compile_definitions(dosbox_path_parity_tests PRIVATE
+  RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
+  TOVA_COM_PATH="${TOVA_COM}"
+  LOG21_COM_PATH="${TOVA_DOS_LOG21}")
+target_link_libraries(dosbox_path_parity_tests PRIVATE tova_test_support GTest::gtest_main)
+add_dependencies(dosbox_path_parity_tests tova tovacmd tova_com tova_log21_com)
+gtest_discover_tests(dosbox_path_parity_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

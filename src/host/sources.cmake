@@ -1,4 +1,5 @@
-# Host helpers tova's machine and tovacmd share: processes, descriptors, paths.
+# Host helpers tova's machine and tovacmd share: processes, descriptors, paths,
+# the terminal's modes and the raw key read.
 set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.h
@@ -6,4 +7,6 @@ set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paths.h
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process.h
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.h
 )

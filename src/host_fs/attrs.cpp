@@ -29,6 +29,9 @@ constexpr char VOLUME_XATTR_NAME[] = "system.ntfs_attrib_be";
 constexpr uint8_t KEPT_IN_XATTR = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
 constexpr uint8_t KEPT_BY_VOLUME = ATTR_READ_ONLY | KEPT_IN_XATTR;
 constexpr mode_t WRITE_BITS = S_IWUSR | S_IWGRP | S_IWOTH;
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x4000U
+#endif
 
 bool refuses_xattrs(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
 
@@ -74,7 +77,7 @@ bool write_volume_word(const std::string& host_path, uint32_t word) {
 
 // Whether the entry's volume holds DOS attributes itself. Over FUSE every
 // extended attribute read is costly, so the answer is kept per mount
-// (device and mount id, as both are reused only apart) once a read says
+// (device and mount id, the kernel's unique one where it has it) once a read says
 // it plainly: the volume's word, or a file system without such words.
 struct volume_answer {
     uint64_t dev = 0;
@@ -86,7 +89,7 @@ bool volume_holds_attributes(const struct statx& st, const std::string& host_pat
     static volume_answer known[8];
     static unsigned next = 0;
     const uint64_t dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
-    const uint64_t mount = (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0;
+    const uint64_t mount = (st.stx_mask & (STATX_MNT_ID | STATX_MNT_ID_UNIQUE)) ? st.stx_mnt_id : 0;
     for (const volume_answer& a : known) {
         if (a.dev == dev && a.mount == mount && (a.dev | a.mount) != 0) return a.holds;
     }
@@ -142,9 +145,6 @@ file_identity identity_from_statx(const struct statx& st) {
 
 namespace {
 
-#ifndef STATX_MNT_ID_UNIQUE
-#define STATX_MNT_ID_UNIQUE 0x4000U
-#endif
 // A mount id never reused where the kernel gives one.
 constexpr unsigned STAT_MASK = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID_UNIQUE;
 
@@ -239,8 +239,7 @@ bool set_attributes_at(const std::string& host_path, const std::string& host_nam
     const int stored = stored_attributes(host_path);
     const uint8_t unstored = S_ISDIR(st.stx_mode) ? 0 : ATTR_ARCHIVE;
     const uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
-    const uint8_t forced =
-        (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
+    const uint8_t forced = (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
     const uint8_t kept = attr & KEPT_IN_XATTR;
     const bool write_xattr = (kept | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;

@@ -16,7 +16,7 @@ constexpr uint32_t DOS_BITS = 0x37;  // read-only, hidden, system, directory, ar
 constexpr uint32_t VALID_ATTRIB = 0x1;
 
 struct record {
-    std::string_view hex;   // without its zero byte
+    std::string_view hex;  // without its zero byte
     uint16_t version = 0;
     std::string_view body;  // from the 4-aligned start to the end
 };
@@ -72,8 +72,8 @@ std::optional<record> parse_record(std::string_view value) {
     size_t at = (zero + 2) & ~size_t{1};
     if (at + 4 > value.size()) return std::nullopt;
     r.version = static_cast<uint16_t>(static_cast<uint8_t>(value[at]) | (static_cast<uint8_t>(value[at + 1]) << 8));
-    const uint16_t level =
-        static_cast<uint16_t>(static_cast<uint8_t>(value[at + 2]) | (static_cast<uint8_t>(value[at + 3]) << 8));
+    const uint16_t level = static_cast<uint16_t>(static_cast<uint8_t>(value[at + 2]) |
+                                                 (static_cast<uint8_t>(value[at + 3]) << 8));
     if (level != r.version || body_size(r.version) == 0) return std::nullopt;
     at = (at + 4 + 3) & ~size_t{3};
     if (at > value.size() || value.size() - at < body_size(r.version)) return std::nullopt;
@@ -112,7 +112,8 @@ std::optional<std::string> dosattrib_with_bits(std::string_view value, uint8_t b
     }
     std::string body(r->body);
     const size_t at = attrib_offset(r->version);
-    const uint32_t old = has_valid_flags(r->version) && (load32(body) & VALID_ATTRIB) == 0 ? 0 : load32(body.substr(at));
+    const uint32_t old = has_valid_flags(r->version) && (load32(body) & VALID_ATTRIB) == 0 ? 0
+                                                                                           : load32(body.substr(at));
     const uint32_t updated = (old & ~DOS_BITS) | (bits & DOS_BITS);
     store32(body, at, updated);
     if (has_valid_flags(r->version)) store32(body, 0, load32(body) | VALID_ATTRIB);

@@ -114,6 +114,11 @@ bool pattern_matches(const std::string& pattern, const std::string& dos_name);
 
 bool has_wild_cards(std::string_view text);
 
+// Text with its ASCII letters in upper or in lower case, as DOS folds names;
+// other bytes unchanged.
+std::string upper_text(std::string_view text);
+std::string lower_text(std::string_view text);
+
 // Whether the pattern matches every name, as "*.*" does.
 bool matches_every_name(const std::string& pattern);
 

@@ -137,8 +137,6 @@ size_t alias_text(family_key family, unsigned slot, char* out);
 size_t family_prefix_length(family_key family);
 
 char upper_ascii(char c);
-std::string upper_text(const std::string& text);
-std::string lower_text(const std::string& text);
 // A volume label as DOS holds it: upper case, and each character a label
 // may not hold (a control character, a byte outside ASCII, a separator)
 // as "_", so that no label can act on the terminal it is shown on.

@@ -75,14 +75,14 @@ family_key pack_family(std::string_view prefix, std::string_view ext) {
 
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string upper_text(const std::string& text) {
-    std::string out = text;
+std::string upper_text(std::string_view text) {
+    std::string out(text);
     for (char& c : out) c = upper_ascii(c);
     return out;
 }
 
-std::string lower_text(const std::string& text) {
-    std::string out = text;
+std::string lower_text(std::string_view text) {
+    std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }

@@ -34,9 +34,15 @@ namespace {
 // where the file system keeps one, tells the new file from the old.
 using identity = file_identity;
 
+// The folders the pins were found in: one listing reads one, so a pin
+// refers to its folder rather than holding the path again.
+struct listed_folder {
+    std::string path;  // the host path the listing read
+    identity id;
+};
+
 struct pin {
-    std::string dir_path;  // the host path the listing read
-    identity dir;
+    uint32_t folder;  // in folders
     std::string dos_name;
     std::string host_name;
     identity entry;
@@ -46,7 +52,35 @@ struct pin {
 // A listing holds at most 99 entries; the bound only keeps a hostile
 // environment from growing the table.
 constexpr size_t MAX_PINS = 1024;
-std::vector<pin> pins;
+// The pins of the latest listing. Every refresh pins its names again, so
+// the records, and the room of their texts, are kept and written over
+// rather than freed and made anew each time.
+struct pin_table {
+    std::vector<pin> slots;
+    size_t count = 0;
+
+    pin* begin() { return slots.data(); }
+    pin* end() { return slots.data() + count; }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    void clear() { count = 0; }
+    pin& add() {
+        if (count == slots.size()) slots.emplace_back();
+        return slots[count++];
+    }
+    void drop_last() { --count; }
+};
+pin_table pins;
+std::vector<listed_folder> folders;
+
+// The folder of that path and identity in the table, added when new.
+uint32_t folder_of(const std::string& path, const identity& id) {
+    for (size_t i = folders.size(); i > 0; --i) {
+        if (folders[i - 1].path == path && folders[i - 1].id == id) return static_cast<uint32_t>(i - 1);
+    }
+    folders.push_back(listed_folder{path, id});
+    return static_cast<uint32_t>(folders.size() - 1);
+}
 
 bool identity_of(const std::string& path, identity* id, bool follow) {
     struct statx st;
@@ -68,11 +102,13 @@ bool identity_of_fd(int fd, identity* id) {
 std::string listed_dir;
 identity listed_dir_identity;
 bool listed_dir_known = false;
+uint32_t listed_folder_index = 0;
 
 // Whether the pin speaks for the folder found at dir_path: the listed folder
 // itself, or its path (now perhaps another folder's).
 bool pin_covers(const pin& p, const std::string& dir_path, bool dir_known, const identity& dir) {
-    return p.dir_path == dir_path || (dir_known && p.dir == dir);
+    const listed_folder& f = folders[p.folder];
+    return f.path == dir_path || (dir_known && f.id == dir);
 }
 
 int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
@@ -87,6 +123,7 @@ int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
 
 void unpin_all() {
     pins.clear();
+    folders.clear();
     listed_dir_known = false;
 }
 
@@ -98,15 +135,14 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
         listed_dir = host_dir;
         listed_dir_known = identity_of(host_dir, &listed_dir_identity, true);
         if (!listed_dir_known) return;
+        listed_folder_index = folder_of(host_dir, listed_dir_identity);
     }
-    pin p;
-    p.dir_path = host_dir;
-    p.dir = listed_dir_identity;
+    pin& p = pins.add();
+    p.folder = listed_folder_index;
     p.entry = entry.identity;
     p.target = entry.target;
     p.dos_name = dos_name;
     p.host_name = host_name;
-    pins.push_back(std::move(p));
 }
 
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
@@ -117,7 +153,7 @@ bool pin_holds(const std::string& host_dir, const std::string& dos_name, const s
         if (p.dos_name != dos_name || !pin_covers(p, host_dir, dir_known, dir)) continue;
         // Through the listed folder only, and then only the listed entry.
         identity entry;
-        return dir_known && p.dir == dir && identity_of(host_path, &entry, false) && entry == p.entry;
+        return dir_known && folders[p.folder].id == dir && identity_of(host_path, &entry, false) && entry == p.entry;
     }
     return true;
 }
@@ -141,7 +177,7 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
             break;
         }
     }
-    if (wanted != nullptr && !(dir_known && wanted->dir == dir)) {
+    if (wanted != nullptr && !(dir_known && folders[wanted->folder].id == dir)) {
         close(dir_fd);
         errno = ENOENT;  // the path leads to another folder now
         return -1;
@@ -241,8 +277,8 @@ std::string pins_for_child() {
     // led to, the host name.
     std::string text;
     for (const pin& p : pins) {
-        append_identity(&text, p.dir);
-        append_counted(&text, p.dir_path, ':');
+        append_identity(&text, folders[p.folder].id);
+        append_counted(&text, folders[p.folder].path, ':');
         text += p.dos_name;
         text += ':';
         append_identity(&text, p.entry);
@@ -253,18 +289,20 @@ std::string pins_for_child() {
 }
 
 void pins_from_text(const char* text) {
-    pins.clear();
+    unpin_all();
     if (text == nullptr) return;
     // A malformed entry ends the reading: what came before it stands.
     const char* p = text;
     while (*p != 0 && pins.size() < MAX_PINS) {
-        pin entry;
-        if (!read_identity(&p, &entry.dir) || !read_counted(&p, &entry.dir_path, ':') ||
+        pin& entry = pins.add();
+        listed_folder folder;
+        if (!read_identity(&p, &folder.id) || !read_counted(&p, &folder.path, ':') ||
             !read_dos_name(&p, &entry.dos_name) || !read_identity(&p, &entry.entry) ||
             !read_identity(&p, &entry.target) || !read_counted(&p, &entry.host_name, ';')) {
+            pins.drop_last();
             return;
         }
-        pins.push_back(std::move(entry));
+        entry.folder = folder_of(folder.path, folder.id);
     }
 }
 

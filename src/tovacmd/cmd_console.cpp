@@ -1,6 +1,6 @@
 // ECHO, CLS and VER: the commands that only write.
+#include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
@@ -22,7 +22,7 @@ int cmd_echo(const std::string& tail) {
         return 0;
     }
     if (is_delimiter(tail[0])) {
-        const std::string word = upper_ascii(text.substr(text.find_first_not_of(" \t")));
+        const std::string word = host_fs::upper_text(text.substr(text.find_first_not_of(" \t")));
         const std::string trimmed = word.substr(0, word.find_last_not_of(" \t") + 1);
         if (trimmed == "ON" || trimmed == "OFF") {
             return 0;  // no batch file runs here: there is nothing to echo or not

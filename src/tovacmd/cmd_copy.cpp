@@ -22,7 +22,7 @@ struct source_file {
     std::string shown;  // as COPY lists it: the typed path, then the DOS name
     std::string dos_name;
     std::string host_path;
-    std::string host_name;  // a copy named after the source takes it; "" for a device
+    std::string host_name;  // "" for a device
 };
 
 struct copy_params {
@@ -30,15 +30,13 @@ struct copy_params {
     std::string target;                // "" when none is given
 };
 
-enum class target_kind { directory, name_template, file };
+enum class target_kind { directory, name_template, new_file, file };
 
 struct copy_target {
     target_kind kind = target_kind::file;
-    std::string dir_host;   // directory and name_template
-    std::string pattern;    // name_template
+    std::string dir_host;   // directory, name_template and new_file
+    std::string pattern;    // name_template; the DOS name for new_file
     std::string host_path;  // file
-    std::string dir_host_new;  // file not there yet: its folder, and the DOS name typed
-    std::string dos_name_new;
 };
 
 // "A+B C", "A + B C" and "A +B C" all name the sources A and B and the target C.
@@ -72,7 +70,7 @@ const char* parse_params(const command_args& args, copy_params* params) {
 
 std::string shown_prefix(const std::string& search) {
     const size_t cut = search.find_last_of(":\\");
-    return cut == std::string::npos ? std::string() : upper_ascii(search.substr(0, cut + 1));
+    return cut == std::string::npos ? std::string() : host_fs::upper_text(search.substr(0, cut + 1));
 }
 
 // The files one source part names; the message when its drive or
@@ -80,7 +78,7 @@ std::string shown_prefix(const std::string& search) {
 const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
     std::string device;
     if (names_device(text, &device)) {
-        files->push_back({upper_ascii(text), upper_ascii(text), device, ""});
+        files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device, ""});
         return "";
     }
     std::string search;
@@ -121,39 +119,37 @@ const char* find_target(const std::string& text, copy_target* target) {
     } else if (where.exists) {
         target->host_path = where.host_path;
     } else {
-        const std::string name = name_for_new_entry(where.last);
-        if (name.empty()) {
+        target->kind = target_kind::new_file;
+        target->dir_host = where.dir_host;
+        target->pattern = name_for_new_entry(where.last);
+        if (target->pattern.empty()) {
             return MSG_CREATION_ERROR;
         }
-        target->host_path = host_path_for(where.dir_host, name);
-        target->dir_host_new = where.dir_host;
-        target->dos_name_new = upper_ascii(where.last);
     }
     return "";
 }
 
-// Where the target's name comes from the source, the copy takes the
-// source's host name, so that a long name survives.
-std::string named_after(const std::string& dir_host, const source_file& file) {
-    return host_path_for_copy(dir_host, file.dos_name, file.host_name.empty() ? lower_ascii(file.dos_name) : file.host_name);
+// The host path of the copy of file named dos_name in dir_host. A copy that
+// keeps the source's DOS name (a directory as target, a template that gives
+// the name back, the update copy's "copy X DIR\X") is created under the
+// source's host name, so a long name survives and shows the same DOS name.
+std::string copy_path_in(const std::string& dir_host, const std::string& dos_name, const source_file& file) {
+    if (dos_name.empty()) {
+        return {};
+    }
+    const bool keeps_name = host_fs::upper_text(dos_name) == host_fs::upper_text(file.dos_name);
+    return host_path_for(dir_host, dos_name, keeps_name ? file.host_name : std::string());
 }
 
 // The host path the target gives to one source; "" when a template makes
 // no valid name of it.
 std::string target_path_for(const copy_target& target, const source_file& file) {
     switch (target.kind) {
-        case target_kind::directory: return named_after(target.dir_host, file);
-        case target_kind::name_template: {
-            const std::string name = name_from_template(file.dos_name, target.pattern);
-            if (name == file.dos_name) return named_after(target.dir_host, file);
-            return name.empty() ? std::string() : host_path_for(target.dir_host, name);
-        }
+        case target_kind::directory: return copy_path_in(target.dir_host, file.dos_name, file);
+        case target_kind::name_template:
+            return copy_path_in(target.dir_host, name_from_template(file.dos_name, target.pattern), file);
+        case target_kind::new_file: return copy_path_in(target.dir_host, target.pattern, file);
         case target_kind::file: break;
-    }
-    // A new file named with the source's own DOS name, as the update copy
-    // names it.
-    if (!target.dos_name_new.empty() && target.dos_name_new == file.dos_name) {
-        return named_after(target.dir_host_new, file);
     }
     return target.host_path;
 }
@@ -256,7 +252,8 @@ int cmd_copy(const std::string& tail) {
     }
 
     const bool show_names = wild || joined;
-    if (joined || (wild && target.kind == target_kind::file)) {
+    const bool one_file = target.kind == target_kind::file || target.kind == target_kind::new_file;
+    if (joined || (wild && one_file)) {
         std::vector<const source_file*> all;
         for (const source_file& file : files) {
             all.push_back(&file);

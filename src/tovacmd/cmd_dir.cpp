@@ -2,9 +2,9 @@
 // so that no host name ever reaches the terminal as it stands.
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
@@ -92,7 +92,7 @@ void write_header(pager* out, const host_fs::resolved& where) {
     out->line("");
     out->line(label.empty() ? " Volume in drive " + letter + " has no label"
                             : " Volume in drive " + letter + " is " + label);
-    out->line(" Directory of " + letter + ":\\" + upper_ascii(where.dir_dos));
+    out->line(" Directory of " + letter + ":\\" + host_fs::upper_text(where.dir_dos));
     out->line("");
 }
 

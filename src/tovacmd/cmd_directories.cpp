@@ -41,7 +41,7 @@ int cmd_md(const std::string& tail) {
     const std::string name = name_for_new_entry(path.where.last);
     if (path.status != path_status::ok || path.where.exists || name.empty() ||
         !host_fs::lookup(path.where.dir_host, name).empty() ||
-        mkdir(host::path_in(path.where.dir_host, lower_ascii(name)).c_str(), 0777) != 0) {
+        mkdir(host::path_in(path.where.dir_host, host_fs::lower_text(name)).c_str(), 0777) != 0) {
         out_line(MSG_CANNOT_MAKE_DIR);
         return 1;
     }

@@ -1,6 +1,7 @@
 // REN and RENAME: files renamed within their directory, wild cards in
 // either name; an existing name is never overwritten.
 #include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"
@@ -54,7 +55,7 @@ int cmd_ren(const std::string& tail) {
     for (const found_file& file : files) {
         const std::string target = name_from_template(file.dos_name, new_name);
         if (target.empty() || !host_fs::lookup(path.where.dir_host, target).empty() ||
-            !rename_no_replace(file.host_path, host::path_in(path.where.dir_host, lower_ascii(target)))) {
+            !rename_no_replace(file.host_path, host::path_in(path.where.dir_host, host_fs::lower_text(target)))) {
             out_line(MSG_DUPLICATE_OR_NOT_FOUND);
             status = 1;
         }

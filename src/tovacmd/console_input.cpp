@@ -1,27 +1,12 @@
 #include "tovacmd/console_input.h"
 
 #include "host/io.h"
+#include "host/terminal_modes.h"
 #include "tovacmd/output.h"
 
-#include <csignal>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-// Restored by the signal handler when a break ends the program during a key read.
-struct termios saved_modes;
-volatile sig_atomic_t modes_saved = 0;
-
-const int RESTORE_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void restore_and_die(int sig) {
-    if (modes_saved) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-    }
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
 
 // A byte read after a CR that turned out not to be its LF.
 int held_byte = -1;
@@ -63,26 +48,8 @@ bool read_answer_line(std::string* line) {
 
 int read_one_key() {
     out_flush();
-    if (!stdin_is_terminal() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) {
+    if (!stdin_is_terminal()) {
         return read_byte();
     }
-    struct sigaction handler = {};
-    handler.sa_handler = restore_and_die;
-    struct sigaction previous[sizeof RESTORE_SIGNALS / sizeof RESTORE_SIGNALS[0]];
-    for (size_t i = 0; i < sizeof RESTORE_SIGNALS / sizeof RESTORE_SIGNALS[0]; ++i) {
-        sigaction(RESTORE_SIGNALS[i], &handler, &previous[i]);
-    }
-    modes_saved = 1;
-    struct termios raw = saved_modes;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C still breaks
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    const int key = read_byte();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-    modes_saved = 0;
-    for (size_t i = 0; i < sizeof RESTORE_SIGNALS / sizeof RESTORE_SIGNALS[0]; ++i) {
-        sigaction(RESTORE_SIGNALS[i], &previous[i], nullptr);
-    }
-    return key;
+    return host::terminal::read_key();
 }

@@ -16,7 +16,7 @@ bool names_device(const std::string& dos_path, std::string* host_path) {
     if (!host_fs::is_device_name(name)) {
         return false;
     }
-    const std::string base = upper_ascii(name.substr(0, name.find('.')));
+    const std::string base = host_fs::upper_text(name.substr(0, name.find('.')));
     if (base == "NUL") {
         *host_path = NUL_PATH;
     } else if (base == "CON") {

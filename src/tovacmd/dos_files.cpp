@@ -2,10 +2,11 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/host_fs.h"
 #include "tovacmd/dos_device.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/messages.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -44,17 +45,23 @@ const char* path_status_message(path_status status) {
     return "";
 }
 
-std::string host_path_for(const std::string& dir_host, const std::string& dos_name) {
-    return host_path_for_copy(dir_host, dos_name, lower_ascii(dos_name));
-}
-
-std::string host_path_for_copy(const std::string& dir_host, const std::string& dos_name, const std::string& host_name) {
+std::string host_path_for(const std::string& dir_host, const std::string& dos_name, const std::string& new_host_name) {
     std::string device;
     if (names_device(dos_name, &device)) {
         return device;
     }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
-    return host::path_in(dir_host, existing.empty() ? host_name : existing);
+    if (!existing.empty()) {
+        return host::path_in(dir_host, existing);
+    }
+    // An entry that holds the host name under another DOS name is not the
+    // one dos_name asks for: never write over it.
+    struct stat taken;
+    if (!new_host_name.empty() && lstat(host::path_in(dir_host, new_host_name).c_str(), &taken) != 0 &&
+        errno == ENOENT) {
+        return host::path_in(dir_host, new_host_name);
+    }
+    return host::path_in(dir_host, host_fs::lower_text(dos_name));
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {

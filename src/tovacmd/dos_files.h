@@ -20,13 +20,11 @@ dos_path resolve_path(const std::string& text);
 const char* path_status_message(path_status status);
 
 // The host path of dos_name in dir_host: the existing entry with that DOS
-// name, or the new entry it stands for, in lower case; a device name is the
-// device (names_device).
-std::string host_path_for(const std::string& dir_host, const std::string& dos_name);
-// The same for a copy of the host entry host_name: where no file has the DOS
-// name there, the copy is a new entry of the source's own host name, so a
-// long name survives.
-std::string host_path_for_copy(const std::string& dir_host, const std::string& dos_name, const std::string& host_name);
+// name, or the new entry it stands for: new_host_name when one is given and
+// no entry has it, else dos_name in lower case. A device name is the device
+// (names_device).
+std::string host_path_for(const std::string& dir_host, const std::string& dos_name,
+                          const std::string& new_host_name = {});
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);
 bool is_directory_entry(const host_fs::resolved& where);

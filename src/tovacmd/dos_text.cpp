@@ -52,31 +52,11 @@ std::string join_fields(const std::string& base, const std::string& ext) {
 
 }  // namespace
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 std::string name_for_new_entry(std::string_view component) {
     if (component.empty() || host_fs::has_wild_cards(component) || component == "." || component == "..") {
         return {};
     }
-    const name_fields fields = split_fields(upper_ascii(component));
+    const name_fields fields = split_fields(host_fs::upper_text(component));
     if (fields.ext.find('.') != std::string::npos) {
         return {};
     }
@@ -84,8 +64,8 @@ std::string name_for_new_entry(std::string_view component) {
 }
 
 std::string name_from_template(std::string_view source, std::string_view pattern) {
-    const name_fields from = split_fields(upper_ascii(source));
-    const name_fields to = split_fields(upper_ascii(pattern));
+    const name_fields from = split_fields(host_fs::upper_text(source));
+    const name_fields to = split_fields(host_fs::upper_text(pattern));
     return join_fields(field_from_template(from.base, to.base, BASE_WIDTH),
                        field_from_template(from.ext, to.ext, EXT_WIDTH));
 }

@@ -1,12 +1,9 @@
 // Text rules of DOS names as the interpreter needs them on top of host_fs:
-// case, wild cards, lists, the name a new entry gets and the names a wild-card
-// target makes (COPY *.TXT *.BAK, REN *.C *.OLD).
+// the name a new entry gets and the names a wild-card target makes (COPY
+// *.TXT *.BAK, REN *.C *.OLD).
 #pragma once
 #include <string>
 #include <string_view>
-
-std::string upper_ascii(std::string_view text);
-std::string lower_ascii(std::string_view text);
 
 // The 8.3 name a typed component stands for when it creates an entry, as
 // DOS forms it: upper case, base cut to 8 and extension to 3, a bare

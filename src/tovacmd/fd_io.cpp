@@ -5,22 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#ifdef __linux__
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool is_regular(int fd, off_t* size) {
+bool is_regular(int fd) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
-    }
-    *size = info.st_size;
-    return true;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
@@ -32,30 +24,13 @@ bool kernel_copy_unavailable(int error) {
            error == ETXTBSY || error == EPERM;
 }
 
-// An empty target at its start takes the whole source as a clone where the
-// file system shares extents (btrfs, XFS): no data moves at all.
-bool clone_whole(int from, int to, off_t to_size) {
-#if defined(__linux__) && defined(FICLONE)
-    if (to_size != 0 || lseek(from, 0, SEEK_CUR) != 0 || lseek(to, 0, SEEK_CUR) != 0) {
-        return false;
-    }
-    if (ioctl(to, FICLONE, from) != 0) {
-        return false;
-    }
-    return lseek(from, 0, SEEK_END) >= 0 && lseek(to, 0, SEEK_END) >= 0;
-#else
-    (void)from;
-    (void)to;
-    (void)to_size;
-    return false;
-#endif
-}
-
 enum class kernel_copy { done, failed, unavailable };
 
 constexpr size_t KERNEL_COPY_STEP = size_t{64} << 20;
 
-// Moves the data inside the kernel, from both descriptors' offsets on.
+// Moves the data inside the kernel, from both descriptors' offsets on; the
+// kernel clones the extents itself where the file system shares them
+// (btrfs, XFS).
 // Unavailable when nothing was copied and the plain loop may take over.
 kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
 #ifdef __linux__
@@ -82,8 +57,9 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
         }
         copied_any = true;
         // The copy is synced before it replaces the target: writing each
-        // step out while the next is copied leaves the sync less to wait for.
-        if (written >= 0) {
+        // full step out while the next is copied leaves the sync less to
+        // wait for (a small file is one short step, synced at the end).
+        if (written >= 0 && static_cast<size_t>(n) == KERNEL_COPY_STEP) {
             sync_file_range(to, written, n, SYNC_FILE_RANGE_WRITE);
             written += n;
         }
@@ -128,12 +104,7 @@ bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
 
 bool pour(int from, int to, bool* read_failed, int stop) {
     *read_failed = false;
-    off_t from_size = 0;
-    off_t to_size = 0;
-    if (stop < 0 && is_regular(from, &from_size) && is_regular(to, &to_size)) {
-        if (clone_whole(from, to, to_size)) {
-            return true;
-        }
+    if (stop < 0 && is_regular(from) && is_regular(to)) {
         switch (copy_in_kernel(from, to, read_failed)) {
             case kernel_copy::done: return true;
             case kernel_copy::failed: return false;

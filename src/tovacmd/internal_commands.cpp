@@ -1,6 +1,6 @@
 #include "tovacmd/internal_commands.h"
 
-#include "tovacmd/dos_text.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const named_command COMMANDS[] = {
 }  // namespace
 
 internal_command find_internal(std::string_view word) {
-    const std::string upper = upper_ascii(word);
+    const std::string upper = host_fs::upper_text(word);
     for (const named_command& command : COMMANDS) {
         if (upper == command.name) {
             return command.run;

@@ -29,7 +29,7 @@ bool is_executable_file(const std::string& path) {
 }
 
 std::vector<std::string> candidate_names(const std::string& name) {
-    std::vector<std::string> names = {upper_ascii(name)};
+    std::vector<std::string> names = {host_fs::upper_text(name)};
     const size_t dot = name.find('.');
     if (dot == std::string::npos) {
         for (const char* ext : {".COM", ".EXE", ".BAT"}) {

@@ -177,4 +177,63 @@ struct pty {
     void type(const std::string& bytes) const { write_all(master, bytes); }
 };
 
+// A program run as a shell runs a job, so that a stop takes effect (it
+// does only in a process group a shell could continue): the session leader
+// plays the shell, runs program in a foreground group of its own, tells
+// the test its pid, then "stopped" at each of its stops. program reports
+// through the descriptor it is given.
+struct foreground_job {
+    pty term;
+    pipe_pair results = make_pipe();
+    pipe_pair shell = make_pipe();
+    pipe_pair go = make_pipe();
+    child_process leader;
+    pid_t program = -1;
+
+    explicit foreground_job(const std::function<void(int report_fd)>& body) {
+        leader.start([&] {
+            term.attach_in_child();
+            close(results.read_end);
+            close(shell.read_end);
+            pid_t child = fork();
+            if (child == 0) {
+                setpgid(0, 0);
+                char c;
+                while (read(go.read_end, &c, 1) < 0 && errno == EINTR) {
+                }
+                body(results.write_end);
+                _exit(0);
+            }
+            setpgid(child, child);
+            tcsetpgrp(0, child);
+            write_all(go.write_end, "g");
+            report(shell.write_end, std::to_string(child));
+            for (;;) {
+                int status = 0;
+                pid_t r = waitpid(child, &status, WUNTRACED);
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0 || !WIFSTOPPED(status)) break;
+                report(shell.write_end, "stopped");
+            }
+        });
+        close_fd(results.write_end);
+        close_fd(shell.write_end);
+        std::vector<std::string> pid_line = read_lines(shell.read_end, 1);
+        if (pid_line.size() == 1) program = std::stoi(pid_line[0]);
+    }
+    ~foreground_job() {
+        for (int* fd : {&results.read_end, &shell.read_end, &go.read_end, &go.write_end}) close_fd(*fd);
+    }
+    // Whether the shell saw the program stop, with the terminal back in the
+    // modes it had at start.
+    bool stopped_in_start_modes() {
+        return read_lines(shell.read_end, 1) == std::vector<std::string>{"stopped"} && term.at_start_modes();
+    }
+    // Continues the program; whether it takes key mode again.
+    bool continued_in_key_mode() {
+        kill(program, SIGCONT);
+        return term.wait_until(&pty::in_key_mode);
+    }
+};
+
 }  // namespace console_harness

@@ -66,66 +66,31 @@ TEST(console_terminal, an_ending_signal_inside_the_change_of_modes_still_restore
     }
 }
 
-// A stop takes effect only in a process group that a shell could
-// continue: the session leader plays the shell and runs the program in a
-// foreground group of its own, reporting its pid and its stops. With
-// stop_inside_change the program stops itself from inside its first change
-// of the modes instead of being sent the stop.
+// With stop_inside_change the program stops itself from inside its first
+// change of the modes instead of being sent the stop.
 void stop_and_continue(bool stop_inside_change) {
-    pty term;
-    pipe_pair results = make_pipe();
-    pipe_pair shell = make_pipe();
-    pipe_pair go = make_pipe();
-    child_process leader([&] {
-        term.attach_in_child();
-        close(results.read_end);
-        close(shell.read_end);
-        pid_t program = fork();
-        if (program == 0) {
-            setpgid(0, 0);
-            char c;
-            while (read(go.read_end, &c, 1) < 0 && errno == EINTR) {
-            }
-            signal_inside_change = stop_inside_change ? SIGTSTP : 0;
-            terminal::mode_change_seam = raise_inside_change;
-            start_machine();
-            for (;;) {
-                int code = dos_read_key();
-                report(results.write_end, key_text(code));
-                if (code == DOS_END_OF_INPUT) break;
-            }
-            dos_exit(0);
-        }
-        setpgid(program, program);
-        tcsetpgrp(0, program);
-        write_all(go.write_end, "g");
-        report(shell.write_end, std::to_string(program));
+    foreground_job job([&](int report_fd) {
+        signal_inside_change = stop_inside_change ? SIGTSTP : 0;
+        terminal::mode_change_seam = raise_inside_change;
+        start_machine();
         for (;;) {
-            int status = 0;
-            pid_t r = waitpid(program, &status, WUNTRACED);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0 || !WIFSTOPPED(status)) break;
-            report(shell.write_end, "stopped");
+            int code = dos_read_key();
+            report(report_fd, key_text(code));
+            if (code == DOS_END_OF_INPUT) break;
         }
+        dos_exit(0);
     });
-    close_fd(results.write_end);
-    close_fd(shell.write_end);
-    std::vector<std::string> pid_line = read_lines(shell.read_end, 1);
-    ASSERT_EQ(pid_line.size(), 1u);
-    pid_t program = std::stoi(pid_line[0]);
+    ASSERT_GT(job.program, 0);
     if (!stop_inside_change) {
-        ASSERT_TRUE(term.wait_until(&pty::in_key_mode));
-        kill(program, SIGTSTP);
+        ASSERT_TRUE(job.term.wait_until(&pty::in_key_mode));
+        kill(job.program, SIGTSTP);
     }
-    EXPECT_EQ(read_lines(shell.read_end, 1), std::vector<std::string>{"stopped"});
-    EXPECT_TRUE(term.at_start_modes());
-    kill(program, SIGCONT);
-    ASSERT_TRUE(term.wait_until(&pty::in_key_mode));
-    term.type("\x1b[A");
-    EXPECT_EQ(read_lines(results.read_end, 2), (std::vector<std::string>{"0", "72"}));
-    kill(program, SIGKILL);
-    EXPECT_EQ(leader.wait(), "exit 0");
-    for (int* fd : {&results.read_end, &shell.read_end, &go.read_end, &go.write_end}) close_fd(*fd);
+    EXPECT_TRUE(job.stopped_in_start_modes());
+    ASSERT_TRUE(job.continued_in_key_mode());
+    job.term.type("\x1b[A");
+    EXPECT_EQ(read_lines(job.results.read_end, 2), (std::vector<std::string>{"0", "72"}));
+    kill(job.program, SIGKILL);
+    EXPECT_EQ(job.leader.wait(), "exit 0");
 }
 
 TEST(console_terminal, a_stop_hands_the_terminal_back_and_a_continue_takes_it_again) { stop_and_continue(false); }

@@ -61,9 +61,10 @@ std::string record(uint16_t version, const std::string& hex, uint32_t attrib, ui
 }
 
 TEST(dosattrib_record, the_version_5_record_samba_writes_is_as_measured) {
-    const std::string measured("\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x02\x00\x00\x00"
-                               "\x00\x40\x6d\x25\xeb\x53\xbf\x01",
-                               24);
+    const std::string measured(
+        "\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x02\x00\x00\x00"
+        "\x00\x40\x6d\x25\xeb\x53\xbf\x01",
+        24);
     EXPECT_EQ(record(5, "", 0x02), measured);
     EXPECT_EQ(host_fs::dosattrib_bits(measured), 0x02u);
 }
@@ -73,9 +74,8 @@ TEST(dosattrib_record, the_hex_text_is_read_with_or_without_its_zero_byte) {
         std::string value;
         std::optional<uint32_t> bits;
     };
-    for (const row& r : {row{"0x22", 0x22}, row{std::string("0x22\0", 5), 0x22}, row{"0x2", 0x02},
-                         row{"22", 0x22}, row{"", std::nullopt}, row{"junk", std::nullopt},
-                         row{std::string("\0", 1), std::nullopt}}) {
+    for (const row& r : {row{"0x22", 0x22}, row{std::string("0x22\0", 5), 0x22}, row{"0x2", 0x02}, row{"22", 0x22},
+                         row{"", std::nullopt}, row{"junk", std::nullopt}, row{std::string("\0", 1), std::nullopt}}) {
         EXPECT_EQ(host_fs::dosattrib_bits(r.value), r.bits) << r.value;
     }
 }

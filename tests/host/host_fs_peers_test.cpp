@@ -3,6 +3,7 @@
 // NTFS volume through ntfs-3g. Each peer is started by the test; where one
 // cannot be had the test says why and is skipped.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -103,7 +104,8 @@ TEST_F(peers, records_samba_encodes_are_read_and_changed_in_place) {
     if (!user_xattrs_here()) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
     for (int version = 1; version <= 5; ++version) {
         SCOPED_TRACE(version);
-        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + quoted(PACK) + " " + std::to_string(version));
+        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + quoted(PACK) + " " +
+                                      std::to_string(version));
         ASSERT_TRUE(packed.ok) << packed.out;
         touch("f");
         ASSERT_TRUE(support::write_dosattrib(path("f"), from_hex(packed.out.substr(0, packed.out.find('\n')))));
@@ -141,7 +143,8 @@ protected:
         conf << "[global]\n  server role = standalone server\n  smb ports = " << port
              << "\n  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  disable netbios = yes\n";
         for (const char* dir : {"pid", "lock", "state", "cache", "ncalrpc"}) {
-            conf << "  " << dir << (std::string(dir) == "ncalrpc" ? " dir = " : " directory = ") << state << "/" << (std::string(dir) == "pid" ? "run" : dir) << "\n";
+            conf << "  " << dir << (std::string(dir) == "ncalrpc" ? " dir = " : " directory = ") << state << "/"
+                 << (std::string(dir) == "pid" ? "run" : dir) << "\n";
         }
         conf << "  private dir = " << state << "/private\n  log file = " << state << "/log\n"
              << "  map to guest = Bad User\n  store dos attributes = yes\n"
@@ -321,6 +324,14 @@ TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     EXPECT_EQ(attr_of("d"), ATTR_HIDDEN | ATTR_DIRECTORY);
     EXPECT_FALSE(has_dosattrib("a.txt"));
     EXPECT_FALSE(has_dosattrib("d"));
+    // A file that replaces another takes its bits there too.
+    touch("new.txt", "x");
+    const int fd = open(path("new.txt").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(host_fs::copy_stored_attributes(path("a.txt"), fd));
+    close(fd);
+    EXPECT_EQ(volume_word("new.txt"), 0x25u);
+    EXPECT_FALSE(has_dosattrib("new.txt"));
     // What Windows finds on the volume once it is put away.
     unmount();
     const run_result info = run("ntfsinfo -F /a.txt " + image);

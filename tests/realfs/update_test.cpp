@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "host_fs/host_fs.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
 
@@ -196,6 +197,50 @@ TEST_F(update_batch, subdirectory_target_is_extended_for_later_files) {
                                     copied_by_tovacmd("copy A.TXT  SAVE\\A.TXT") + DONE +
                                     shown_and_asked("update  B.TXT  SAVE\\", 'y') + ALREADY + NEWER + DONE + closing());
     expect_copy_at("c/work/save/a.txt", "c/work/a.txt");
+    EXPECT_TREE(after, expected);
+}
+
+// The copy handed over keeps the source's host name, long or UTF-8, and
+// so shows the same DOS name in the target.
+TEST_F(update_batch, copy_keeps_the_host_name_of_the_source) {
+    for (const std::string host : {"a very long file name.markdown", "caf\xc3\xa9.txt"}) {
+        SCOPED_TRACE(host);
+        source("c/work/" + host);
+        const std::string alias = tree.dos_name("c/work/" + host);
+
+        const batch_result result = run({alias}, "B:\ny\r");
+
+        EXPECT_EQ(result.ended, "exit 0");
+        EXPECT_EQ(result.errors, "");
+        EXPECT_BYTES(result.output, batch_head({alias}, "update") + PARAMETER_PROMPT +
+                                        shown_and_asked("update  " + alias + "  B:", 'y') + NOT_THERE +
+                                        copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing());
+        expect_copy_at("b/" + host, "c/work/" + host);
+        EXPECT_TREE(after, expected);
+        EXPECT_EQ(tree.dos_name("b/" + host), alias);
+        tree.remove("c/work/" + host);
+        tree.remove("b/" + host);
+    }
+}
+
+// An older file that holds the source's DOS name under another host name is
+// the target the update compares and replaces; no second file appears.
+TEST_F(update_batch, the_file_holding_the_dos_name_is_the_one_replaced) {
+    const std::string host = "a very long file name.markdown";
+    source("c/work/" + host);
+    const std::string alias = tree.dos_name("c/work/" + host);
+    const std::string holder = host_fs::lower_text(alias);
+    old_copy("b/" + holder, STAMP - DAY);
+    ASSERT_EQ(tree.dos_name("b/" + holder), alias);
+
+    const batch_result result = run({alias}, "B:\ny\r");
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({alias}, "update") + PARAMETER_PROMPT +
+                                    shown_and_asked("update  " + alias + "  B:", 'y') + ALREADY + OLDER +
+                                    copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing());
+    expect_copy_at("b/" + holder, "c/work/" + host);
     EXPECT_TREE(after, expected);
 }
 

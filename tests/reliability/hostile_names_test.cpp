@@ -4,7 +4,6 @@
 // without any shell reading them.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <set>
 
 #include "reliability/reliability_fixture.h"
@@ -132,13 +131,15 @@ TEST_F(hostile_names, batches_reach_the_right_files_and_no_shell) {
         EXPECT_EQ(count_of(typed, marker(i)), 1u) << visible(hostile_files()[i]);
     }
 
-    // copy: each file to D: under its own host name, content whole.
+    // copy: each file to D: under its own host name, content whole, shown
+    // there by the same DOS name.
     batch(*p, "c", "D:", 3);
     std::set<std::string> copied;
     for (size_t i = 0; i < hostile_files().size(); ++i) {
         const std::string& host = hostile_files()[i];
         copied.insert(host);
         EXPECT_EQ(tree.read("d/" + host), tree.read("c/" + host)) << visible(host);
+        EXPECT_EQ(dos_name(drive_d(), host), dos_name(drive_c(), host)) << visible(host);
     }
     const std::vector<std::string> in_d = tree.names("d");
     EXPECT_EQ(std::set<std::string>(in_d.begin(), in_d.end()), copied);

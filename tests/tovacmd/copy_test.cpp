@@ -2,8 +2,11 @@
 // failures, and a target that is never left half written.
 #include "tovacmd_fixture.h"
 
+#include "host_fs/host_fs.h"
+
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -211,6 +214,119 @@ TEST_F(copy_command, reports_each_failure_in_dos_words) {
     EXPECT_TRUE(entries("../d").empty());
 }
 
+// A file's name as DIR lists it: the base in nine columns, then the extension.
+std::string dir_form(const std::string& dos_name) {
+    const size_t dot = dos_name.find('.');
+    std::string base = dos_name.substr(0, dot);
+    base.resize(9, ' ');
+    return dot == std::string::npos ? base : base + dos_name.substr(dot + 1);
+}
+
+const char* const LONG_NAME = "a very long file name.markdown";
+const char* const UTF8_NAME = "caf\xc3\xa9.txt";
+
+// Every way a copy takes its name from the source: a folder, a wild card, a
+// template that gives the name back, the name typed again as the update
+// copy types it, and no target at all from another folder.
+TEST_F(copy_command, a_copy_named_by_its_source_keeps_the_host_name) {
+    struct line_case {
+        const char* host_name;
+        const char* line;  // %s stands for the source's DOS name
+    };
+    const line_case cases[] = {
+        {LONG_NAME, "copy %s T"},       {UTF8_NAME, "copy %s T"},        {LONG_NAME, "copy *.MARKDOWN T"},
+        {UTF8_NAME, "copy CAF*.* T\\"}, {LONG_NAME, "copy *.* T\\*.*"},  {LONG_NAME, "copy %s  T\\%s"},
+        {UTF8_NAME, "copy %s  T\\%s"},  {"Mixed Case.Txt", "copy %s T"},
+    };
+    for (const line_case& c : cases) {
+        std::remove(path(LONG_NAME).c_str());
+        std::remove(path(UTF8_NAME).c_str());
+        std::remove(path("Mixed Case.Txt").c_str());
+        write_file(c.host_name, std::string("content of ") + c.host_name);
+        const std::string alias = dos_name_of(c.host_name);
+        std::string line = c.line;
+        for (size_t at; (at = line.find("%s")) != std::string::npos;) line.replace(at, 2, alias);
+        std::filesystem::remove_all(path("t"));
+        ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+
+        const run_result result = run(line);
+        EXPECT_EQ(result.status, 0) << line << ": " << result.out;
+        EXPECT_EQ(entries("t"), std::set<std::string>{c.host_name}) << line;
+        EXPECT_EQ(read_file(std::string("t/") + c.host_name), std::string("content of ") + c.host_name) << line;
+        EXPECT_EQ(dos_name_of(c.host_name, "t"), alias) << line;
+        EXPECT_TRUE(contains(run("dir t").out, "\r\n" + dir_form(alias) + " ")) << line;
+    }
+
+    // From another folder with no target: into the current one.
+    std::filesystem::remove_all(path("t"));
+    ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+    write_file(std::string("t/") + LONG_NAME, "from t");
+    std::remove(path(LONG_NAME).c_str());
+    EXPECT_EQ(run("copy T\\" + dos_name_of(LONG_NAME, "t")).status, 0);
+    EXPECT_EQ(read_file(LONG_NAME), "from t");
+}
+
+// Where the source's DOS name already names a file in the target folder,
+// that file is the target, replaced keeping its mode; no second file appears.
+TEST_F(copy_command, the_entry_that_holds_the_dos_name_is_the_one_replaced) {
+    write_file(LONG_NAME, "new");
+    const std::string alias = dos_name_of(LONG_NAME);
+    for (const std::string& line :
+         {"copy " + alias + " T", std::string("copy *.MAR T"), "copy " + alias + "  T\\" + alias}) {
+        std::filesystem::remove_all(path("t"));
+        ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+        const std::string holder = "t/" + host_fs::lower_text(alias);
+        write_file(holder, "old");
+        ASSERT_EQ(chmod(path(holder).c_str(), 0640), 0);
+        ASSERT_EQ(dos_name_of(host_fs::lower_text(alias), "t"), alias);
+
+        const run_result result = run(line);
+        EXPECT_EQ(result.status, 0) << line << ": " << result.out;
+        EXPECT_EQ(entries("t"), std::set<std::string>{host_fs::lower_text(alias)}) << line;
+        EXPECT_EQ(read_file(holder), "new") << line;
+        EXPECT_EQ(stat_of(holder).st_mode & 07777, 0640u) << line;
+    }
+}
+
+// A host entry of the source's name that shows another DOS name in the
+// target folder is not the one asked for: it stays, and the copy takes the
+// DOS name in lower case.
+TEST_F(copy_command, an_entry_of_the_host_name_under_another_dos_name_is_left_alone) {
+    ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+    write_file(std::string("t/") + LONG_NAME, "keep me");
+    const std::string alias_in_t = dos_name_of(LONG_NAME, "t");
+    // Here a plain 8.3 name holds that alias, so the long name gets another.
+    write_file(host_fs::lower_text(alias_in_t), "holder");
+    write_file(LONG_NAME, "new");
+    const std::string alias = dos_name_of(LONG_NAME);
+    ASSERT_NE(alias, alias_in_t);
+
+    const run_result result = run("copy " + alias + " T");
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(read_file(std::string("t/") + LONG_NAME), "keep me");
+    EXPECT_EQ(read_file("t/" + host_fs::lower_text(alias)), "new");
+    EXPECT_EQ(entries("t"), (std::set<std::string>{LONG_NAME, host_fs::lower_text(alias)}));
+}
+
+// A name formed by a template from the DOS name stays that DOS name, and a
+// copy into its own folder is still refused.
+TEST_F(copy_command, a_formed_name_or_the_same_folder_keeps_the_dos_rules) {
+    write_file(LONG_NAME, "long");
+    const std::string alias = dos_name_of(LONG_NAME);
+    ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+    EXPECT_EQ(run("copy *.MAR T\\*.BAK").status, 0);
+    const std::string formed = host_fs::lower_text(alias.substr(0, alias.find('.'))) + ".bak";
+    EXPECT_EQ(entries("t"), std::set<std::string>{formed});
+    EXPECT_EQ(read_file("t/" + formed), "long");
+
+    for (const std::string& line : {"copy " + alias, "copy " + alias + " .", std::string("copy *.MAR C:\\")}) {
+        const run_result result = run(line);
+        EXPECT_EQ(result.status, 1) << line;
+        EXPECT_TRUE(contains(result.out, "File cannot be copied onto itself\r\n")) << line << ": " << result.out;
+    }
+    EXPECT_EQ(read_file(LONG_NAME), "long");
+}
+
 // The source is a large hole that costs no disk, so the copy is surely
 // half way when it is killed.
 class interrupted_copy : public copy_command {
@@ -267,10 +383,6 @@ TEST_F(interrupted_copy, finished_leaves_the_new_target_whole) {
     EXPECT_EQ(entries(), (std::set<std::string>{"source.dat", "target.dat"}));
 }
 
-}  // namespace
-
-namespace {
-
 // A copy whose name comes from the source keeps the source's host name, so
 // a long name survives and the copy shows the same DOS name.
 TEST_F(copy_command, a_copy_named_after_its_source_keeps_the_long_name) {
@@ -299,8 +411,7 @@ TEST_F(copy_command, a_copy_named_after_its_source_keeps_the_long_name) {
     // Where the DOS name already names a file in the target, that file is
     // the target.
     ASSERT_EQ(mkdir(path("old").c_str(), 0755), 0);
-    std::string plain = alias;
-    for (char& c : plain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string plain = host_fs::lower_text(alias);
     write_file("old/" + plain, "old");
     ASSERT_EQ(dos_name_of(plain, "old"), alias);
     EXPECT_EQ(run("copy " + alias + " old").status, 0);

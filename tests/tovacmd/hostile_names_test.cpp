@@ -2,7 +2,6 @@
 // aliases, reached by them, and never read by a shell.
 #include "tovacmd_fixture.h"
 
-#include <cctype>
 
 namespace {
 
@@ -48,10 +47,11 @@ TEST_F(hostile_names, copy_type_and_del_act_on_the_right_file) {
         EXPECT_EQ(typed.status, 0) << alias;
         EXPECT_EQ(typed.out, content) << alias;
 
+        // The copy keeps the host name and so the DOS name.
         const run_result copied = run("copy   " + alias + "  D:");
         EXPECT_EQ(copied.status, 0) << alias << ": " << copied.out;
-        // The copy keeps the host name, hostile as it is.
         EXPECT_EQ(read_file("../d/" + std::string(name)), content) << alias;
+        EXPECT_EQ(dos_name_of(name, "../d"), alias);
 
         const run_result deleted = run("del    " + alias + "  ");
         EXPECT_EQ(deleted.status, 0) << alias;

@@ -12,7 +12,7 @@
 namespace {
 
 bool internal_for_test(std::string_view word) {
-    const std::string upper = upper_ascii(word);
+    const std::string upper = host_fs::upper_text(word);
     return upper == "CD" || upper == "ECHO" || upper == "DIR" || upper == "COPY";
 }
 

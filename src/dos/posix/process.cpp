@@ -1,5 +1,6 @@
 // Start, memory and end of the program on the host.
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -71,6 +72,13 @@ void resolve_comspec(const char* argv0) {
     setenv("COMSPEC", interpreter.c_str(), 1);
 }
 
+// A break or a kill from the user also takes the screen away, once the
+// terminal has its modes back; a hang-up or a closed pipe leaves nobody to
+// show it to.
+void leave_screen_on(int sig) {
+    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) console::leave_screen();
+}
+
 }  // namespace
 
 void dos_start(int argc, char** argv) {
@@ -89,7 +97,7 @@ void dos_start(int argc, char** argv) {
     }
     host_fs::init_from_environment();
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
-    terminal::start();
+    terminal::start(leave_screen_on);
     console::start();
     screen_events::start();
 }
