@@ -188,6 +188,32 @@ TEST_F(shadow, a_sequence_cut_between_two_writes_reads_the_same) {
     }
 }
 
+// Text and short sequences read in one go leave the screen as reading
+// them a byte at a time does: runs of every length up to past a block of
+// sixteen, starting anywhere in a line, ended by each kind of byte.
+TEST_F(shadow, runs_read_whole_equal_runs_read_byte_by_byte) {
+    const std::string enders[] = {"\x1b[u", "\x7f", "\r", "\x1b[1;2H", "\x1b[0;37m", "\x1b[123C", ""};
+    for (int length = 1; length <= 40; ++length) {
+        for (int column : {0, 10, 63, 64, 70, 79}) {
+            for (const std::string& ender : enders) {
+                std::string text;
+                for (int i = 0; i < length; ++i) text += static_cast<char>(i % 3 == 2 ? '\xe9' : 'a' + i % 26);
+                const std::string bytes = "\x1b[7;33m\x1b[25;1Hz\x1b[s\x1b[3;" + std::to_string(column + 1) +
+                                          "H\x1b[0;3" + std::to_string(length % 8) + "m" + text + ender + "tail";
+                SCOPED_TRACE(bytes);
+                reset();
+                feed("\x1b[44m\x1b[2J" + std::string(2 * COLUMNS, '#'));
+                feed(bytes);
+                const snapshot whole = take_snapshot();
+                reset();
+                feed("\x1b[44m\x1b[2J" + std::string(2 * COLUMNS, '#'));
+                for (char b : bytes) feed(std::string(1, b));
+                EXPECT_TRUE(take_snapshot() == whole);
+            }
+        }
+    }
+}
+
 // The repaint, read by a fresh shadow, gives back every cell, both cursors
 // and the look in force; it starts from a cleared screen.
 TEST_F(shadow, a_repaint_read_back_gives_the_same_screen) {
