@@ -420,7 +420,7 @@ typedef uint64_t word_lanes __attribute__((vector_size(LANES)));
     for (int half = 0; half < 2; ++half) {
         if (words[half] == 0) continue;
         const int in_half = std::endian::native == std::endian::little ? std::countr_zero(words[half])
-                                                                        : std::countl_zero(words[half]);
+                                                                       : std::countl_zero(words[half]);
         return half * 8 + in_half / 8;
     }
     return LANES;
