@@ -269,6 +269,12 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     return done;
 }
 
+bool volume_keeps_dos_attributes(const std::string& host_path) {
+    struct statx st;
+    return statx(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, STAT_MASK, &st) == 0 &&
+           volume_holds_attributes(st, host_path);
+}
+
 bool copy_stored_attributes(const std::string& from_path, int to_fd) {
     // On a volume that holds DOS attributes the replacing file takes the
     // volume's bits; elsewhere the stored value as it is.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -22,11 +23,26 @@ struct group_state {
     uint64_t winner_index = 0;
 };
 
+// The short name the volume holds for an entry without a natural name,
+// read at most once.
+struct volume_short {
+    bool read = false;
+    bool usable = false;
+    name_info name;  // the short name, classified as a natural name
+};
+
 struct batch_entry {
     std::string host_name;
     name_info info;
     uint64_t index;
+    volume_short shorts;
 };
+
+void read_short(const pass_request& request, std::string_view host_name, volume_short* shorts) {
+    if (shorts->read) return;
+    shorts->read = true;
+    shorts->usable = volume_short_name(request.host_dir, host_name, &shorts->name);
+}
 
 bool may_match(const pass_request& request, const name_info& info) {
     if (request.matches_all) return true;
@@ -37,6 +53,43 @@ bool may_match(const pass_request& request, const name_info& info) {
     }
     return family_may_match(request.pattern, info.family) || family_may_match(request.pattern, info.natural_family) ||
            wide_may_match(request.pattern, info.family);
+}
+
+// Whether an entry may match: what its host name can become, or on a
+// volume that keeps short names, while the pass still decides, its short
+// name. For one name only the entry the volume finds under it is asked.
+bool entry_may_match(const pass_request& request, std::string_view host_name, const name_info& info, uint64_t ino,
+                     bool deciding, volume_short* shorts) {
+    if (may_match(request, info)) return true;
+    if (!request.short_names || info.natural_size != 0 || !deciding) return false;
+    if (request.exact && (request.short_named_ino == 0 || ino != request.short_named_ino)) return false;
+    read_short(request, host_name, shorts);
+    if (!shorts->usable) return false;
+    fcb_name name;
+    name_to_fcb(shorts->name.natural_name(), &name);
+    return fcb_matches(request.pattern, name);
+}
+
+// On a volume that keeps short names an alias never has only digits after
+// its "~": those values are held from the start.
+void hold_digit_values(family_state* family) {
+    constexpr unsigned DIGITS = 10;
+    for (unsigned high = 0; high < DIGITS; ++high) {
+        for (unsigned low = 0; low < DIGITS; ++low) {
+            const unsigned value = high * 36 + low;
+            if (family->held.test(value)) continue;
+            family->held.set(value);
+            ++family->held_count;
+        }
+    }
+}
+
+bool digits_only(const wide_slot& slot) {
+    uint32_t value = slot.value;
+    for (unsigned i = slot.level == 2 ? 4 : 6; i > 0; --i, value /= 36) {
+        if (value % 36 >= 10) return false;
+    }
+    return true;
 }
 
 enum class verdict : uint8_t { no, yes, unknown };
@@ -90,13 +143,57 @@ struct pass final : overflow_watch {
     // and may be listed under a wide one: the pass cannot name it.
     uint64_t first_overflow = NO_CUT;
 
+    // Natural names met that have the form of a short name: such a short
+    // name stays with the entry whose natural name it is. Past the bound the
+    // batch's short names are looked for once more at the end.
+    static constexpr size_t SHORT_FORMED_KEPT = 4096;
+    flat_map<natural_key, uint8_t> short_formed;
+    bool short_formed_overflow = false;
+
     pass(const pass_request& r, pass_result& out) : request(r), result(out) {}
+
+    void note_short_formed(const name_info& info) {
+        if (!short_name_form(info.natural_name()) || short_formed.find(info.natural_packed) != nullptr) return;
+        if (short_formed.items().size() >= SHORT_FORMED_KEPT) {
+            short_formed_overflow = true;
+            return;
+        }
+        short_formed.try_emplace(info.natural_packed);
+    }
+
+    // Finds which of the batch's short names are natural names of the
+    // directory by reading it once more; where it cannot be read, every one
+    // counts as taken, so that no two entries share a name.
+    void recheck_short_formed() {
+        flat_map<natural_key, uint8_t> wanted;
+        for (batch_entry& entry : batch) {
+            if (entry.info.natural_size != 0) continue;
+            read_short(request, entry.host_name, &entry.shorts);
+            if (entry.shorts.usable) wanted.try_emplace(entry.shorts.name.natural_packed);
+        }
+        DIR* dir = opendir(request.host_dir.c_str());
+        if (!dir) {
+            short_formed = wanted;
+            return;
+        }
+        short_formed = flat_map<natural_key, uint8_t>();
+        name_info info;
+        while (dirent* d = readdir(dir)) {
+            if (is_dot_entry(d->d_name)) continue;
+            classify_name(d->d_name, &info);
+            if (info.natural_size != 0 && wanted.find(info.natural_packed) != nullptr) {
+                short_formed.try_emplace(info.natural_packed);
+            }
+        }
+        closedir(dir);
+    }
 
     void open_family(family_key key) {
         auto [family, inserted] = families.try_emplace(key);
         if (!inserted) return;
         family->key = key;
         family->watch = this;
+        if (request.short_names) hold_digit_values(family);
         if (request.tracked_families.count(key)) family->needs_aliases = true;
     }
 
@@ -329,7 +426,15 @@ struct pass final : overflow_watch {
         for (auto& [key, family] : families.items()) family.hand_out_aliases(key);
     }
 
-    std::string name_of(const std::string& host_name, const name_info& info, uint64_t index) {
+    std::string name_of(batch_entry& entry) {
+        const std::string& host_name = entry.host_name;
+        const name_info& info = entry.info;
+        if (request.short_names && info.natural_size == 0) {
+            read_short(request, host_name, &entry.shorts);
+            if (entry.shorts.usable && short_formed.find(entry.shorts.name.natural_packed) == nullptr) {
+                return std::string(entry.shorts.name.natural_name());
+            }
+        }
         if (info.natural_size != 0) {
             const group_state* g = groups.find(info.natural_packed);
             if (g == nullptr || g->winner == host_name) return std::string(info.natural_name());
@@ -338,7 +443,7 @@ struct pass final : overflow_watch {
         if (f == nullptr) return std::string();
         const alias_member* m = f->member(host_name);
         if (m != nullptr && m->alias[0] != 0) return std::string(m->alias_name());
-        return wide_name_of(index);
+        return wide_name_of(entry.index);
     }
 
     // The claimant's family has no alias left for it: the first of its wide
@@ -400,6 +505,7 @@ struct pass final : overflow_watch {
     verdict wins(uint32_t c, unsigned a) {
         const wide_candidate& cand = candidates[c];
         const wide_slot slot = wide_slot_of(cand.family, cand.hash, a);
+        if (request.short_names && digits_only(slot)) return verdict::no;
         const wide_state* state = wide.find(slot);
         if (state == nullptr || !state->complete) {
             result.late_wide.push_back(slot);
@@ -462,15 +568,21 @@ struct pass final : overflow_watch {
             host_name.assign(d->d_name);
             uint64_t i = index++;
             classify_name(host_name, &info);
-            if (!may_match(request, info)) continue;
+            // Whether a short name is free decides between it and an alias,
+            // which may match where it does not: natural names are noted
+            // whether they match or not.
+            if (request.short_names && info.natural_size != 0) note_short_formed(info);
+            volume_short shorts;
+            const bool deciding = i >= request.start && result.cut == NO_CUT;
+            if (!entry_may_match(request, host_name, info, d->d_ino, deciding, &shorts)) continue;
             bool entry_in_batch;
             if (request.preformed) {
                 entry_in_batch = request.preformed->count(host_name) != 0;
-                if (entry_in_batch) batch.push_back(batch_entry{host_name, info, i});
+                if (entry_in_batch) batch.push_back(batch_entry{host_name, info, i, shorts});
             } else {
                 entry_in_batch = batch_open;
                 if (entry_in_batch) {
-                    batch.push_back(batch_entry{host_name, info, i});
+                    batch.push_back(batch_entry{host_name, info, i, shorts});
                     track(info);
                     watch_entry(host_name, info);
                     if (batch.size() >= request.batch_limit) batch_open = false;
@@ -478,7 +590,11 @@ struct pass final : overflow_watch {
             }
             take_entry(host_name, info, i);
             if (!entry_in_batch && i >= request.start && result.cut == NO_CUT) {
-                bool decided_here = info.natural_size == 0 && families.find(info.family) != nullptr;
+                // A claimant of a tracked family is named here too, save
+                // where it may have a short name, which is read only for
+                // the entries a pass names.
+                bool decided_here = info.natural_size == 0 && !request.short_names &&
+                                    families.find(info.family) != nullptr;
                 if (!decided_here) result.cut = i;
             }
         }
@@ -493,10 +609,11 @@ struct pass final : overflow_watch {
             }
         }
         if (first_overflow < result.cut) result.cut = first_overflow;
+        if (short_formed_overflow) recheck_short_formed();
         result.found.reserve(batch.size());
         for (size_t k = 0; k < batch.size(); ++k) {
             batch_entry& entry = batch[k];
-            std::string name = name_of(entry.host_name, entry.info, entry.index);
+            std::string name = name_of(entry);
             if (k == 0) result.first_name = name;
             if (wanted(entry.index, name)) {
                 result.found.push_back(found_entry{entry.index, std::move(entry.host_name), std::move(name)});
@@ -570,7 +687,8 @@ std::unordered_set<std::string> gather_batch(const pass_request& request, uint64
         if (i < start) continue;
         std::string_view host_name = d->d_name;
         classify_name(host_name, &info);
-        if (!may_match(request, info)) continue;
+        volume_short shorts;
+        if (!entry_may_match(request, host_name, info, d->d_ino, true, &shorts)) continue;
         batch.emplace(host_name);
         if (batch.size() >= limit) break;
     }
@@ -583,6 +701,9 @@ pass_request request_for(const std::string& host_dir, const fcb_name& pattern) {
     request.host_dir = host_dir;
     request.pattern = pattern;
     request.matches_all = matches_everything(pattern);
+    request.exact = std::find(std::begin(pattern.chars), std::end(pattern.chars), '?') == std::end(pattern.chars);
+    request.short_names = volume_keeps_short_names(host_dir);
+    if (request.short_names && request.exact) request.short_named_ino = volume_entry_named(host_dir, fcb_text(pattern));
     return request;
 }
 

@@ -47,6 +47,17 @@
 // remembered (a directory of plain 8.3 names stays cheap); should such a
 // family turn out to need aliases late in the pass, the pass is repeated
 // with that family tracked from the start.
+//
+// On a volume that keeps short names (NTFS), reading one costs a call to
+// the file system, so only the entries the pass names have theirs read,
+// and those it must to decide whether an entry matches. The names stay
+// unique without the others: an alias never has only digits after its
+// "~" there and a short name always has (internal.h), a short name is
+// unique on its volume, and a short name that another entry's natural
+// name already is stays that entry's (the pass remembers the natural names
+// of that form it meets). Aliases are handed out as elsewhere, an entry
+// with a short name claiming one too, so no alias depends on which short
+// names were read; a pass names only its batch there.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +85,13 @@ struct pass_request {
     std::string host_dir;
     fcb_name pattern;
     bool matches_all = false;  // the pattern is all "?"
+    bool exact = false;        // the pattern has no "?": one name
+    // On a volume that keeps short names (internal.h) an entry without a
+    // natural name is listed under its short name; aliases never have only
+    // digits after their "~". For one name, the entry the volume finds
+    // under it is the only one whose short name is read to match it.
+    bool short_names = false;
+    uint64_t short_named_ino = 0;
     size_t batch_limit = BATCH_LIMIT;
     uint64_t start = 0;                                          // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance

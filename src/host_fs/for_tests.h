@@ -2,7 +2,9 @@
 // drive state and names as they are, to be checked from outside. tova and
 // tovacmd do not call these.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_fs/host_fs.h"
@@ -32,5 +34,16 @@ std::string wide_alias_for(const std::string& host_name, unsigned attempt);
 
 // Takes the pins a parent handed on (the text of TOVA_PINS).
 void pins_from_text(const char* text);
+
+// What a volume that keeps short names says, for tests on file systems
+// that keep none: whether a folder's volume keeps them, the raw short name
+// of an entry, and the inode of the entry the volume finds under a name.
+// nullptr gives back the volume's own answers.
+struct volume_names {
+    bool (*keeps_short_names)(const std::string& host_dir);
+    bool (*short_name)(const std::string& host_dir, std::string_view host_name, std::string* out);
+    uint64_t (*entry_named)(const std::string& host_dir, std::string_view name);
+};
+void use_volume_names(const volume_names* names);
 
 }  // namespace host_fs

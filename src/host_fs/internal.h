@@ -150,10 +150,33 @@ struct fcb_name {
 bool pattern_to_fcb(const std::string& pattern, fcb_name* out);
 void name_to_fcb(std::string_view name, fcb_name* out);
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name);
+// The name the fixed form spells, "NAME.EXT", the blank padding dropped.
+std::string fcb_text(const fcb_name& name);
 // Whether the pattern is all "?".
 bool matches_everything(const fcb_name& pattern);
 // Whether some alias of the family can match (its two hash characters unknown).
 bool family_may_match(const fcb_name& pattern, family_key family);
+
+// Whether the volume of a host entry holds DOS attributes itself (NTFS:
+// system.ntfs_attrib_be); asked of the file system once per mount.
+bool volume_keeps_dos_attributes(const std::string& host_path);
+
+// Short names an NTFS volume holds for its entries (system.ntfs_dos_name).
+// Such a volume holds DOS attributes itself; its short names end in "~"
+// and digits, as Windows makes them, so an alias that never has only
+// digits after its "~" meets none of them, and the scan need not read the
+// short name of every entry to keep names unique.
+// Whether a DOS name has that form: its base ends in "~" and digits.
+bool short_name_form(std::string_view dos_name);
+// Whether the volume of a host directory holds short names.
+bool volume_keeps_short_names(const std::string& host_dir);
+// The short name the volume holds for an entry, when DOS can use it: an
+// upper-cased valid 8.3 name, no device name, of the form above. Written to
+// *info as classify_name describes it.
+bool volume_short_name(const std::string& host_dir, std::string_view host_name, name_info* info);
+// The inode of the entry the volume itself finds under a name (its long
+// name or its short name), 0 for none.
+uint64_t volume_entry_named(const std::string& host_dir, std::string_view name);
 
 // The identity statx reports (asked for STATX_INO and STATX_BTIME).
 file_identity identity_from_statx(const struct statx& st);

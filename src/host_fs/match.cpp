@@ -84,6 +84,17 @@ void name_to_fcb(std::string_view name, fcb_name* out) {
     split_fields(name, out, false);
 }
 
+std::string fcb_text(const fcb_name& name) {
+    auto field = [&](size_t from, size_t width) {
+        std::string_view text(name.chars + from, width);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    std::string text(field(0, BASE_WIDTH));
+    const std::string_view ext = field(BASE_WIDTH, EXT_WIDTH);
+    if (!ext.empty()) text.append(".").append(ext);
+    return text;
+}
+
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name) {
     for (size_t i = 0; i < BASE_WIDTH + EXT_WIDTH; ++i) {
         char p = pattern.chars[i];
