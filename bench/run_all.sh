@@ -12,6 +12,7 @@
 #   4. peak resident memory after 100 and after 10,000 refresh cycles;
 #   5. the size of TOVA.COM;
 #   6. COPY of one 1 GiB file and of 1,000 small files, against cp;
+#   7. the first screen of 10,000 entries on an ntfs-3g volume;
 #   and the inner costs from Google Benchmark (scan_bench, listing_bench).
 #
 #   bench/run_all.sh [build-dir]       (default: build-perf beside bench/)
@@ -291,6 +292,11 @@ copy_row "COPY of one 1 GiB file" "$copy_dir/big" "copy BIG.BIN D:" \
 copy_row "COPY of 1,000 files of 4 KiB" "$copy_dir/small" "copy *.TXT D:" \
     "cp --preserve=timestamps ./*.txt d/" "${SMALL_COPY_TARGET:-1000}"
 rm -rf "$copy_dir"
+
+# 7. The first screen on an NTFS volume (ntfs-3g), where each extended
+# attribute read is a call through FUSE.
+echo "== first screen on ntfs-3g: hyperfine" >&2
+"$here/ntfs_first_screen.sh" "$tova" "$results"
 
 # The inner costs.
 {

@@ -27,8 +27,10 @@ struct group_state {
 // read at most once.
 struct volume_short {
     bool read = false;
-    bool usable = false;
-    name_info name;  // the short name, classified as a natural name
+    uint8_t size = 0;  // 0: none this scan can use
+    char text[ALIAS_MAX];
+    natural_key key;  // packed as a natural name
+    std::string_view name() const { return std::string_view(text, size); }
 };
 
 struct batch_entry {
@@ -41,7 +43,11 @@ struct batch_entry {
 void read_short(const pass_request& request, std::string_view host_name, volume_short* shorts) {
     if (shorts->read) return;
     shorts->read = true;
-    shorts->usable = volume_short_name(request.host_dir, host_name, &shorts->name);
+    name_info info;
+    if (!volume_short_name(request.host_dir, host_name, &info)) return;
+    std::memcpy(shorts->text, info.natural, info.natural_size);
+    shorts->size = info.natural_size;
+    shorts->key = info.natural_packed;
 }
 
 bool may_match(const pass_request& request, const name_info& info) {
@@ -55,18 +61,16 @@ bool may_match(const pass_request& request, const name_info& info) {
            wide_may_match(request.pattern, info.family);
 }
 
-// Whether an entry may match: what its host name can become, or on a
-// volume that keeps short names, while the pass still decides, its short
-// name. For one name only the entry the volume finds under it is asked.
-bool entry_may_match(const pass_request& request, std::string_view host_name, const name_info& info, uint64_t ino,
-                     bool deciding, volume_short* shorts) {
-    if (may_match(request, info)) return true;
-    if (!request.short_names || info.natural_size != 0 || !deciding) return false;
+// On a volume that keeps short names, whether an entry that cannot match
+// by what its host name becomes may match by its short name. Only asked
+// while the pass still decides; for one name only of the entry the volume
+// finds under it.
+bool short_may_match(const pass_request& request, std::string_view host_name, uint64_t ino, volume_short* shorts) {
     if (request.exact && (request.short_named_ino == 0 || ino != request.short_named_ino)) return false;
     read_short(request, host_name, shorts);
-    if (!shorts->usable) return false;
+    if (shorts->size == 0) return false;
     fcb_name name;
-    name_to_fcb(shorts->name.natural_name(), &name);
+    name_to_fcb(shorts->name(), &name);
     return fcb_matches(request.pattern, name);
 }
 
@@ -169,7 +173,7 @@ struct pass final : overflow_watch {
         for (batch_entry& entry : batch) {
             if (entry.info.natural_size != 0) continue;
             read_short(request, entry.host_name, &entry.shorts);
-            if (entry.shorts.usable) wanted.try_emplace(entry.shorts.name.natural_packed);
+            if (entry.shorts.size != 0) wanted.try_emplace(entry.shorts.key);
         }
         DIR* dir = opendir(request.host_dir.c_str());
         if (!dir) {
@@ -426,14 +430,20 @@ struct pass final : overflow_watch {
         for (auto& [key, family] : families.items()) family.hand_out_aliases(key);
     }
 
+    // The volume's short name of an entry without a natural name, when it
+    // is no other entry's natural name; "" otherwise.
+    std::string free_short_name(batch_entry& entry) {
+        read_short(request, entry.host_name, &entry.shorts);
+        if (entry.shorts.size == 0 || short_formed.find(entry.shorts.key) != nullptr) return std::string();
+        return std::string(entry.shorts.name());
+    }
+
     std::string name_of(batch_entry& entry) {
         const std::string& host_name = entry.host_name;
         const name_info& info = entry.info;
         if (request.short_names && info.natural_size == 0) {
-            read_short(request, host_name, &entry.shorts);
-            if (entry.shorts.usable && short_formed.find(entry.shorts.name.natural_packed) == nullptr) {
-                return std::string(entry.shorts.name.natural_name());
-            }
+            std::string name = free_short_name(entry);
+            if (!name.empty()) return name;
         }
         if (info.natural_size != 0) {
             const group_state* g = groups.find(info.natural_packed);
@@ -574,7 +584,10 @@ struct pass final : overflow_watch {
             if (request.short_names && info.natural_size != 0) note_short_formed(info);
             volume_short shorts;
             const bool deciding = i >= request.start && result.cut == NO_CUT;
-            if (!entry_may_match(request, host_name, info, d->d_ino, deciding, &shorts)) continue;
+            if (!may_match(request, info) && !(request.short_names && info.natural_size == 0 && deciding &&
+                                               short_may_match(request, host_name, d->d_ino, &shorts))) {
+                continue;
+            }
             bool entry_in_batch;
             if (request.preformed) {
                 entry_in_batch = request.preformed->count(host_name) != 0;
@@ -688,7 +701,10 @@ std::unordered_set<std::string> gather_batch(const pass_request& request, uint64
         std::string_view host_name = d->d_name;
         classify_name(host_name, &info);
         volume_short shorts;
-        if (!entry_may_match(request, host_name, info, d->d_ino, true, &shorts)) continue;
+        if (!may_match(request, info) && !(request.short_names && info.natural_size == 0 &&
+                                           short_may_match(request, host_name, d->d_ino, &shorts))) {
+            continue;
+        }
         batch.emplace(host_name);
         if (batch.size() >= limit) break;
     }

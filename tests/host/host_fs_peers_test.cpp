@@ -14,7 +14,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "dos/dos.h"
@@ -275,6 +277,8 @@ protected:
     }
 
     void TearDown() override {
+        // The drive state may have moved the working directory onto the volume.
+        EXPECT_EQ(chdir(saved_cwd.c_str()), 0);
         unmount();
         peers::TearDown();
     }
@@ -339,6 +343,54 @@ TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     EXPECT_NE(info.out.find("File attributes:\t READONLY SYSTEM ARCHIVE (0x00000025)"), std::string::npos) << info.out;
     const run_result streams = run("ntfsinfo -v -F /a.txt " + image + " | grep -c DOSATTRIB");
     EXPECT_EQ(streams.out, "0\n");
+}
+
+// Short names the volume holds, set as Windows would have made them: they
+// are the DOS names, found by either case and through the drive, shown by
+// DIR; the aliases of the other entries never have only digits after their
+// "~", so that none can meet a name of the volume's.
+TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
+    touch("long file name.txt", "long");
+    make_dir("Program Files");
+    touch("Program Files/inner.txt", "inner");
+    touch("plain.txt", "plain");
+    std::string digits;  // a name whose first alias elsewhere is all digits after "~"
+    for (int k = 0; digits.empty(); ++k) {
+        const std::string name = "Digits " + std::to_string(k) + ".txt";
+        const std::string alias = host_fs::alias_for(name, 0);
+        if (alias.find_first_not_of("0123456789", alias.find('~') + 1) == alias.find('.')) digits = name;
+    }
+    touch(digits, "d");
+    for (const auto& [host, short_name] :
+         {std::pair<std::string, std::string>{"long file name.txt", "LONGFI~1.TXT"}, {"Program Files", "PROGRA~1"}}) {
+        ASSERT_EQ(setxattr(path(host).c_str(), "system.ntfs_dos_name", short_name.data(), short_name.size(), 0), 0)
+            << host << ": " << strerror(errno);
+    }
+    std::map<std::string, std::string> names;
+    for (const auto& e : host_fs::list_directory(root, true)) names[e.host_name] = e.dos_name;
+    EXPECT_EQ(names["long file name.txt"], "LONGFI~1.TXT");
+    EXPECT_EQ(names["Program Files"], "PROGRA~1");
+    EXPECT_EQ(names["plain.txt"], "PLAIN.TXT");
+    EXPECT_NE(names[digits], host_fs::alias_for(digits, 0));
+    EXPECT_EQ(names[digits].substr(0, 6), "DIGIT~");
+    for (const auto& [host, dos] : names) {
+        EXPECT_EQ(host_fs::lookup(root, dos), host) << dos;
+        EXPECT_EQ(host_fs::lookup(root, ascii_lower(dos)), host) << dos;
+    }
+    map_drives("C=" + root);
+    EXPECT_EQ(host_fs::resolve("C:\\PROGRA~1\\INNER.TXT").host_path, path("Program Files/inner.txt"));
+    EXPECT_EQ(host_fs::resolve("c:\\longfi~1.txt").host_path, path("long file name.txt"));
+
+    // What the interpreter shows and does with them.
+    const std::string tovacmd = "TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c ";
+    const run_result dir = run(tovacmd + "'dir'");
+    EXPECT_NE(dir.out.find("LONGFI~1 TXT         4"), std::string::npos) << dir.out;
+    EXPECT_NE(dir.out.find("PROGRA~1     <DIR>"), std::string::npos) << dir.out;
+    const run_result typed = run(tovacmd + "'type longfi~1.txt'");
+    EXPECT_EQ(typed.out, "long") << typed.out;
+    const run_result copied = run(tovacmd + "'copy LONGFI~1.TXT PROGRA~1'");
+    EXPECT_TRUE(copied.ok) << copied.out;
+    EXPECT_EQ(support::read_file(path("Program Files/long file name.txt")), "long");
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(short_names, the_volumes_short_names_are_dos_names_found_by_either_case) 
     touch_short("long file name.txt", "LONGFI~1.TXT");
     make_dir("Program Files");
     shorts["Program Files"] = "PROGRA~1";
-    make_dir("Program Files2");  // a folder without one
+    make_dir("Program Files2");                     // a folder without one
     touch_short("lower case.txt", "lower~12.txt");  // held in upper case by DOS's rules
     touch("plain.txt");
     const auto names = by_host(host_fs::list_directory(root, true));
@@ -143,9 +143,9 @@ TEST_F(short_names, the_volumes_short_names_are_dos_names_found_by_either_case) 
 // one with a blank no command line could name: such an entry keeps its alias.
 TEST_F(short_names, a_short_name_of_another_form_is_not_taken) {
     const std::map<std::string, std::string> odd = {
-        {"blank inside.txt", "HI DD.TXT"},  {"alias form.txt", "ALIAS~K3.TXT"},   {"too long.txt", "TOOLONGER~1.TXT"},
-        {"no tilde.txt", "NOTILDE.TXT"},    {"device name.txt", "CON"},           {"empty after.txt", "EMPTY~.TXT"},
-        {"two dots.txt", "TWO~1.T.X"},      {"bad char.txt", "BAD*~1.TXT"},
+        {"blank inside.txt", "HI DD.TXT"}, {"alias form.txt", "ALIAS~K3.TXT"}, {"too long.txt", "TOOLONGER~1.TXT"},
+        {"no tilde.txt", "NOTILDE.TXT"},   {"device name.txt", "CON"},         {"empty after.txt", "EMPTY~.TXT"},
+        {"two dots.txt", "TWO~1.T.X"},     {"bad char.txt", "BAD*~1.TXT"},
     };
     for (const auto& [host, short_text] : odd) touch_short(host, short_text);
     const auto names = by_host(host_fs::list_directory(root, true));
@@ -209,7 +209,8 @@ TEST_F(short_names, a_short_name_that_is_another_entrys_name_stays_with_that_ent
     entries whole = host_fs::list_directory(root, true);
     expect_sound(whole);
     names = by_host(whole);
-    for (const std::string& host : clashing) EXPECT_FALSE(digits_after_tilde(names[host])) << host << " " << names[host];
+    for (const std::string& host : clashing)
+        EXPECT_FALSE(digits_after_tilde(names[host])) << host << " " << names[host];
     EXPECT_EQ(names["second long name.txt"], "SECOND~1.TXT");
     for (const std::string& pattern : {std::string("*.*"), std::string("CLASH~*.*"), std::string("N410~1.TXT")}) {
         entries expected;
