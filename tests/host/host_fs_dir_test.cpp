@@ -8,22 +8,7 @@
 
 namespace {
 
-using entries = std::vector<host_fs::dos_entry>;
-
-std::map<std::string, std::string> by_host(const entries& list) {
-    std::map<std::string, std::string> names;
-    for (const auto& e : list) names[e.host_name] = e.dos_name;
-    return names;
-}
-
-entries streamed(const std::string& dir, const std::string& pattern) {
-    entries out;
-    host_fs::scan_directory(dir, true, pattern, [&](const host_fs::dos_entry& e) {
-        out.push_back(e);
-        return true;
-    });
-    return out;
-}
+using entries = dos_entries;
 
 void expect_unique_and_valid(const entries& list) {
     std::set<std::string> seen;
@@ -166,14 +151,7 @@ TEST_F(names_in_dir, contested_wide_aliases_go_by_host_order_and_natural_names) 
     for (const std::string& h : {first, second, third}) EXPECT_EQ(host_fs::lookup(root, names[h]), h) << names[h];
     for (const std::string& pattern : {std::string("*.*"), std::string("CRO~*.TXT"), std::string("C~*.*"), names[first],
                                        names[second], names[third]}) {
-        entries expected;
-        for (const auto& e : whole) {
-            if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
-        }
-        entries got = streamed(root, pattern);
-        ASSERT_EQ(got.size(), expected.size()) << pattern;
-        for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
+        expect_streamed_as_listed(root, whole, pattern);
     }
 }
 
@@ -270,16 +248,7 @@ TEST_F(names_in_dir, streaming_agrees_with_the_whole_listing) {
     expect_unique_and_valid(whole);
     for (const char* pattern : {"*.*", "*.TXT", "CROWD~??.*", "C*.T?T", "N1*.C", "CASE1.TXT", "*", "MIXED~*.*",
                                 "CRO~*.TXT", "C~*.*", "CRO~????.*"}) {
-        entries expected;
-        for (const auto& e : whole) {
-            if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
-        }
-        entries got = streamed(root, pattern);
-        ASSERT_EQ(got.size(), expected.size()) << pattern;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].host_name, expected[i].host_name) << pattern << " #" << i;
-            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
-        }
+        expect_streamed_as_listed(root, whole, pattern);
     }
 }
 

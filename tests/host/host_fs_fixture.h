@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,40 @@ inline std::string ascii_lower(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
+}
+
+using dos_entries = std::vector<host_fs::dos_entry>;
+
+// A listing as host name -> DOS name.
+inline std::map<std::string, std::string> by_host(const dos_entries& list) {
+    std::map<std::string, std::string> names;
+    for (const auto& e : list) names[e.host_name] = e.dos_name;
+    return names;
+}
+
+// What a scan streams, batch after batch, for a pattern.
+inline dos_entries streamed(const std::string& dir, const std::string& pattern) {
+    dos_entries out;
+    host_fs::scan_directory(dir, true, pattern, [&](const host_fs::dos_entry& e) {
+        out.push_back(e);
+        return true;
+    });
+    return out;
+}
+
+// Streaming a pattern gives, in order, the entries of the whole listing
+// that the pattern matches, by the same names.
+inline void expect_streamed_as_listed(const std::string& dir, const dos_entries& whole, const std::string& pattern) {
+    dos_entries expected;
+    for (const auto& e : whole) {
+        if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
+    }
+    dos_entries got = streamed(dir, pattern);
+    ASSERT_EQ(got.size(), expected.size()) << pattern;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].host_name, expected[i].host_name) << pattern << " #" << i;
+        EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
+    }
 }
 
 class host_fs_dir : public ::testing::Test {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using entries = std::vector<host_fs::dos_entry>;
+using entries = dos_entries;
 
 // The volume: folders under `volume_root` keep short names, `shorts` holds
 // them by host name, `reads` counts the short names asked for.
@@ -47,20 +47,6 @@ uint64_t entry_named(const std::string& dir, std::string_view name) {
 
 constexpr host_fs::volume_names FAKE_VOLUME{keeps, short_name, entry_named};
 
-std::map<std::string, std::string> by_host(const entries& list) {
-    std::map<std::string, std::string> names;
-    for (const auto& e : list) names[e.host_name] = e.dos_name;
-    return names;
-}
-
-entries streamed(const std::string& dir, const std::string& pattern) {
-    entries out;
-    host_fs::scan_directory(dir, true, pattern, [&](const host_fs::dos_entry& e) {
-        out.push_back(e);
-        return true;
-    });
-    return out;
-}
 
 // Only digits after the last "~" of the base: the form of the volume's names.
 bool digits_after_tilde(const std::string& dos_name) {
@@ -213,13 +199,7 @@ TEST_F(short_names, a_short_name_that_is_another_entrys_name_stays_with_that_ent
         EXPECT_FALSE(digits_after_tilde(names[host])) << host << " " << names[host];
     EXPECT_EQ(names["second long name.txt"], "SECOND~1.TXT");
     for (const std::string& pattern : {std::string("*.*"), std::string("CLASH~*.*"), std::string("N410~1.TXT")}) {
-        entries expected;
-        for (const auto& e : whole) {
-            if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
-        }
-        entries got = streamed(root, pattern);
-        ASSERT_EQ(got.size(), expected.size()) << pattern;
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern;
+        expect_streamed_as_listed(root, whole, pattern);
     }
 }
 
@@ -264,16 +244,7 @@ TEST_F(short_names, a_scan_reads_only_the_short_names_it_needs) {
     expect_sound(whole);
     for (const std::string& pattern : {std::string("*.*"), std::string("P1*.TXT"), std::string("PAPER~*.*"),
                                        std::string("*.C"), std::string("P12~1.TXT"), whole[1234].dos_name}) {
-        entries expected;
-        for (const auto& e : whole) {
-            if (host_fs::pattern_matches(pattern, e.dos_name)) expected.push_back(e);
-        }
-        entries got = streamed(root, pattern);
-        ASSERT_EQ(got.size(), expected.size()) << pattern;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].host_name, expected[i].host_name) << pattern << " #" << i;
-            EXPECT_EQ(got[i].dos_name, expected[i].dos_name) << pattern << " #" << i;
-        }
+        expect_streamed_as_listed(root, whole, pattern);
     }
 }
 
