@@ -187,6 +187,13 @@ std::string pins_for_child();
 // only to the file it led to then. Every read or write of a file a command
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
+// Remove or rename an entry as open_entry opens one: relative to its
+// folder (the listed one, where the latest listing pinned the name), and
+// only while it is the entry found before (expected: the identity its stat
+// gave), or the call fails with ENOENT. A rename gives the entry a new
+// name in the same folder and never replaces a file that has it.
+bool remove_entry(const std::string& host_path, const file_identity& expected);
+bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name);
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

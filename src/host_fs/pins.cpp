@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -158,30 +157,82 @@ bool pin_holds(const std::string& host_dir, const std::string& dos_name, const s
     return true;
 }
 
-int open_entry(const std::string& host_path, int flags, unsigned mode) {
+namespace {
+
+// Opens the folder of host_path to act in, and finds the pin of the entry's
+// name, if any. -1 (errno set) when there is no folder, or when the path
+// leads to another folder than the one listed.
+int open_folder_of(const std::string& host_path, std::string* host_name, const pin** wanted) {
     const size_t slash = host_path.rfind('/');
     if (slash == std::string::npos || slash + 1 == host_path.size()) {
         errno = ENOENT;
         return -1;
     }
     const std::string dir_path = host::parent_of(host_path);
-    const std::string host_name = host::base_name(host_path);
+    *host_name = host::base_name(host_path);
+    *wanted = nullptr;
     const int dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return -1;
     identity dir;
     const bool dir_known = identity_of_fd(dir_fd, &dir);
-    const pin* wanted = nullptr;
     for (const pin& p : pins) {
-        if (p.host_name == host_name && pin_covers(p, dir_path, dir_known, dir)) {
-            wanted = &p;
+        if (p.host_name == *host_name && pin_covers(p, dir_path, dir_known, dir)) {
+            *wanted = &p;
             break;
         }
     }
-    if (wanted != nullptr && !(dir_known && folders[wanted->folder].id == dir)) {
+    if (*wanted != nullptr && !(dir_known && folders[(*wanted)->folder].id == dir)) {
         close(dir_fd);
         errno = ENOENT;  // the path leads to another folder now
         return -1;
     }
+    return dir_fd;
+}
+
+// Removes or renames an entry while it is the one found before (and the
+// pinned one, where the listing pinned it), relative to its folder.
+template <typename Change>
+bool change_entry(const std::string& host_path, const file_identity& expected, Change change) {
+    std::string host_name;
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
+    if (dir_fd < 0) return false;
+    struct statx st;
+    bool same = statx(dir_fd, host_name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) == 0;
+    if (same) {
+        const identity found = identity_from_statx(st);
+        same = found == expected && (wanted == nullptr || found == wanted->entry);
+    }
+    const bool done = same && change(dir_fd, host_name);
+    const int error = same ? errno : ENOENT;  // another file has taken the name since
+    close(dir_fd);
+    errno = error;
+    return done;
+}
+
+}  // namespace
+
+bool remove_entry(const std::string& host_path, const file_identity& expected) {
+    return change_entry(host_path, expected,
+                        [](int dir_fd, const std::string& name) { return unlinkat(dir_fd, name.c_str(), 0) == 0; });
+}
+
+bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name) {
+    return change_entry(host_path, expected, [&](int dir_fd, const std::string& name) {
+#ifdef RENAME_NOREPLACE
+        if (renameat2(dir_fd, name.c_str(), dir_fd, new_host_name.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+        // A file system without the flag: the caller has looked for the name.
+        return renameat(dir_fd, name.c_str(), dir_fd, new_host_name.c_str()) == 0;
+    });
+}
+
+int open_entry(const std::string& host_path, int flags, unsigned mode) {
+    std::string host_name;
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
+    if (dir_fd < 0) return -1;
     // A shown name stands for the file the listing found: it is opened as
     // it is, never made anew, and only emptied once it is known to be that
     // file, so a file that took the name since is neither made nor cut.

@@ -10,7 +10,6 @@
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
-#include <unistd.h>
 
 namespace {
 
@@ -64,7 +63,8 @@ int cmd_del(const std::string& tail) {
     }
     int status = 0;
     for (const found_file& file : files) {
-        if ((file.info.attr & ATTR_READ_ONLY) != 0 || unlink(file.host_path.c_str()) != 0) {
+        // Only the file found: not another that has taken its name since.
+        if ((file.info.attr & ATTR_READ_ONLY) != 0 || !host_fs::remove_entry(file.host_path, file.info.identity)) {
             out_line(MSG_ACCESS_DENIED);
             status = 1;
         }

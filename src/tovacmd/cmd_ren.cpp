@@ -1,6 +1,5 @@
 // REN and RENAME: files renamed within their directory, wild cards in
 // either name; an existing name is never overwritten.
-#include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
@@ -9,26 +8,6 @@
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-
-namespace {
-
-// Renames without replacing what may have appeared under the new name.
-bool rename_no_replace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-#endif
-    return rename(from.c_str(), to.c_str()) == 0;
-}
-
-}  // namespace
 
 int cmd_ren(const std::string& tail) {
     const command_args args = split_args(tail);
@@ -55,7 +34,7 @@ int cmd_ren(const std::string& tail) {
     for (const found_file& file : files) {
         const std::string target = name_from_template(file.dos_name, new_name);
         if (target.empty() || !host_fs::lookup(path.where.dir_host, target).empty() ||
-            !rename_no_replace(file.host_path, host::path_in(path.where.dir_host, host_fs::lower_text(target)))) {
+            !host_fs::rename_entry(file.host_path, file.info.identity, host_fs::lower_text(target))) {
             out_line(MSG_DUPLICATE_OR_NOT_FOUND);
             status = 1;
         }

@@ -141,3 +141,43 @@ TEST_F(pinned_names, a_shown_name_opened_to_write_reaches_the_shown_file_or_make
     EXPECT_EQ(host_fs::open_entry(path("C.TXT"), write_new, 0644), -1);
     EXPECT_EQ(content_of(path("C.TXT")), "another");
 }
+
+// DEL and REN act on the entry they found, through the folder it was found
+// in: a file that took the name since, or the same file reached through
+// another folder at the listed path, is left as it is.
+TEST_F(pinned_names, remove_and_rename_act_only_on_the_entry_found) {
+    touch("a.txt", "shown");
+    touch("b.txt", "other");
+    host_fs::entry_info found;
+    ASSERT_TRUE(host_fs::stat_entry(path("a.txt"), "a.txt", &found));
+    touch("swap.tmp", "took the name");
+    ASSERT_EQ(rename(path("swap.tmp").c_str(), path("a.txt").c_str()), 0);
+    errno = 0;
+    EXPECT_FALSE(host_fs::remove_entry(path("a.txt"), found.identity));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(host_fs::rename_entry(path("a.txt"), found.identity, "c.txt"));
+    EXPECT_EQ(content_of(path("a.txt")), "took the name");
+
+    ASSERT_TRUE(host_fs::stat_entry(path("a.txt"), "a.txt", &found));
+    EXPECT_FALSE(host_fs::rename_entry(path("a.txt"), found.identity, "b.txt")) << "never over another file";
+    EXPECT_EQ(content_of(path("b.txt")), "other");
+    ASSERT_TRUE(host_fs::rename_entry(path("a.txt"), found.identity, "c.txt"));
+    EXPECT_EQ(content_of(path("c.txt")), "took the name");
+    ASSERT_TRUE(host_fs::remove_entry(path("c.txt"), found.identity));
+    EXPECT_NE(access(path("c.txt").c_str(), F_OK), 0);
+
+    make_dir("sub");
+    touch("sub/x.txt", "listed");
+    dos_set_dta(&buffer);
+    ASSERT_EQ(dos_find_first("D:SUB\\X.TXT", 0x1E), 0);
+    ASSERT_TRUE(host_fs::stat_entry(path("sub/x.txt"), "x.txt", &found));
+    host_fs::pin_listed(path("sub"), "X.TXT", "x.txt", found);
+    // Another folder at the listed path, holding the same file by a hard link.
+    ASSERT_EQ(rename(path("sub").c_str(), path("old").c_str()), 0);
+    make_dir("sub");
+    ASSERT_EQ(link(path("old/x.txt").c_str(), path("sub/x.txt").c_str()), 0);
+    EXPECT_FALSE(host_fs::remove_entry(path("sub/x.txt"), found.identity));
+    EXPECT_FALSE(host_fs::rename_entry(path("sub/x.txt"), found.identity, "y.txt"));
+    EXPECT_EQ(access(path("sub/x.txt").c_str(), F_OK), 0);
+    EXPECT_TRUE(host_fs::remove_entry(path("old/x.txt"), found.identity)) << "the listed folder, renamed, is still it";
+}
