@@ -187,6 +187,8 @@ std::string pins_for_child();
 // only to the file it led to then. Every read or write of a file a command
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
+// Which file an entry is, a link not followed.
+bool entry_identity(const std::string& host_path, file_identity* id);
 // Remove or rename an entry as open_entry opens one: relative to its
 // folder (the listed one, where the latest listing pinned the name), and
 // only while it is the entry found before (expected: the identity its stat
@@ -194,6 +196,13 @@ int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 // name in the same folder and never replaces a file that has it.
 bool remove_entry(const std::string& host_path, const file_identity& expected);
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name);
+// Puts a complete file, open on temp_fd and named temp_name in the target's
+// folder, in the target's place: over the target while it is the entry
+// found before (*expected, and the pinned one where the latest listing
+// showed it), or as a new entry when expected is null and nothing has that
+// name now. False otherwise, the temporary file left where it is.
+bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
+                   const std::string& temp_name);
 
 // DOS date and time words of a host time (local time, clamped to 1980..2107).
 void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time);

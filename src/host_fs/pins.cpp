@@ -120,6 +120,8 @@ int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
 
 }  // namespace
 
+bool entry_identity(const std::string& host_path, file_identity* id) { return identity_of(host_path, id, false); }
+
 void unpin_all() {
     pins.clear();
     folders.clear();
@@ -189,6 +191,17 @@ int open_folder_of(const std::string& host_path, std::string* host_name, const p
     return dir_fd;
 }
 
+// Renames within a folder without replacing what has the new name. A file
+// system without the flag renames plainly: the caller has looked for the
+// name.
+bool rename_no_replace(int dir_fd, const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    return renameat(dir_fd, from.c_str(), dir_fd, to.c_str()) == 0;
+}
+
 // Removes or renames an entry while it is the one found before (and the
 // pinned one, where the listing pinned it), relative to its folder.
 template <typename Change>
@@ -219,13 +232,38 @@ bool remove_entry(const std::string& host_path, const file_identity& expected) {
 
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name) {
     return change_entry(host_path, expected, [&](int dir_fd, const std::string& name) {
-#ifdef RENAME_NOREPLACE
-        if (renameat2(dir_fd, name.c_str(), dir_fd, new_host_name.c_str(), RENAME_NOREPLACE) == 0) return true;
-        if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-        // A file system without the flag: the caller has looked for the name.
-        return renameat(dir_fd, name.c_str(), dir_fd, new_host_name.c_str()) == 0;
+        return rename_no_replace(dir_fd, name, new_host_name);
     });
+}
+
+bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
+                   const std::string& temp_name) {
+    std::string host_name;
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
+    if (dir_fd < 0) return false;
+    // The temporary file must be the one written, in this folder.
+    identity temp;
+    struct statx st;
+    bool sound = identity_of_fd(temp_fd, &temp) &&
+                 statx(dir_fd, temp_name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) == 0 &&
+                 identity_from_statx(st) == temp;
+    bool done = false;
+    if (sound && expected != nullptr) {
+        // The target found, and the pinned one where the listing showed it.
+        sound = statx(dir_fd, host_name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) == 0;
+        const identity found = sound ? identity_from_statx(st) : identity();
+        sound = sound && found == *expected && (wanted == nullptr || found == wanted->entry);
+        done = sound && renameat(dir_fd, temp_name.c_str(), dir_fd, host_name.c_str()) == 0;
+    } else if (sound) {
+        // A new file: nothing that has come to hold the name meanwhile is
+        // replaced.
+        done = rename_no_replace(dir_fd, temp_name, host_name);
+    }
+    const int error = sound ? errno : ENOENT;
+    close(dir_fd);
+    errno = error;
+    return done;
 }
 
 int open_entry(const std::string& host_path, int flags, unsigned mode) {

@@ -177,7 +177,9 @@ replace_result replace_file(const replace_request& request) {
     // The file replaced hands on what it had; a new one is made as the
     // system makes files, taking the source's execute bits.
     struct stat target_info;
-    const bool replacing = lstat(target.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode);
+    host_fs::file_identity target_id;
+    const bool replacing = lstat(target.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode) &&
+                           host_fs::entry_identity(target, &target_id);
     const mode_t mode = replacing ? (target_info.st_mode & 07777)
                                   : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
 
@@ -199,7 +201,10 @@ replace_result replace_file(const replace_request& request) {
         }
         if (fsync(temp.fd) != 0 && errno != EINVAL) {
             result = target_error(errno);
-        } else if (!name_temp(&temp) || rename(temp.name.c_str(), target.c_str()) != 0) {
+        } else if (!name_temp(&temp) || !host_fs::replace_entry(target, replacing ? &target_id : nullptr, temp.fd,
+                                                                host::base_name(temp.name))) {
+            // The target is no longer the file looked at, or something has
+            // taken a new target's name: neither is replaced.
             result = target_error(errno);
         } else {
             temp.name.clear();  // it is the target now

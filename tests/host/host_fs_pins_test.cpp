@@ -181,3 +181,47 @@ TEST_F(pinned_names, remove_and_rename_act_only_on_the_entry_found) {
     EXPECT_EQ(access(path("sub/x.txt").c_str(), F_OK), 0);
     EXPECT_TRUE(host_fs::remove_entry(path("old/x.txt"), found.identity)) << "the listed folder, renamed, is still it";
 }
+
+// A copy's complete temporary file takes the target's place only while the
+// target is the file looked at, or, for a new target, while nothing has its
+// name; and only the temporary file written, from the same folder.
+TEST_F(pinned_names, a_finished_copy_replaces_only_the_target_it_looked_at) {
+    auto temp_with = [&](const std::string& name, const std::string& content) {
+        touch(name, content);
+        const int fd = open(path(name).c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0);
+        return fd;
+    };
+    touch("t.txt", "old target");
+    host_fs::file_identity looked_at;
+    ASSERT_TRUE(host_fs::entry_identity(path("t.txt"), &looked_at));
+    int fd = temp_with(".copy", "copied");
+    touch("other", "took the name");
+    ASSERT_EQ(rename(path("other").c_str(), path("t.txt").c_str()), 0);
+    EXPECT_FALSE(host_fs::replace_entry(path("t.txt"), &looked_at, fd, ".copy"));
+    EXPECT_EQ(content_of(path("t.txt")), "took the name");
+    EXPECT_EQ(content_of(path(".copy")), "copied") << "the temporary file is left to its owner";
+
+    ASSERT_TRUE(host_fs::entry_identity(path("t.txt"), &looked_at));
+    EXPECT_TRUE(host_fs::replace_entry(path("t.txt"), &looked_at, fd, ".copy"));
+    EXPECT_EQ(content_of(path("t.txt")), "copied");
+    EXPECT_NE(access(path(".copy").c_str(), F_OK), 0);
+    close(fd);
+
+    // A new target whose name something has taken meanwhile.
+    fd = temp_with(".copy2", "second copy");
+    touch("new.txt", "arrived meanwhile");
+    EXPECT_FALSE(host_fs::replace_entry(path("new.txt"), nullptr, fd, ".copy2"));
+    EXPECT_EQ(content_of(path("new.txt")), "arrived meanwhile");
+    EXPECT_TRUE(host_fs::replace_entry(path("fresh.txt"), nullptr, fd, ".copy2"));
+    EXPECT_EQ(content_of(path("fresh.txt")), "second copy");
+    close(fd);
+
+    // A temporary name that holds another file than the one written.
+    fd = temp_with(".copy3", "third copy");
+    touch("swapped", "not the copy");
+    ASSERT_EQ(rename(path("swapped").c_str(), path(".copy3").c_str()), 0);
+    EXPECT_FALSE(host_fs::replace_entry(path("another.txt"), nullptr, fd, ".copy3"));
+    EXPECT_NE(access(path("another.txt").c_str(), F_OK), 0);
+    close(fd);
+}
