@@ -83,20 +83,23 @@ int open_to_write(const std::string& host_path, bool append) {
     if (is_device_host_path(host_path)) {
         return open(host_path.c_str(), O_WRONLY | append_flag | COMMON_FLAGS);
     }
-    // A new file is known to be new, so that only an old one is checked
-    // for read-only; O_NOFOLLOW keeps a link, even a dangling one, from
-    // being written through.
-    bool created = true;
-    int fd = open_without_waiting(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | append_flag, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = open_without_waiting(host_path, O_WRONLY | O_NOFOLLOW | append_flag);
+    // An existing file is opened as it is, and checked for read-only; only
+    // when there is none is one made, known to be new. A name the listing
+    // showed is never made anew (host_fs::open_entry), so the existing file
+    // must be asked for first. O_NOFOLLOW keeps a link, even a dangling
+    // one, from being written through.
+    bool created = false;
+    int fd = open_without_waiting(host_path, O_WRONLY | O_NOFOLLOW | append_flag);
+    if (fd < 0 && errno == ENOENT) {
+        created = true;
+        fd = open_without_waiting(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | append_flag, 0666);
     }
     fd = kept_if_file(fd, !created);
     if (fd < 0) {
         return -1;
     }
-    if (!append && !created && ftruncate(fd, 0) != 0) {
+    // Cut only once the checks have passed (a new file is empty anyway).
+    if (!append && ftruncate(fd, 0) != 0) {
         return refuse(fd, errno);
     }
     return make_blocking(fd);
