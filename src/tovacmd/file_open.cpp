@@ -1,7 +1,6 @@
 #include "tovacmd/file_open.h"
 
 #include "host_fs/host_fs.h"
-#include "tovacmd/dos_device.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,25 +61,27 @@ int kept_if_file(int fd, bool read_only_refused) {
 
 }  // namespace
 
-int open_to_read(const std::string& host_path) {
+int open_to_read(const named_file& file) {
+    const std::string& host_path = file.host_path;
     if (host_path.empty()) {
         errno = EACCES;
         return -1;
     }
-    if (is_device_host_path(host_path)) {
+    if (file.device) {
         return open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
     }
     const int fd = kept_if_file(open_without_waiting(host_path, O_RDONLY), false);
     return fd < 0 ? -1 : make_blocking(fd);
 }
 
-int open_to_write(const std::string& host_path, bool append) {
+int open_to_write(const named_file& file, bool append) {
+    const std::string& host_path = file.host_path;
     if (host_path.empty()) {
         errno = EACCES;
         return -1;
     }
     const int append_flag = append ? O_APPEND : 0;
-    if (is_device_host_path(host_path)) {
+    if (file.device) {
         return open(host_path.c_str(), O_WRONLY | append_flag | COMMON_FLAGS);
     }
     // An existing file is opened as it is, and checked for read-only; only
@@ -105,12 +106,12 @@ int open_to_write(const std::string& host_path, bool append) {
     return make_blocking(fd);
 }
 
-int write_refusal(const std::string& host_path) {
-    if (is_device_host_path(host_path)) {
+int write_refusal(const named_file& file) {
+    if (file.device) {
         return 0;
     }
     struct stat info;
-    if (lstat(host_path.c_str(), &info) != 0) {
+    if (lstat(file.host_path.c_str(), &info) != 0) {
         return 0;
     }
     if (S_ISDIR(info.st_mode)) {
