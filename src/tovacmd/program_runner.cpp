@@ -4,7 +4,6 @@
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
