@@ -276,6 +276,14 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
     // file, so a file that took the name since is neither made nor cut.
     const int open_flags = wanted == nullptr ? flags : ((flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW);
     int fd = open_in(dir_fd, host_name, open_flags, mode);
+    // O_PATH opens a link itself where any other open fails: it is still
+    // a link, to be followed only as below.
+    struct stat st;
+    if (fd >= 0 && wanted != nullptr && (flags & O_PATH) != 0 && fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+        close(fd);
+        fd = -1;
+        errno = ELOOP;
+    }
     // A link the listing showed is read through, to the file it led to.
     const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
                               (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
