@@ -11,19 +11,6 @@
 #include "screen/sequences.h"
 #include "screen/settings.h"
 
-// A pattern with a drive or folder lists that folder: the directory is
-// entered there, its drive becomes the default drive, and the pattern keeps
-// only its name part, so that the next listing is of the folder entered.
-// A change the system refuses leaves the pattern and the drive as they are.
-static void enter_listed_directory(const char* name, char* pattern) {
-    char path[LISTED_NAME_CAPACITY];
-    listed_name(pattern, name, path);
-    if (dos_change_dir(path) != 0) return;
-    if (path[1] == ':') dos_set_default_drive(static_cast<uint8_t>(fold_key(path[0]) - 'a'));
-    const size_t part = folder_part_length(pattern);
-    text_copy(pattern, pattern + part, PATTERN_CAPACITY);
-}
-
 bool enter_directory(file_entry* entry, char* pattern) {
     if (!nameable(entry)) {
         // No change of directory can name it; say so and stay.
@@ -34,15 +21,20 @@ bool enter_directory(file_entry* entry, char* pattern) {
         put_raw(SEQ_RESTORE);
         return false;
     }
-    if (folder_part_length(pattern) != 0) {
-        enter_listed_directory(entry->name, pattern);
-        return true;
-    }
     // Either form, the directory's (the name whole, then blanks) or the
-    // file form of a hidden, system or read-only one, without its blanks.
-    char name[NAME_WIDTH + 1];
-    name_without_blanks(entry->name, name);
-    dos_change_dir(name);
+    // file form of a hidden, system or read-only one, without its blanks,
+    // behind the pattern's drive and folder part.
+    char path[LISTED_NAME_CAPACITY];
+    listed_name(pattern, entry->name, path);
+    if (dos_change_dir(path) != 0) return true;
+    // A pattern with a drive or folder lists that folder: its drive becomes
+    // the default drive, and the pattern keeps only its name part, so that
+    // the next listing is of the folder entered. A change the system
+    // refuses leaves the pattern and the drive as they are.
+    const size_t part = folder_part_length(pattern);
+    if (part == 0) return true;
+    if (path[1] == ':') dos_set_default_drive(static_cast<uint8_t>(fold_key(path[0]) - 'a'));
+    text_copy(pattern, pattern + part, PATTERN_CAPACITY);
     return true;
 }
 

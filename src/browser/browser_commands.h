@@ -1,13 +1,12 @@
 // The browser's keys beyond moving and selecting.
 #pragma once
-#include <stddef.h>
 #include <stdint.h>
 
 #include "listing/entry.h"
 
-// Makes the entry's directory the current one; pattern is the one the
-// entry was listed with (see enter_listed_directory). False, with a word on
-// the status line, when the name cannot be given to DOS.
+// Makes the entry's directory the current one, reached through the drive
+// and folder part of pattern, the one the entry was listed with. False,
+// with a word on the status line, when the name cannot be given to DOS.
 bool enter_directory(file_entry* entry, char* pattern);
 void change_drive();
 void ask_pattern(char* pattern);

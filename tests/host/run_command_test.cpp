@@ -200,6 +200,9 @@ TEST_F(run_command_test, comspec_is_resolved_once_at_start) {
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
     support::write_file(bin + "/goodcmd", INTERPRETER, 0755);
     support::write_file(dir + "/goodcmd", INTERPRETER, 0755);  // beside fakecmd, in the working directory
+    const std::string shadow = dir + "/shadow";
+    ASSERT_EQ(mkdir(shadow.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((shadow + "/goodcmd").c_str(), 0755), 0);  // a folder of that name, searchable
     struct {
         const char* name;
         const char* before;  // nullptr: unset
@@ -211,6 +214,7 @@ TEST_F(run_command_test, comspec_is_resolved_once_at_start) {
         {"empty stays empty", "", bin, ""},
         {"a bare name on PATH", "goodcmd", "/nonexistent:" + bin, bin + "/goodcmd"},
         {"relative PATH folders passed over", "goodcmd", ".::" + bin, bin + "/goodcmd"},
+        {"a folder of that name passed over", "goodcmd", shadow + ":" + bin, bin + "/goodcmd"},
         {"only in the working directory", "fakecmd", ".:" + bin, ""},
         {"a relative path", "./fakecmd", bin, ""},
         {"a path below the working directory", "bin/goodcmd", bin, ""},

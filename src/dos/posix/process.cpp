@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,6 +20,12 @@
 
 namespace {
 
+// A file that can be run: a folder may be searchable, but it is no program.
+bool is_executable_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 // The first executable of that name in PATH's folders, "" for none. An
 // empty or relative folder means the working directory, as to a shell;
 // with relative_folders false such folders are passed over.
@@ -27,7 +34,7 @@ std::string on_path(const std::string& name, bool relative_folders) {
     for (const std::string& dir : host::split_at(path ? path : "", ':', host::empty_pieces::kept)) {
         if ((dir.empty() || dir[0] != '/') && !relative_folders) continue;
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (is_executable_file(candidate)) return candidate;
     }
     return "";
 }

@@ -407,7 +407,6 @@ constexpr size_t CELL_MAX = 24;
 typedef uint8_t byte_lanes __attribute__((vector_size(LANES)));
 typedef uint64_t word_lanes __attribute__((vector_size(LANES)));
 
-
 // Where the first byte of the block is that is not shown (a C0 control,
 // DEL); LANES when all are shown.
 [[gnu::always_inline]] inline int first_unshown(byte_lanes x) {
@@ -497,7 +496,6 @@ unsigned digit_value(uint8_t b) { return static_cast<unsigned>(b) - '0'; }
 [[gnu::always_inline]] inline uint8_t* whole_sequence(uint8_t* p) {
     uint8_t* q = p + 2;
     unsigned first = 0;
-    bool has_first = false;
     if (digit_value(*q) < 10) {
         q = short_number(q, &first);
         // A cell's draw moves along its row more than it does anything else.
@@ -507,7 +505,6 @@ unsigned digit_value(uint8_t b) { return static_cast<unsigned>(b) - '0'; }
             s.wrap_pending = false;
             return q + 1;
         }
-        has_first = true;
     } else {
         // Half the sequences of a cell's draw carry no parameter.
         switch (*q) {
@@ -538,7 +535,6 @@ unsigned digit_value(uint8_t b) { return static_cast<unsigned>(b) - '0'; }
         if (final_byte < 0x40 || final_byte > 0x7e) return nullptr;
         act(final_byte, static_cast<int>(first), static_cast<int>(second));
     }
-    (void)has_first;
     return q + 1;
 }
 
