@@ -324,7 +324,11 @@ TEST_F(e2e_commands, atrb_sets_and_clears_hidden_and_read_only_on_disk_and_in_th
         {"x", "\r", GREEN, "___w", false, false},
     };
     int alpha_color = GREEN;
+    // Each batch adds its question to the history: the n-th batch waits for
+    // the n-th one, not the one an earlier batch left there.
+    int batch = 0;
     for (const step& st : steps) {
+        ++batch;
         SCOPED_TRACE("answers " + st.hidden_key + " and " + (st.read_only_key == "\r" ? "Enter" : st.read_only_key));
         key("6");
         wait_cursor_on(1, entries[1].name, alpha_color);
@@ -335,7 +339,7 @@ TEST_F(e2e_commands, atrb_sets_and_clears_hidden_and_read_only_on_disk_and_in_th
         key(st.hidden_key);
         tova->wait_for_text(READ_ONLY_PROMPT);
         key(st.read_only_key);
-        screen_grid s = wait_in_history(CONFIRM_TEXT, 1);
+        screen_grid s = wait_in_history(CONFIRM_TEXT, batch);
         // Earlier batches are still in the history: this batch's lines are
         // the last ones.
         int prompts = s.find_last_line(HIDDEN_PROMPT);
@@ -345,7 +349,7 @@ TEST_F(e2e_commands, atrb_sets_and_clears_hidden_and_read_only_on_disk_and_in_th
             EXPECT_EQ(s.text(prompts, 46, 1), st.read_only_key);
         }
         EXPECT_GT(s.find_last_line("atrb   ALPHA.TXT  "), prompts) << s.dump();
-        confirm(1, "y");
+        confirm(batch, "y");
         close_batch();
 
         // On disk: the write bits and user.DOSATTRIB; the archive bit stays.

@@ -20,6 +20,7 @@
 
 #include "dos/dos.h"
 #include "support/process.h"
+#include "support/pty.h"
 
 namespace console_harness {
 
@@ -119,63 +120,7 @@ inline void close_fd(int& fd) {
     fd = -1;
 }
 
-// A pseudo-terminal with the modes a fresh one has; the test keeps both
-// ends, so that the slave's modes can be read after the child has gone.
-struct pty {
-    int master = -1;
-    int slave = -1;
-    termios start_modes{};
-
-    pty() {
-        openpty(&master, &slave, nullptr, nullptr, nullptr);
-        tcgetattr(slave, &start_modes);
-    }
-    ~pty() {
-        close_fd(master);
-        close_fd(slave);
-    }
-    pty(const pty&) = delete;
-    pty& operator=(const pty&) = delete;
-
-    // In the child: the terminal becomes its controlling terminal and its
-    // standard input and output (and error unless kept).
-    void attach_in_child(bool keep_stderr = false) const {
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        if (!keep_stderr) dup2(slave, 2);
-        close(master);
-    }
-
-    termios modes() const {
-        termios t{};
-        tcgetattr(slave, &t);
-        return t;
-    }
-    bool in_key_mode() const {
-        termios t = modes();
-        return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
-    }
-    bool in_line_mode() const {
-        termios t = modes();
-        return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
-    }
-    bool at_start_modes() const {
-        termios t = modes();
-        return t.c_lflag == start_modes.c_lflag && t.c_iflag == start_modes.c_iflag && t.c_oflag == start_modes.c_oflag;
-    }
-    // Waits until the child has the terminal in the asked state.
-    bool wait_until(bool (pty::*state)() const, int timeout_ms = WAIT_MS) const {
-        long long deadline = now_ms() + timeout_ms;
-        while (now_ms() < deadline) {
-            if ((this->*state)()) return true;
-            usleep(1000);
-        }
-        return false;
-    }
-    void type(const std::string& bytes) const { write_all(master, bytes); }
-};
+using support::pty;
 
 // A program run as a shell runs a job, so that a stop takes effect (it
 // does only in a process group a shell could continue): the session leader

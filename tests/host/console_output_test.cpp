@@ -149,7 +149,8 @@ TEST(console_output, a_non_blocking_slow_reader_loses_nothing) {
         dos_exit(0);
     });
     close_fd(out.write_end);
-    usleep(100 * 1000);
+    // Its descriptor never blocks: asleep, it waits on a full pipe.
+    ASSERT_TRUE(support::wait_blocked(child.pid()));
     std::string got = read_output(out.read_end, SIZE_MAX, 2000);
     EXPECT_EQ(child.wait(), "exit 0");
     EXPECT_EQ(got.size(), big.size());

@@ -118,7 +118,8 @@ TEST(console_terminal, input_is_left_alone_when_it_is_no_terminal) {
         dos_exit(dos_read_key() == DOS_END_OF_INPUT ? 0 : 1);
     });
     close_fd(in.read_end);
-    usleep(50 * 1000);
+    // Blocked in its key read: any change of modes is made by now.
+    ASSERT_TRUE(support::wait_blocked(child.pid()));
     EXPECT_TRUE(term.at_start_modes());
     write_all(in.write_end, "a");
     close_fd(in.write_end);

@@ -1,33 +1,22 @@
 // Signals that end or interrupt the program leave the terminal as it was
 // found: during a key read, and while a child that changed the terminal's
 // modes runs. A reader that goes away ends the program quietly.
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "reliability/reliability_fixture.h"
+#include "support/pty.h"
 
 namespace rel {
 namespace {
 
-// The modes of a fresh pseudo-terminal: what tova finds at start.
-termios fresh_terminal_modes() {
-    int master = -1, slave = -1;
-    termios modes{};
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-        tcgetattr(master, &modes);
-        close(master);
-        close(slave);
-    }
-    return modes;
-}
-
 ::testing::AssertionResult modes_restored(const tova_process& p) {
     termios now{};
     if (!p.terminal_modes(&now)) return ::testing::AssertionFailure() << "the terminal's modes cannot be read";
-    const termios fresh = fresh_terminal_modes();
+    // The modes of a fresh pseudo-terminal: what tova finds at start.
+    const termios fresh = support::pty().start_modes;
     if ((now.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) {
         return ::testing::AssertionFailure()
                << "line editing or echo left off (c_lflag " << std::hex << now.c_lflag << ")";

@@ -66,6 +66,23 @@ std::optional<int> wait_bounded(pid_t pid, int timeout_ms) {
     }
 }
 
+bool wait_blocked(pid_t pid, int timeout_ms) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    const long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        char line[512] = "";
+        const int fd = open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const ssize_t n = read(fd, line, sizeof line - 1);
+        close(fd);
+        // The state follows the name, which is in parentheses and may hold any.
+        const char* close_paren = n > 0 ? strrchr(line, ')') : nullptr;
+        if (close_paren != nullptr && close_paren[1] == ' ' && close_paren[2] == 'S') return true;
+        if (now_ms() > deadline) return false;
+        sleep_ms(1);
+    }
+}
+
 std::vector<std::string> environment_with(const std::vector<std::string>& settings,
                                           const std::vector<std::string>& dropped) {
     std::vector<std::string> env;

@@ -22,6 +22,11 @@ std::string describe_status(int status);
 // in time, and then it and its process group are killed and reaped.
 std::optional<int> wait_bounded(pid_t pid, int timeout_ms);
 
+// Waits until the process sleeps in the kernel (a read with nothing to
+// read, say): it has done all it can before its input comes. False when it
+// never did in time or is gone.
+bool wait_blocked(pid_t pid, int timeout_ms = 5000);
+
 // The environment of this process with every variable named in `settings`
 // (NAME=VALUE) and every name starting with one of `dropped` left out, then
 // the settings (of two settings of one name, the later).

@@ -1,6 +1,8 @@
 // DIR: DOS's layout, patterns as DIR reads them, wide and paged listings.
 #include "tovacmd_fixture.h"
 
+#include "support/pty.h"
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -27,45 +29,11 @@ std::set<std::string> listed_names(const std::string& out) {
     return names;
 }
 
-// A pseudo-terminal pair: the child reads from the slave's name, the test
-// types on the master and reads the modes on the slave.
-struct pseudo_terminal {
-    int master = -1;
-    int slave = -1;
-    std::string name;
-
-    pseudo_terminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        name = ptsname(master);
-        slave = open(name.c_str(), O_RDWR | O_NOCTTY);
-    }
-    ~pseudo_terminal() {
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
-    }
-    bool usable() const { return slave >= 0; }
-    // Whether the modes are the line modes a shell leaves: editing and echo on.
-    bool in_line_modes() const {
-        termios modes;
-        return tcgetattr(slave, &modes) == 0 && (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO);
-    }
-    // Waits until the terminal reads single keys, as during the key read.
-    bool wait_for_key_mode() const {
-        for (int i = 0; i < 2000; ++i) {
-            termios modes;
-            if (tcgetattr(slave, &modes) == 0 && !(modes.c_lflag & ICANON)) return true;
-            usleep(5 * 1000);
-        }
-        return false;
-    }
-};
-
 class dir_command : public tovacmd_test {
 protected:
     // "dir /p" over 30 files reading keys from term, started and waiting at
     // its first prompt.
-    void start_paged_on(const pseudo_terminal& term, running_child* child) {
+    void start_paged_on(const support::pty& term, running_child* child) {
         for (int i = 0; i < 30; ++i) {
             write_file("f" + std::to_string(i) + ".txt", "x");
         }
@@ -228,7 +196,7 @@ TEST_F(dir_command, paged_listing_waits_for_a_key_after_each_page) {
 }
 
 TEST_F(dir_command, paged_listing_on_a_terminal_takes_one_key_and_restores_the_modes) {
-    pseudo_terminal term;
+    support::pty term;
     running_child child;
     ASSERT_NO_FATAL_FAILURE(start_paged_on(term, &child));
     // One key without Enter: in the terminal's own line mode it would wait.
@@ -236,7 +204,7 @@ TEST_F(dir_command, paged_listing_on_a_terminal_takes_one_key_and_restores_the_m
     const run_result result = finish(&child);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(contains(result.out, "       30 file(s) ")) << result.out;
-    EXPECT_TRUE(term.in_line_modes());
+    EXPECT_TRUE(term.at_start_modes());
 }
 
 // A signal that ends the interpreter while it waits for the key leaves the
@@ -244,14 +212,14 @@ TEST_F(dir_command, paged_listing_on_a_terminal_takes_one_key_and_restores_the_m
 TEST_F(dir_command, a_signal_during_the_paged_key_read_restores_the_modes) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
-        pseudo_terminal term;
+        support::pty term;
         running_child child;
         ASSERT_NO_FATAL_FAILURE(start_paged_on(term, &child));
-        ASSERT_TRUE(term.wait_for_key_mode());
+        ASSERT_TRUE(term.wait_until(&support::pty::in_key_mode));
         kill(child.pid, sig);
         const run_result result = finish(&child);
         EXPECT_EQ(result.signal, sig);
-        EXPECT_TRUE(term.in_line_modes());
+        EXPECT_TRUE(term.at_start_modes());
     }
 }
 
