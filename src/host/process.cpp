@@ -1,6 +1,7 @@
 #include "host/process.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,11 @@ void child_process::stop_ignoring() {
     if (!ignoring_) return;
     restore_breaks(old_int_, old_quit_);
     ignoring_ = false;
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace host

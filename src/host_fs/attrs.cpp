@@ -257,13 +257,14 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     // The entry is taken once, as the listing pinned it; every change then
     // goes to that file through its descriptor's name in /proc, so that
     // nothing swapped in meanwhile is changed. A link the listing showed
-    // changes what it points to, as before.
+    // changes the file it pointed to then (open_entry follows it to that
+    // file only).
     const int fd = open_entry(host_path, O_PATH);
     if (fd < 0) return false;
     const std::string host_name = host::base_name(host_path);
     struct stat st;
     std::string held = "/proc/self/fd/" + std::to_string(fd);
-    if (fstat(fd, &st) != 0 || S_ISLNK(st.st_mode) || stat(held.c_str(), &st) != 0) held = host_path;
+    if (stat(held.c_str(), &st) != 0) held = host_path;
     const bool done = set_attributes_at(held, host_name, attr);
     close(fd);
     return done;

@@ -74,6 +74,17 @@ bool short_may_match(const pass_request& request, std::string_view host_name, ui
     return fcb_matches(request.pattern, name);
 }
 
+// Whether an entry may be one the pass names: by what its host name
+// becomes, or, on a volume that keeps short names, while the pass still
+// decides, by its short name (read only then). A listing matches all, and
+// asks this of every entry without a call.
+bool entry_may_match(const pass_request& request, const name_info& info, std::string_view host_name, uint64_t ino,
+                     bool deciding, volume_short* shorts) {
+    return request.matches_all || may_match(request, info) ||
+           (request.short_names && info.natural_size == 0 && deciding &&
+            short_may_match(request, host_name, ino, shorts));
+}
+
 // On a volume that keeps short names an alias never has only digits after
 // its "~": those values are held from the start.
 void hold_digit_values(family_state* family) {
@@ -584,10 +595,7 @@ struct pass final : overflow_watch {
             if (request.short_names && info.natural_size != 0) note_short_formed(info);
             volume_short shorts;
             const bool deciding = i >= request.start && result.cut == NO_CUT;
-            if (!may_match(request, info) && !(request.short_names && info.natural_size == 0 && deciding &&
-                                               short_may_match(request, host_name, d->d_ino, &shorts))) {
-                continue;
-            }
+            if (!entry_may_match(request, info, host_name, d->d_ino, deciding, &shorts)) continue;
             bool entry_in_batch;
             if (request.preformed) {
                 entry_in_batch = request.preformed->count(host_name) != 0;
@@ -701,10 +709,7 @@ std::unordered_set<std::string> gather_batch(const pass_request& request, uint64
         std::string_view host_name = d->d_name;
         classify_name(host_name, &info);
         volume_short shorts;
-        if (!may_match(request, info) && !(request.short_names && info.natural_size == 0 &&
-                                           short_may_match(request, host_name, d->d_ino, &shorts))) {
-            continue;
-        }
+        if (!entry_may_match(request, info, host_name, d->d_ino, true, &shorts)) continue;
         batch.emplace(host_name);
         if (batch.size() >= limit) break;
     }

@@ -101,8 +101,6 @@ inline void wide_values(uint64_t hash, unsigned count, uint32_t* values) {
     }
 }
 wide_slot wide_slot_of(family_key family, uint64_t hash, unsigned attempt);
-// The value alone of a wide slot (the part that differs between claimants).
-uint32_t wide_value(uint64_t hash, unsigned attempt);
 // Writes the name of a wide slot (at most ALIAS_MAX characters, no zero).
 size_t wide_alias_text(const wide_slot& slot, char* out);
 // Whether some wide alias of the family (level 2 or 3) can match.

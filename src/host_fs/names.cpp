@@ -172,20 +172,35 @@ size_t family_prefix_length(family_key family) {
     return n;
 }
 
-size_t alias_text(family_key family, unsigned slot, char* out) {
-    size_t n = 0;
-    size_t prefix = family_prefix_length(family);
-    for (size_t i = 0; i < prefix; ++i) out[n++] = static_cast<char>((family >> (8 * i)) & 0xFF);
-    out[n++] = '~';
-    out[n++] = HASH_DIGITS[(slot / 36) % 36];
-    out[n++] = HASH_DIGITS[slot % 36];
+namespace {
+
+// The prefix of a family and its "~", written from out[0]; their length.
+size_t put_prefix(family_key family, char* out) {
+    const size_t prefix = family_prefix_length(family);
+    for (size_t i = 0; i < prefix; ++i) out[i] = static_cast<char>((family >> (8 * i)) & 0xFF);
+    out[prefix] = '~';
+    return prefix + 1;
+}
+
+// The family's extension with its dot, if it has one, written from
+// out[n]; the length of the whole text.
+size_t put_extension(family_key family, char* out, size_t n) {
     for (size_t i = 0; i < EXTENSION_MAX; ++i) {
-        char c = static_cast<char>((family >> (FAMILY_EXT_SHIFT + 8 * i)) & 0xFF);
+        const char c = static_cast<char>((family >> (FAMILY_EXT_SHIFT + 8 * i)) & 0xFF);
         if (c == 0) break;
         if (i == 0) out[n++] = '.';
         out[n++] = c;
     }
     return n;
+}
+
+}  // namespace
+
+size_t alias_text(family_key family, unsigned slot, char* out) {
+    size_t n = put_prefix(family, out);
+    out[n++] = HASH_DIGITS[(slot / 36) % 36];
+    out[n++] = HASH_DIGITS[slot % 36];
+    return put_extension(family, out, n);
 }
 
 std::string alias_from_family(family_key family, unsigned slot) {
@@ -255,13 +270,14 @@ wide_slot natural_wide_slot(std::string_view nat) {
     return slot;
 }
 
-}  // namespace
-
+// The value alone of a wide slot (the part that differs between claimants).
 uint32_t wide_value(uint64_t hash, unsigned attempt) {
     uint32_t values[WIDE_ATTEMPTS_MAX];
     wide_values(hash, attempt + 1, values);
     return values[attempt];
 }
+
+}  // namespace
 
 wide_slot wide_slot_of(family_key family, uint64_t hash, unsigned attempt) {
     wide_slot slot;
@@ -272,24 +288,14 @@ wide_slot wide_slot_of(family_key family, uint64_t hash, unsigned attempt) {
 }
 
 size_t wide_alias_text(const wide_slot& slot, char* out) {
-    size_t n = 0;
-    const size_t prefix = family_prefix_length(slot.space);
-    for (size_t i = 0; i < prefix; ++i) out[n++] = static_cast<char>((slot.space >> (8 * i)) & 0xFF);
-    out[n++] = '~';
+    size_t n = put_prefix(slot.space, out);
     const size_t digits = slot.level == 2 ? LEVEL2_DIGITS : LEVEL3_DIGITS;
     uint32_t value = slot.value;
     for (size_t i = digits; i > 0; --i) {
         out[n + i - 1] = HASH_DIGITS[value % 36];
         value /= 36;
     }
-    n += digits;
-    for (size_t i = 0; i < EXTENSION_MAX; ++i) {
-        char c = static_cast<char>((slot.space >> (FAMILY_EXT_SHIFT + 8 * i)) & 0xFF);
-        if (c == 0) break;
-        if (i == 0) out[n++] = '.';
-        out[n++] = c;
-    }
-    return n;
+    return put_extension(slot.space, out, n + digits);
 }
 
 bool wide_alias_matches(const fcb_name& pattern, family_key family, uint64_t hash, unsigned attempt) {

@@ -81,20 +81,23 @@ uint32_t folder_of(const std::string& path, const identity& id) {
     return static_cast<uint32_t>(folders.size() - 1);
 }
 
-bool identity_of(const std::string& path, identity* id, bool follow) {
+// The identity of name in dir_fd, statx's flags telling how to reach it.
+bool identity_at(int dir_fd, const char* name, int flags, identity* id) {
     struct statx st;
-    if (statx(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
-        return false;
-    }
+    if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &st) != 0) return false;
     *id = identity_from_statx(st);
     return true;
 }
 
-bool identity_of_fd(int fd, identity* id) {
-    struct statx st;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) return false;
-    *id = identity_from_statx(st);
-    return true;
+bool identity_of(const std::string& path, identity* id, bool follow) {
+    return identity_at(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, id);
+}
+
+bool identity_of_fd(int fd, identity* id) { return identity_at(fd, "", AT_EMPTY_PATH, id); }
+
+// The identity of an entry of the folder open on dir_fd, a link not followed.
+bool identity_in(int dir_fd, const std::string& name, identity* id) {
+    return identity_at(dir_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, id);
 }
 
 // The directory of the listing being pinned, looked at once per listing.
@@ -202,6 +205,13 @@ bool rename_no_replace(int dir_fd, const std::string& from, const std::string& t
     return renameat(dir_fd, from.c_str(), dir_fd, to.c_str()) == 0;
 }
 
+// Whether the entry of that name in the folder is still the one found
+// before, and the pinned one where the listing pinned it.
+bool still_found(int dir_fd, const std::string& host_name, const identity& expected, const pin* wanted) {
+    identity found;
+    return identity_in(dir_fd, host_name, &found) && found == expected && (wanted == nullptr || found == wanted->entry);
+}
+
 // Removes or renames an entry while it is the one found before (and the
 // pinned one, where the listing pinned it), relative to its folder.
 template <typename Change>
@@ -210,12 +220,7 @@ bool change_entry(const std::string& host_path, const file_identity& expected, C
     const pin* wanted = nullptr;
     const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
     if (dir_fd < 0) return false;
-    struct statx st;
-    bool same = statx(dir_fd, host_name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) == 0;
-    if (same) {
-        const identity found = identity_from_statx(st);
-        same = found == expected && (wanted == nullptr || found == wanted->entry);
-    }
+    const bool same = still_found(dir_fd, host_name, expected, wanted);
     const bool done = same && change(dir_fd, host_name);
     const int error = same ? errno : ENOENT;  // another file has taken the name since
     close(dir_fd);
@@ -244,16 +249,12 @@ bool replace_entry(const std::string& host_path, const file_identity* expected, 
     if (dir_fd < 0) return false;
     // The temporary file must be the one written, in this folder.
     identity temp;
-    struct statx st;
-    bool sound = identity_of_fd(temp_fd, &temp) &&
-                 statx(dir_fd, temp_name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) == 0 &&
-                 identity_from_statx(st) == temp;
+    identity named;
+    bool sound = identity_of_fd(temp_fd, &temp) && identity_in(dir_fd, temp_name, &named) && named == temp;
     bool done = false;
     if (sound && expected != nullptr) {
         // The target found, and the pinned one where the listing showed it.
-        sound = statx(dir_fd, host_name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) == 0;
-        const identity found = sound ? identity_from_statx(st) : identity();
-        sound = sound && found == *expected && (wanted == nullptr || found == wanted->entry);
+        sound = still_found(dir_fd, host_name, *expected, wanted);
         done = sound && renameat(dir_fd, temp_name.c_str(), dir_fd, host_name.c_str()) == 0;
     } else if (sound) {
         // A new file: nothing that has come to hold the name meanwhile is
@@ -276,6 +277,14 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
     // file, so a file that took the name since is neither made nor cut.
     const int open_flags = wanted == nullptr ? flags : ((flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW);
     int fd = open_in(dir_fd, host_name, open_flags, mode);
+    // O_PATH opens a link itself where any other open fails: it is still
+    // a link, to be followed only as below.
+    struct stat st;
+    if (fd >= 0 && wanted != nullptr && (flags & O_PATH) != 0 && fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+        close(fd);
+        fd = -1;
+        errno = ELOOP;
+    }
     // A link the listing showed is read through, to the file it led to.
     const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
                               (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;

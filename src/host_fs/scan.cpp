@@ -30,7 +30,14 @@ struct scan_state {
     bool next_entry(dos_entry* entry);
     // The next pass, from resume; false at the end.
     bool refill();
+    // Hands a pass's results on after what is pending.
+    void take(std::vector<found_entry>& found);
 };
+
+void scan_state::take(std::vector<found_entry>& found) {
+    pending.reserve(pending.size() + found.size());
+    for (found_entry& f : found) pending.push_back(dos_entry{std::move(f.host_name), std::move(f.dos_name)});
+}
 
 bool scan_state::open(const std::string& dir, bool is_root, const std::string& text, size_t limit) {
     host_dir = dir;
@@ -49,9 +56,7 @@ bool scan_state::open(const std::string& dir, bool is_root, const std::string& t
             if (fcb_matches(pattern, n)) pending.push_back(dos_entry{dots, dots});
         }
     }
-    for (found_entry& f : first.found) {
-        pending.push_back(dos_entry{std::move(f.host_name), std::move(f.dos_name)});
-    }
+    take(first.found);
     finished = first.cut == NO_CUT;
     resume = first.cut;
     return true;
@@ -72,10 +77,7 @@ bool scan_state::refill() {
         finished = true;
         return false;
     }
-    pending.reserve(result.found.size());
-    for (found_entry& f : result.found) {
-        pending.push_back(dos_entry{std::move(f.host_name), std::move(f.dos_name)});
-    }
+    take(result.found);
     finished = result.cut == NO_CUT;
     // Always move on, even if the directory changed under the scan.
     resume = std::max(result.cut, resume + 1);

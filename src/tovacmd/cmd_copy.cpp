@@ -21,7 +21,7 @@ namespace {
 struct source_file {
     std::string shown;  // as COPY lists it: the typed path, then the DOS name
     std::string dos_name;
-    std::string host_path;
+    named_file file;
     std::string host_name;  // "" for a device
 };
 
@@ -34,9 +34,9 @@ enum class target_kind { directory, name_template, new_file, file };
 
 struct copy_target {
     target_kind kind = target_kind::file;
-    std::string dir_host;   // directory, name_template and new_file
-    std::string pattern;    // name_template; the DOS name for new_file
-    std::string host_path;  // file
+    std::string dir_host;  // directory, name_template and new_file
+    std::string pattern;   // name_template; the DOS name for new_file
+    named_file file;       // file
 };
 
 // "A+B C", "A + B C" and "A +B C" all name the sources A and B and the target C.
@@ -76,7 +76,7 @@ std::string shown_prefix(const std::string& search) {
 // The files one source part names; the message when its drive or
 // directory does not exist, else "".
 const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
-    std::string device;
+    named_file device;
     if (names_device(text, &device)) {
         files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device, ""});
         return "";
@@ -90,15 +90,13 @@ const char* expand_source(const std::string& text, std::vector<source_file>* fil
     const std::string prefix = shown_prefix(search);
     for (found_file& file : find_files(path.where)) {
         std::string host_name = host::base_name(file.host_path);
-        files->push_back({prefix + file.dos_name, file.dos_name, std::move(file.host_path), std::move(host_name)});
+        files->push_back({prefix + file.dos_name, file.dos_name, {std::move(file.host_path)}, std::move(host_name)});
     }
     return "";
 }
 
 const char* find_target(const std::string& text, copy_target* target) {
-    std::string device;
-    if (names_device(text, &device)) {
-        target->host_path = device;
+    if (names_device(text, &target->file)) {
         return "";
     }
     const dos_path path = resolve_path(text);
@@ -117,7 +115,7 @@ const char* find_target(const std::string& text, copy_target* target) {
         target->dir_host = where.dir_host;
         target->pattern = where.last;
     } else if (where.exists) {
-        target->host_path = where.host_path;
+        target->file.host_path = where.host_path;
     } else {
         target->kind = target_kind::new_file;
         target->dir_host = where.dir_host;
@@ -129,21 +127,24 @@ const char* find_target(const std::string& text, copy_target* target) {
     return "";
 }
 
-// The host path of the copy of file named dos_name in dir_host. A copy that
-// keeps the source's DOS name (a directory as target, a template that gives
-// the name back, the update copy's "copy X DIR\X") is created under the
-// source's host name, so a long name survives and shows the same DOS name.
-std::string copy_path_in(const std::string& dir_host, const std::string& dos_name, const source_file& file) {
-    if (dos_name.empty()) {
-        return {};
+// The copy of file named dos_name in dir_host. A copy that keeps the
+// source's DOS name (a directory as target, a template that gives the name
+// back, the update copy's "copy X DIR\X") is created under the source's
+// host name, so a long name survives and shows the same DOS name. A device
+// name is the device there too.
+named_file copy_path_in(const std::string& dir_host, const std::string& dos_name, const source_file& file) {
+    named_file copy;
+    if (dos_name.empty() || names_device(dos_name, &copy)) {
+        return copy;
     }
     const bool keeps_name = host_fs::upper_text(dos_name) == host_fs::upper_text(file.dos_name);
-    return host_path_for(dir_host, dos_name, keeps_name ? file.host_name : std::string());
+    copy.host_path = host_path_for(dir_host, dos_name, keeps_name ? file.host_name : std::string());
+    return copy;
 }
 
-// The host path the target gives to one source; "" when a template makes
-// no valid name of it.
-std::string target_path_for(const copy_target& target, const source_file& file) {
+// The file the target gives to one source; its host path "" when a
+// template makes no valid name of it.
+named_file target_file_for(const copy_target& target, const source_file& file) {
     switch (target.kind) {
         case target_kind::directory: return copy_path_in(target.dir_host, file.dos_name, file);
         case target_kind::name_template:
@@ -151,15 +152,15 @@ std::string target_path_for(const copy_target& target, const source_file& file) 
         case target_kind::new_file: return copy_path_in(target.dir_host, target.pattern, file);
         case target_kind::file: break;
     }
-    return target.host_path;
+    return target.file;
 }
 
 // What stands in the way of writing the target, "" for nothing.
-const char* target_refusal(const std::string& target_path) {
-    if (target_path.empty()) {
+const char* target_refusal(const named_file& target) {
+    if (target.host_path.empty()) {
         return MSG_CREATION_ERROR;
     }
-    switch (write_refusal(target_path)) {
+    switch (write_refusal(target)) {
         case 0: return "";
         case EACCES: return MSG_ACCESS_DENIED;
         default: return MSG_CREATION_ERROR;
@@ -191,22 +192,22 @@ int finish(size_t copied, const char* message) {
 }
 
 // One target from one or more sources; a copy of a single file keeps its stamp.
-const char* copy_one(const std::vector<const source_file*>& sources, const std::string& target_path, bool show_names) {
-    if (sources.size() == 1 && same_host_entry(sources[0]->host_path, target_path)) {
+const char* copy_one(const std::vector<const source_file*>& sources, const named_file& target, bool show_names) {
+    if (sources.size() == 1 && same_host_entry(sources[0]->file.host_path, target.host_path)) {
         return MSG_ONTO_ITSELF;
     }
-    const char* refusal = target_refusal(target_path);
+    const char* refusal = target_refusal(target);
     if (*refusal != '\0') {
         return refusal;
     }
     replace_request request;
-    request.target = target_path;
+    request.target = target;
     request.keep_stamp = sources.size() == 1;
     for (const source_file* source : sources) {
         if (show_names) {
             out_line(source->shown);
         }
-        request.sources.push_back(source->host_path);
+        request.sources.push_back(source->file);
     }
     return replace_message(replace_file(request));
 }
@@ -245,7 +246,7 @@ int cmd_copy(const std::string& tail) {
             return finish(0, problem);
         }
     } else if (joined) {
-        target.host_path = files.front().host_path;  // "COPY A+B" appends to A
+        target.file = files.front().file;  // "COPY A+B" appends to A
     } else {
         target.kind = target_kind::directory;
         target.dir_host = host_fs::current_host_dir(host_fs::default_drive());
@@ -258,12 +259,12 @@ int cmd_copy(const std::string& tail) {
         for (const source_file& file : files) {
             all.push_back(&file);
         }
-        problem = copy_one(all, target_path_for(target, files.front()), show_names);
+        problem = copy_one(all, target_file_for(target, files.front()), show_names);
         return finish(*problem == '\0' ? 1 : 0, problem);
     }
     size_t copied = 0;
     for (const source_file& file : files) {
-        problem = copy_one({&file}, target_path_for(target, file), show_names);
+        problem = copy_one({&file}, target_file_for(target, file), show_names);
         if (*problem != '\0') {
             return finish(copied, problem);
         }

@@ -4,7 +4,6 @@
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/internal_commands.h"
@@ -19,8 +18,8 @@ namespace {
 
 constexpr int CTRL_Z = 0x1A;
 
-int type_host_file(const std::string& host_path) {
-    const int fd = open_to_read(host_path);
+int type_file(const named_file& file) {
+    const int fd = open_to_read(file);
     if (fd < 0) {
         out_line(errno == EACCES || errno == EPERM ? MSG_ACCESS_DENIED : MSG_FILE_NOT_FOUND);
         return 1;
@@ -45,9 +44,9 @@ int cmd_type(const std::string& tail) {
     if (!params_fit(args, 1, 1)) {
         return 1;
     }
-    std::string device;
+    named_file device;
     if (names_device(args.words[0], &device)) {
-        return type_host_file(device);
+        return type_file(device);
     }
     const dos_path path = resolve_path(args.words[0]);
     if (path.status != path_status::ok) {
@@ -62,5 +61,5 @@ int cmd_type(const std::string& tail) {
         out_line(MSG_ACCESS_DENIED);
         return 1;
     }
-    return type_host_file(path.where.host_path);
+    return type_file({path.where.host_path});
 }

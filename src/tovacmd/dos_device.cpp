@@ -1,7 +1,6 @@
 #include "tovacmd/dos_device.h"
 
 #include "host_fs/host_fs.h"
-#include "tovacmd/dos_text.h"
 
 namespace {
 
@@ -10,21 +9,20 @@ constexpr const char* CON_PATH = "/dev/tty";
 
 }  // namespace
 
-bool names_device(const std::string& dos_path, std::string* host_path) {
+bool names_device(const std::string& dos_path, named_file* device) {
     const size_t cut = dos_path.find_last_of(":\\");
     const std::string name = dos_path.substr(cut == std::string::npos ? 0 : cut + 1);
     if (!host_fs::is_device_name(name)) {
         return false;
     }
     const std::string base = host_fs::upper_text(name.substr(0, name.find('.')));
+    device->device = true;
     if (base == "NUL") {
-        *host_path = NUL_PATH;
+        device->host_path = NUL_PATH;
     } else if (base == "CON") {
-        *host_path = CON_PATH;
+        device->host_path = CON_PATH;
     } else {
-        host_path->clear();
+        device->host_path.clear();
     }
     return true;
 }
-
-bool is_device_host_path(const std::string& host_path) { return host_path == NUL_PATH || host_path == CON_PATH; }

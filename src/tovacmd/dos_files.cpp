@@ -3,7 +3,6 @@
 #include "dos/dos.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
-#include "tovacmd/dos_device.h"
 #include "tovacmd/messages.h"
 
 #include <cerrno>
@@ -46,10 +45,6 @@ const char* path_status_message(path_status status) {
 }
 
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name, const std::string& new_host_name) {
-    std::string device;
-    if (names_device(dos_name, &device)) {
-        return device;
-    }
     const std::string existing = host_fs::lookup(dir_host, dos_name);
     if (!existing.empty()) {
         return host::path_in(dir_host, existing);

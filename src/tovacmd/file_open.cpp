@@ -1,7 +1,6 @@
 #include "tovacmd/file_open.h"
 
 #include "host_fs/host_fs.h"
-#include "tovacmd/dos_device.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,52 +61,57 @@ int kept_if_file(int fd, bool read_only_refused) {
 
 }  // namespace
 
-int open_to_read(const std::string& host_path) {
+int open_to_read(const named_file& file) {
+    const std::string& host_path = file.host_path;
     if (host_path.empty()) {
         errno = EACCES;
         return -1;
     }
-    if (is_device_host_path(host_path)) {
+    if (file.device) {
         return open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
     }
     const int fd = kept_if_file(open_without_waiting(host_path, O_RDONLY), false);
     return fd < 0 ? -1 : make_blocking(fd);
 }
 
-int open_to_write(const std::string& host_path, bool append) {
+int open_to_write(const named_file& file, bool append) {
+    const std::string& host_path = file.host_path;
     if (host_path.empty()) {
         errno = EACCES;
         return -1;
     }
     const int append_flag = append ? O_APPEND : 0;
-    if (is_device_host_path(host_path)) {
+    if (file.device) {
         return open(host_path.c_str(), O_WRONLY | append_flag | COMMON_FLAGS);
     }
-    // A new file is known to be new, so that only an old one is checked
-    // for read-only; O_NOFOLLOW keeps a link, even a dangling one, from
-    // being written through.
-    bool created = true;
-    int fd = open_without_waiting(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | append_flag, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = open_without_waiting(host_path, O_WRONLY | O_NOFOLLOW | append_flag);
+    // An existing file is opened as it is, and checked for read-only; only
+    // when there is none is one made, known to be new. A name the listing
+    // showed is never made anew (host_fs::open_entry), so the existing file
+    // must be asked for first. O_NOFOLLOW keeps a link, even a dangling
+    // one, from being written through.
+    bool created = false;
+    int fd = open_without_waiting(host_path, O_WRONLY | O_NOFOLLOW | append_flag);
+    if (fd < 0 && errno == ENOENT) {
+        created = true;
+        fd = open_without_waiting(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | append_flag, 0666);
     }
     fd = kept_if_file(fd, !created);
     if (fd < 0) {
         return -1;
     }
-    if (!append && !created && ftruncate(fd, 0) != 0) {
+    // Cut only once the checks have passed (a new file is empty anyway).
+    if (!append && ftruncate(fd, 0) != 0) {
         return refuse(fd, errno);
     }
     return make_blocking(fd);
 }
 
-int write_refusal(const std::string& host_path) {
-    if (is_device_host_path(host_path)) {
+int write_refusal(const named_file& file) {
+    if (file.device) {
         return 0;
     }
     struct stat info;
-    if (lstat(host_path.c_str(), &info) != 0) {
+    if (lstat(file.host_path.c_str(), &info) != 0) {
         return 0;
     }
     if (S_ISDIR(info.st_mode)) {

@@ -7,13 +7,21 @@
 #pragma once
 #include <string>
 
-// -1 with errno on failure. "" stands for a DOS device the host lacks
-// (names_device) and is refused.
-int open_to_read(const std::string& host_path);
+// What a command reads or writes: a host entry, or a DOS device
+// (names_device). Only the DOS name makes a device: /dev/tty reached by
+// name through a drive is an entry like any other, and refused.
+struct named_file {
+    std::string host_path;  // for a device "" when the host lacks it
+    bool device = false;
+};
+
+// -1 with errno on failure.
+int open_to_read(const named_file& file);
 // An existing file or a new one; it is cut to nothing unless append.
-int open_to_write(const std::string& host_path, bool append);
+int open_to_write(const named_file& file, bool append);
 
 // What stands in the way of writing an existing host entry: 0 for nothing
-// (or no entry), else the errno a write would fail with (EACCES for a
-// link, a read-only file or something other than a file, EISDIR).
-int write_refusal(const std::string& host_path);
+// (or no entry, or a device), else the errno a write would fail with
+// (EACCES for a link, a read-only file or something other than a file,
+// EISDIR).
+int write_refusal(const named_file& file);

@@ -2,7 +2,6 @@
 
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
-#include "tovacmd/dos_device.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 
@@ -29,8 +28,6 @@ struct timespec modification_time(const struct stat& info) {
     return info.st_mtim;
 #endif
 }
-
-bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 replace_result target_error(int error) {
     if (is_space_error(error)) {
@@ -126,7 +123,7 @@ replace_result keep_what_it_had(const std::string& target, const struct stat& ol
 }
 
 // Appends every source to out, in order; the first may be open already.
-replace_result pour_sources(const std::vector<std::string>& sources, int first_fd, int out) {
+replace_result pour_sources(const std::vector<named_file>& sources, int first_fd, int out) {
     for (size_t i = 0; i < sources.size(); ++i) {
         const int in = (i == 0 && first_fd >= 0) ? first_fd : open_to_read(sources[i]);
         if (in < 0) {
@@ -161,10 +158,10 @@ replace_result replace_file(const replace_request& request) {
     if (request.sources.empty()) {
         return replace_result::source_missing;
     }
-    if (is_device_host_path(request.target)) {
+    if (request.target.device) {
         return write_through(request);
     }
-    const std::string& target = request.target;
+    const std::string& target = request.target.host_path;
     const int first = open_to_read(request.sources.front());
     struct stat source_info;
     if (first < 0 || fstat(first, &source_info) != 0) {

@@ -17,8 +17,8 @@ const char* open_error_message(int error, const char* otherwise) {
 }
 
 int open_input(const std::string& name) {
-    std::string host_path;
-    if (!names_device(name, &host_path)) {
+    named_file file;
+    if (!names_device(name, &file)) {
         const dos_path path = resolve_path(name);
         if (path.status != path_status::ok) {
             out_line(path_status_message(path.status));
@@ -28,9 +28,9 @@ int open_input(const std::string& name) {
             out_line(MSG_FILE_NOT_FOUND);
             return -1;
         }
-        host_path = path.where.host_path;
+        file.host_path = path.where.host_path;
     }
-    const int fd = open_to_read(host_path);
+    const int fd = open_to_read(file);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_FILE_NOT_FOUND));
     }
@@ -38,33 +38,33 @@ int open_input(const std::string& name) {
 }
 
 int open_output(const std::string& name, bool append) {
-    std::string host_path;
-    if (!names_device(name, &host_path)) {
+    named_file file;
+    if (!names_device(name, &file)) {
         const dos_path path = resolve_path(name);
         if (path.status != path_status::ok) {
             out_line(path_status_message(path.status));
             return -1;
         }
         if (path.where.exists) {
-            host_path = path.where.host_path;
+            file.host_path = path.where.host_path;
         } else {
             const std::string new_name = name_for_new_entry(path.where.last);
             if (new_name.empty()) {
                 out_line(MSG_CREATION_ERROR);
                 return -1;
             }
-            host_path = host_path_for(path.where.dir_host, new_name);
+            file.host_path = host_path_for(path.where.dir_host, new_name);
         }
         if (is_directory_entry(path.where)) {
             out_line(MSG_CREATION_ERROR);
             return -1;
         }
     }
-    if (host_path.empty()) {  // a device the host lacks
+    if (file.host_path.empty()) {  // a device the host lacks
         out_line(MSG_CREATION_ERROR);
         return -1;
     }
-    const int fd = open_to_write(host_path, append);
+    const int fd = open_to_write(file, append);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
     }

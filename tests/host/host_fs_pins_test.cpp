@@ -225,3 +225,29 @@ TEST_F(pinned_names, a_finished_copy_replaces_only_the_target_it_looked_at) {
     EXPECT_NE(access(path("another.txt").c_str(), F_OK), 0);
     close(fd);
 }
+
+// A shown link has its attributes changed on the file it led to when it
+// was listed, and on no file that has taken that file's place since.
+TEST_F(pinned_names, attributes_set_through_a_shown_link_reach_only_the_file_it_led_to) {
+    touch("file", "shown");
+    ASSERT_EQ(symlink("file", path("link").c_str()), 0);
+    list();
+    auto write_bits = [&] {
+        struct stat st;
+        EXPECT_EQ(stat(path("file").c_str(), &st), 0);
+        return st.st_mode & 0222;
+    };
+    ASSERT_EQ(dos_set_attributes("D:LINK", ATTR_READ_ONLY | ATTR_ARCHIVE), 0);
+    EXPECT_EQ(write_bits(), 0u) << "the shown link's file is made read-only";
+    ASSERT_EQ(dos_set_attributes("D:LINK", ATTR_ARCHIVE), 0);
+    EXPECT_NE(write_bits(), 0u);
+
+    touch("swap", "took its place");
+    ASSERT_EQ(rename(path("swap").c_str(), path("file").c_str()), 0);
+    EXPECT_NE(dos_set_attributes("D:LINK", ATTR_READ_ONLY | ATTR_ARCHIVE), 0);
+    EXPECT_NE(write_bits(), 0u) << "the file that took the place of the link's file was changed";
+    errno = 0;
+    EXPECT_FALSE(host_fs::set_attributes(path("link"), ATTR_READ_ONLY | ATTR_ARCHIVE));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_NE(write_bits(), 0u);
+}

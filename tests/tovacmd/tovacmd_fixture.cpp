@@ -105,6 +105,21 @@ std::string tovacmd_test::dos_name_of(const std::string& host_name, const std::s
     return {};
 }
 
+std::string tovacmd_test::pins_of_listing(const std::string& relative_dir) const {
+    const std::string dir = relative_dir.empty() ? root : path(relative_dir);
+    host_fs::unpin_all();
+    for (const host_fs::dos_entry& entry : host_fs::list_directory(dir, relative_dir.empty())) {
+        host_fs::entry_info info;
+        if (host_fs::stat_entry(dir + "/" + entry.host_name, entry.host_name, &info)) {
+            host_fs::pin_listed(dir, entry.dos_name, entry.host_name, info);
+        }
+    }
+    const std::string pins = "TOVA_PINS=" + host_fs::pins_for_child();
+    host_fs::unpin_all();
+    if (pins == "TOVA_PINS=") ADD_FAILURE() << "nothing was pinned in " << dir;
+    return pins;
+}
+
 void tovacmd_test::set_mtime(const std::string& relative, long seconds, long nanoseconds) const {
     support::set_mtime(path(relative), seconds, nanoseconds);
 }

@@ -50,6 +50,9 @@ protected:
     std::set<std::string> entries(const std::string& relative_dir = "") const;
     // The DOS name host_fs gives a host entry of a folder under C:.
     std::string dos_name_of(const std::string& host_name, const std::string& relative_dir = "") const;
+    // TOVA_PINS=... as tova hands it on after listing a folder under C:
+    // (every entry pinned), for a run as tova starts the interpreter.
+    std::string pins_of_listing(const std::string& relative_dir = "") const;
     void set_mtime(const std::string& relative, long seconds, long nanoseconds = 0) const;
     // An executable "#!/bin/sh" script at a host path.
     void write_script(const std::string& host_path, const std::string& body) const;

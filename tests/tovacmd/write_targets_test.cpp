@@ -32,6 +32,14 @@ protected:
         return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
     }
 
+    // Run on its own, or as tova runs it: with the names of C:\ as listed
+    // now pinned.
+    run_options started(bool pinned) const {
+        run_options options;
+        if (pinned) options.extra_env = {pins_of_listing()};
+        return options;
+    }
+
     std::string outside;
 };
 
@@ -53,20 +61,47 @@ TEST_F(write_targets, a_read_only_file_or_a_link_is_refused) {
         {"echo x >> LINK.TXT", "Access denied\r\n"},
         {"copy A.TXT LINK.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
     };
-    for (const refusal_case& c : cases) {
-        const run_result result = run(c.line);
-        EXPECT_EQ(result.status, 1) << c.line;
-        EXPECT_EQ(result.out, c.out) << c.line;
-        EXPECT_EQ(read_file("ro.txt"), "read-only") << c.line;
-        EXPECT_EQ(read_file("../d/a.txt"), "read-only on D:") << c.line;
-        EXPECT_EQ(read_file("../outside/kept.txt"), "outside") << c.line;
-        EXPECT_FALSE(exists("../outside/new.txt")) << c.line;
+    for (const bool pinned : {false, true}) {
+        const std::string how = pinned ? " (under the listing's pins)" : " (on its own)";
+        for (const refusal_case& c : cases) {
+            const run_result result = run_args({"/c", c.line}, started(pinned));
+            EXPECT_EQ(result.status, 1) << c.line << how;
+            EXPECT_EQ(result.out, c.out) << c.line << how;
+            EXPECT_EQ(read_file("ro.txt"), "read-only") << c.line << how;
+            EXPECT_EQ(read_file("../d/a.txt"), "read-only on D:") << c.line << how;
+            EXPECT_EQ(read_file("../outside/kept.txt"), "outside") << c.line << how;
+            EXPECT_FALSE(exists("../outside/new.txt")) << c.line << how;
+        }
     }
     // DEL removes the link itself, never what it points to.
     EXPECT_EQ(run("del LINK.TXT").status, 0);
     EXPECT_EQ(run("del DANG.TXT").status, 0);
     EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "ro.txt"}));
     EXPECT_EQ(read_file("../outside/kept.txt"), "outside");
+}
+
+// A file written over holds the new content alone, and one appended to
+// keeps all it had, whether or not tova showed its name.
+TEST_F(write_targets, an_existing_file_is_written_over_whole_or_appended_to) {
+    struct write_case {
+        const char* line;
+        const char* content;  // of OLD.TXT afterwards
+    };
+    const write_case cases[] = {
+        {"echo hi > OLD.TXT", "hi \r\n"},  // the blank before ">" is ECHO's
+        {"echo hi >> OLD.TXT", "a longer old content\r\nhi \r\n"},
+        {"copy A.TXT OLD.TXT", "new"},
+        {"type A.TXT > OLD.TXT", "new"},
+    };
+    for (const bool pinned : {false, true}) {
+        for (const write_case& c : cases) {
+            write_file("old.txt", "a longer old content\r\n");
+            const std::string how = pinned ? " (under the listing's pins)" : " (on its own)";
+            const run_result result = run_args({"/c", c.line}, started(pinned));
+            EXPECT_EQ(result.status, 0) << c.line << how << ": " << result.out;
+            EXPECT_EQ(read_file("old.txt"), c.content) << c.line << how;
+        }
+    }
 }
 
 TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
