@@ -12,6 +12,10 @@
 
 namespace host {
 
+// Whether the path leads to a file this process may run: a folder may be
+// searchable, but it is no program.
+bool is_executable_file(const std::string& path);
+
 // While one lives, this process ignores SIGINT and SIGQUIT; the actions
 // before it come back when it goes.
 class breaks_ignored {

@@ -1,7 +1,6 @@
 #include "tovacmd/dos_device.h"
 
 #include "host_fs/host_fs.h"
-#include "tovacmd/dos_text.h"
 
 namespace {
 

@@ -107,15 +107,14 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     // A new listing replaces what the screen shows, and so the pins.
     search.listing = host_fs::has_wild_cards(last);
     if (search.listing) host_fs::unpin_all();
-    bool is_root = place.is_root;
-    std::string label = host_fs::drive_label(place.drive);
-    if ((attr_mask & ATTR_VOLUME) && is_root && !label.empty() &&
-        host_fs::pattern_matches(last, label_as_name(label))) {
-        search.label = label_as_name(label);
+    // Only the root holds the label.
+    if ((attr_mask & ATTR_VOLUME) && place.is_root) {
+        const std::string label = label_as_name(host_fs::drive_label(place.drive));
+        if (!label.empty() && host_fs::pattern_matches(last, label)) search.label = label;
     }
     // As DOS: the volume-label bit alone asks for the label and nothing else.
     if (attr_mask != ATTR_VOLUME) {
-        search.scan = host_fs::name_scan(search.dir_host, is_root, last);
+        search.scan = host_fs::name_scan(search.dir_host, place.is_root, last);
         if (!search.scan && search.label.empty()) {
             end_search();
             return PATH_NOT_FOUND;
