@@ -6,10 +6,15 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// Whether the path leads to a file this process may run: a folder may be
+// searchable, but it is no program.
+bool is_executable_file(const std::string& path);
 
 // While one lives, this process ignores SIGINT and SIGQUIT; the actions
 // before it come back when it goes.
@@ -65,11 +70,7 @@ public:
 private:
     pid_t pid_ = -1;
     int exec_error_ = 0;
-    bool ignoring_ = false;
-    struct sigaction old_int_ {};
-    struct sigaction old_quit_ {};
-
-    void stop_ignoring();
+    std::optional<breaks_ignored> deaf_;  // while the child runs
 };
 
 }  // namespace host

@@ -4,12 +4,10 @@
 #include "tovacmd/command_line.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
-
 
 namespace {
 

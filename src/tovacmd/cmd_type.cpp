@@ -4,7 +4,6 @@
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/internal_commands.h"

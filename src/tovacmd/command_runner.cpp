@@ -5,7 +5,6 @@
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"
-#include "tovacmd/fd_io.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"

@@ -15,8 +15,6 @@ bool is_regular(int fd) {
     return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // The kernel's copy cannot serve these pairs of files (another file system,
 // an older kernel, a file system without it); the plain loop can.
 bool kernel_copy_unavailable(int error) {
@@ -101,6 +99,8 @@ bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
 }
 
 }  // namespace
+
+bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 bool pour(int from, int to, bool* read_failed, int stop) {
     *read_failed = false;

@@ -29,8 +29,6 @@ struct timespec modification_time(const struct stat& info) {
 #endif
 }
 
-bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 replace_result target_error(int error) {
     if (is_space_error(error)) {
         return replace_result::disk_full;

@@ -1,7 +1,6 @@
 #include "tovacmd/output.h"
 
 #include "host/io.h"
-#include "tovacmd/fd_io.h"
 
 #include <string>
 #include <unistd.h>

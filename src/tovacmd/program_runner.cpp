@@ -1,10 +1,10 @@
 #include "tovacmd/program_runner.h"
 
 #include "host/paths.h"
+#include "host/process.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
-#include "tovacmd/dos_text.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
@@ -22,11 +22,6 @@ namespace {
 // The interpreter ignores some of these itself; a program gets them all as
 // a program started from a shell would.
 const std::vector<int> CHILD_DEFAULT_SIGNALS = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ};
-
-bool is_executable_file(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 std::vector<std::string> candidate_names(const std::string& name) {
     std::vector<std::string> names = {host_fs::upper_text(name)};
@@ -60,7 +55,7 @@ std::optional<std::string> find_in(const std::string& dir_host, const std::vecto
         const std::string host_name = host_fs::lookup(dir_host, name);
         if (!host_name.empty() && host_name != "." && host_name != "..") {
             const std::string path = host::path_in(dir_host, host_name);
-            if (is_executable_file(path)) {
+            if (host::is_executable_file(path)) {
                 return path;
             }
             if (first_file_decides && !is_directory(path)) {

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,18 +12,13 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/paths.h"
+#include "host/process.h"
 #include "host_fs/host_fs.h"
 #include "screen_events.h"
 #include "screen_size.h"
 #include "terminal.h"
 
 namespace {
-
-// A file that can be run: a folder may be searchable, but it is no program.
-bool is_executable_file(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 // The first executable of that name in PATH's folders, "" for none. An
 // empty or relative folder means the working directory, as to a shell;
@@ -34,7 +28,7 @@ std::string on_path(const std::string& name, bool relative_folders) {
     for (const std::string& dir : host::split_at(path ? path : "", ':', host::empty_pieces::kept)) {
         if ((dir.empty() || dir[0] != '/') && !relative_folders) continue;
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (is_executable_file(candidate)) return candidate;
+        if (host::is_executable_file(candidate)) return candidate;
     }
     return "";
 }
