@@ -1,6 +1,6 @@
 # TOVA.COM and the int 21h layer under DOSBox, headless, plus host tests of
 # the layer's plain logic. Needs the DOS build (cmake/dos.cmake); the
-# DOSBox runs are left out when dosbox is not installed.
+# DOSBox runs skip themselves when dosbox is not installed.
 if(NOT COMMAND tova_dos_compile)
   return()
 endif()
@@ -25,10 +25,11 @@ tova_dos_compile(TOVA_DOS_LOG21_OBJECTS ${CMAKE_CURRENT_LIST_DIR}/dosbox/logger/
 set(TOVA_DOS_LOG21 "${CMAKE_BINARY_DIR}/LOG21.COM")
 tova_dos_link(tova_log21_com "${TOVA_DOS_LOG21}" ${TOVA_DOS_LOG21_OBJECTS})
 
+# Without dosbox the DOSBox tests are still built and skip themselves.
 find_program(TOVA_DOSBOX NAMES dosbox)
 if(NOT TOVA_DOSBOX)
-  message(STATUS "dosbox not found: the DOSBox tests are left out")
-  return()
+  message(STATUS "dosbox not found: the DOSBox tests will be skipped")
+  set(TOVA_DOSBOX "")
 endif()
 
 add_executable(dosbox_tests ${CMAKE_CURRENT_LIST_DIR}/dosbox/dosbox_test.cpp)

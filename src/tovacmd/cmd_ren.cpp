@@ -8,7 +8,6 @@
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
 
-
 int cmd_ren(const std::string& tail) {
     const command_args args = split_args(tail);
     if (!params_fit(args, 2, 2)) {

@@ -10,7 +10,7 @@ constexpr const char* CON_PATH = "/dev/tty";
 }  // namespace
 
 bool names_device(const std::string& dos_path, named_file* device) {
-    const size_t cut = dos_path.find_last_of(":\\");
+    const size_t cut = dos_path.find_last_of(":\\/");
     const std::string name = dos_path.substr(cut == std::string::npos ? 0 : cut + 1);
     if (!host_fs::is_device_name(name)) {
         return false;

@@ -2,7 +2,6 @@
 
 #include "host_fs/host_fs.h"
 
-
 namespace {
 
 constexpr size_t BASE_WIDTH = 8;

@@ -31,15 +31,10 @@ int make_blocking(int fd) {
 // refused like any other entry that is not a file.
 int refusal_of(int error) { return (error == ELOOP || error == ENXIO) ? EACCES : error; }
 
-// Through the listing's pins (host_fs::open_entry): only the file shown is
-// opened.
+// Through the listing's pins (host_fs::open_entry, which rides out
+// signals): only the file shown is opened.
 int open_without_waiting(const std::string& host_path, int flags, mode_t mode = 0) {
-    for (;;) {
-        const int fd = host_fs::open_entry(host_path, flags | O_NONBLOCK | COMMON_FLAGS, mode);
-        if (fd >= 0 || errno != EINTR) {
-            return fd;
-        }
-    }
+    return host_fs::open_entry(host_path, flags | O_NONBLOCK | COMMON_FLAGS, mode);
 }
 
 // The descriptor just opened, when it is a regular file (and not a

@@ -112,6 +112,7 @@ struct run_options {
 class DosBox : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (std::string(DOSBOX_PATH).empty()) GTEST_SKIP() << "needs dosbox (tools/deps test installs it)";
         tree_ = std::make_unique<support::temp_tree>("tova-dosbox-" + support::current_test_name() + "-", "",
                                                      support::on_failure::keep);
         work_ = tree_->root();

@@ -311,6 +311,7 @@ struct run_result {
 class Parity : public ::testing::TestWithParam<parity_case> {
 protected:
     void SetUp() override {
+        if (std::string(DOSBOX_PATH).empty()) GTEST_SKIP() << "needs dosbox (tools/deps test installs it)";
         tree_ = std::make_unique<support::temp_tree>("tova-parity-" + std::string(GetParam().name) + "-", "",
                                                      support::on_failure::keep);
         work_ = tree_->root();

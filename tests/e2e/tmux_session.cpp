@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,7 @@ tmux_session::tmux_session(const session_options& options, const std::string& wo
     }
     pane_tty_ = run_tmux({"display-message", "-p", "-t", SESSION, "#{pane_tty}"});
     while (!pane_tty_.empty() && pane_tty_.back() == '\n') pane_tty_.pop_back();
+    pane_pid_ = atoi(run_tmux({"display-message", "-p", "-t", SESSION, "#{pane_pid}"}).c_str());
     started_ = true;
 }
 
@@ -224,6 +226,12 @@ screen_grid tmux_session::wait_for_text(const std::string& text, int timeout_ms)
 
 screen_grid tmux_session::settle(int timeout_ms) const {
     long long deadline = now_ms() + timeout_ms;
+    // Whatever runs in the pane's foreground waits for input: it has written
+    // all it will; then tmux has only to take in what is on its way.
+    const std::optional<support::process_stat> pane = support::stat_of(pane_pid_);
+    if (pane && pane->terminal_group > 0 && !support::wait_group_blocked(pane->terminal_group, timeout_ms)) {
+        ADD_FAILURE() << "the pane's program never came to wait for input";
+    }
     std::string last = run_tmux({"capture-pane", "-t", SESSION, "-e", "-p", "-N"});
     for (;;) {
         sleep_ms(SETTLE_MS);

@@ -85,7 +85,8 @@ public:
     screen_grid wait_until(const std::function<bool(const screen_grid&)>& ready, const std::string& what,
                            int timeout_ms = WAIT_MS) const;
     screen_grid wait_for_text(const std::string& text, int timeout_ms = WAIT_MS) const;
-    // Waits until two captures a short while apart are the same.
+    // Waits until the program in the pane waits for input and two captures a
+    // short while apart are the same.
     screen_grid settle(int timeout_ms = WAIT_MS) const;
     // Waits until the terminal is in canonical (line) mode or out of it:
     // the moment a line read or a key read has really begun.
@@ -103,6 +104,7 @@ private:
     std::string socket_;
     std::string work_dir_;
     std::string pane_tty_;
+    pid_t pane_pid_ = -1;
     bool started_ = false;
 };
 

@@ -12,16 +12,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <thread>
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
+#include "support/process.h"
 #include "support/xattr.h"
 
 namespace {
@@ -188,8 +187,11 @@ protected:
         return port;
     }
 
+    // Whether smbd listens: waited for as long as it runs, within a minute
+    // (a loaded machine starts it slowly); false once it has gone.
     bool wait_for_port() const {
-        for (int i = 0; i < 200; ++i) {
+        const long long deadline = support::now_ms() + 60000;
+        while (support::now_ms() < deadline) {
             int status;
             if (waitpid(pid, &status, WNOHANG) == pid) return false;
             const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -200,7 +202,7 @@ protected:
             const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
             close(s);
             if (up) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            support::sleep_ms(20);
         }
         return false;
     }

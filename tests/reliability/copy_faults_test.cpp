@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "reliability/reliability_fixture.h"
+#include "support/process.h"
 
 namespace rel {
 namespace {
@@ -42,15 +43,8 @@ std::vector<pid_t> children_of(pid_t parent) {
     if (!proc) return out;
     while (dirent* d = readdir(proc)) {
         const pid_t pid = atoi(d->d_name);
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int ppid = 0;
-        if (sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent) out.push_back(pid);
+        const std::optional<support::process_stat> st = pid > 0 ? support::stat_of(pid) : std::nullopt;
+        if (st && st->parent == parent) out.push_back(pid);
     }
     closedir(proc);
     return out;

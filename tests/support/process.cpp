@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -66,18 +69,51 @@ std::optional<int> wait_bounded(pid_t pid, int timeout_ms) {
     }
 }
 
+std::optional<process_stat> stat_of(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    char line[512] = "";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const ssize_t n = read(fd, line, sizeof line - 1);
+    close(fd);
+    // The fields follow the name, which is in parentheses and may hold any.
+    const char* close_paren = n > 0 ? strrchr(line, ')') : nullptr;
+    process_stat st;
+    int session = 0, tty = 0;
+    if (close_paren == nullptr || sscanf(close_paren + 1, " %c %d %d %d %d %d", &st.state, &st.parent, &st.group,
+                                         &session, &tty, &st.terminal_group) != 6) {
+        return std::nullopt;
+    }
+    return st;
+}
+
 bool wait_blocked(pid_t pid, int timeout_ms) {
-    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
     const long long deadline = now_ms() + timeout_ms;
     for (;;) {
-        char line[512] = "";
-        const int fd = open(stat.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const ssize_t n = read(fd, line, sizeof line - 1);
-        close(fd);
-        // The state follows the name, which is in parentheses and may hold any.
-        const char* close_paren = n > 0 ? strrchr(line, ')') : nullptr;
-        if (close_paren != nullptr && close_paren[1] == ' ' && close_paren[2] == 'S') return true;
+        const std::optional<process_stat> st = stat_of(pid);
+        if (!st) return false;
+        if (st->state == 'S') return true;
+        if (now_ms() > deadline) return false;
+        sleep_ms(1);
+    }
+}
+
+bool wait_group_blocked(pid_t group, int timeout_ms) {
+    const long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        bool any = false, all_asleep = true;
+        if (DIR* proc = opendir("/proc")) {
+            while (const dirent* d = readdir(proc)) {
+                const pid_t pid = atoi(d->d_name);
+                const std::optional<process_stat> st = pid > 0 ? stat_of(pid) : std::nullopt;
+                if (!st || st->group != group) continue;
+                any = true;
+                // Asleep, stopped or ended: none of them writes any more.
+                all_asleep = all_asleep && strchr("SZTt", st->state) != nullptr;
+            }
+            closedir(proc);
+        }
+        if (any && all_asleep) return true;
         if (now_ms() > deadline) return false;
         sleep_ms(1);
     }

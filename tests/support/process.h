@@ -22,10 +22,22 @@ std::string describe_status(int status);
 // in time, and then it and its process group are killed and reaped.
 std::optional<int> wait_bounded(pid_t pid, int timeout_ms);
 
+// What /proc tells of a process.
+struct process_stat {
+    char state = 0;  // 'R' running, 'S' asleep, 'Z' ended, ...
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t terminal_group = 0;  // the foreground group of its terminal
+};
+std::optional<process_stat> stat_of(pid_t pid);
+
 // Waits until the process sleeps in the kernel (a read with nothing to
 // read, say): it has done all it can before its input comes. False when it
 // never did in time or is gone.
 bool wait_blocked(pid_t pid, int timeout_ms = 5000);
+// The same for every process of a process group, where a stopped or
+// ended one counts as waiting too.
+bool wait_group_blocked(pid_t group, int timeout_ms = 5000);
 
 // The environment of this process with every variable named in `settings`
 // (NAME=VALUE) and every name starting with one of `dropped` left out, then

@@ -46,6 +46,8 @@ TEST_F(device_names, the_dos_name_means_the_device_and_no_file_changes) {
         {"type CLOCK$", 1, "Access denied\r\n"},
         {"type LPT3.DOC", 1, "Access denied\r\n"},
         {"echo over > COM1.TXT", 1, "File creation error\r\n"},
+        {"echo over > BAK\\NUL.TXT", 0, ""},
+        {"echo over > BAK/NUL.TXT", 0, ""},  // "/" separates as "\" does
         {"type < AUX", 1, "Access denied\r\n"},
         {"del NUL.TXT", 1, "File not found\r\n"},
         {"del prn", 1, "File not found\r\n"},
