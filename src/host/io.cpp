@@ -52,12 +52,7 @@ int read_byte(int fd) {
     }
 }
 
-bool make_pipe(int ends[2]) {
-    if (pipe(ends) != 0) return false;
-    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    return true;
-}
+bool make_pipe(int ends[2]) { return pipe2(ends, O_CLOEXEC) == 0; }
 
 void open_standard_descriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

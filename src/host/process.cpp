@@ -10,19 +10,6 @@
 namespace host {
 namespace {
 
-void ignore_breaks(struct sigaction* old_int, struct sigaction* old_quit) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, old_int);
-    sigaction(SIGQUIT, &ignore, old_quit);
-}
-
-void restore_breaks(const struct sigaction& old_int, const struct sigaction& old_quit) {
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-}
-
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     pointers.reserve(texts.size() + 1);
@@ -47,9 +34,18 @@ int read_exec_error(int fd) {
 
 }  // namespace
 
-breaks_ignored::breaks_ignored() { ignore_breaks(&old_int_, &old_quit_); }
+breaks_ignored::breaks_ignored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int_);
+    sigaction(SIGQUIT, &ignore, &old_quit_);
+}
 
-breaks_ignored::~breaks_ignored() { restore_breaks(old_int_, old_quit_); }
+breaks_ignored::~breaks_ignored() {
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGQUIT, &old_quit_, nullptr);
+}
 
 bool wait_for(pid_t child, int* wait_status) {
     for (;;) {
@@ -101,10 +97,7 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
         write_all(report[1], reinterpret_cast<const char*>(&error), sizeof error);
         _exit(127);
     }
-    if (pid_ > 0) {
-        ignore_breaks(&old_int_, &old_quit_);
-        ignoring_ = true;
-    }
+    if (pid_ > 0) deaf_.emplace();
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     close(report[1]);
     if (pid_ > 0) exec_error_ = read_exec_error(report[0]);
@@ -112,25 +105,18 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
 }
 
 child_process::~child_process() {
-    if (pid_ > 0 && ignoring_) {
+    if (pid_ > 0) {
         int ignored;
         wait_for(pid_, &ignored);
     }
-    stop_ignoring();
 }
 
 bool child_process::wait(int* wait_status) {
     if (pid_ <= 0) return false;
     const bool waited = wait_for(pid_, wait_status);
-    stop_ignoring();
+    deaf_.reset();
     pid_ = -1;
     return waited;
-}
-
-void child_process::stop_ignoring() {
-    if (!ignoring_) return;
-    restore_breaks(old_int_, old_quit_);
-    ignoring_ = false;
 }
 
 bool is_executable_file(const std::string& path) {

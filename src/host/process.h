@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,7 @@ public:
 private:
     pid_t pid_ = -1;
     int exec_error_ = 0;
-    bool ignoring_ = false;
-    struct sigaction old_int_ {};
-    struct sigaction old_quit_ {};
-
-    void stop_ignoring();
+    std::optional<breaks_ignored> deaf_;  // while the child runs
 };
 
 }  // namespace host

@@ -59,11 +59,6 @@ inline int compare_names(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Only the HASH_VALUES alias claimants that sort first can get an alias.
-// They are collected as they come and cut back to those whenever twice as
-// many are held (a tree kept in order at every claimant costs far more);
-// after the first cut a claimant sorting at or after `bound` is turned away
-// at once.
 // Told of each claimant a family turns away for good once it holds the
 // HASH_VALUES that sort first.
 class overflow_watch {
@@ -74,6 +69,11 @@ protected:
     ~overflow_watch() = default;
 };
 
+// Only the HASH_VALUES alias claimants that sort first can get an alias.
+// They are collected as they come and cut back to those whenever twice as
+// many are held (a tree kept in order at every claimant costs far more);
+// after the first cut a claimant sorting at or after `bound` is turned away
+// at once.
 struct family_state {
     family_key key = NO_FAMILY;
     overflow_watch* watch = nullptr;

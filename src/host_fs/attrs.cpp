@@ -272,8 +272,7 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
 
 bool volume_keeps_dos_attributes(const std::string& host_path) {
     struct statx st;
-    return statx(AT_FDCWD, host_path.c_str(), AT_SYMLINK_NOFOLLOW, STAT_MASK, &st) == 0 &&
-           volume_holds_attributes(st, host_path);
+    return statx(AT_FDCWD, host_path.c_str(), 0, STAT_MASK, &st) == 0 && volume_holds_attributes(st, host_path);
 }
 
 bool copy_stored_attributes(const std::string& from_path, int to_fd) {

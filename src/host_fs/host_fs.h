@@ -61,7 +61,8 @@ struct resolved {
                             // a path ending in "\", "." or ".." names the directory dir_host
     std::string host_path;  // dir_host + "/" + host name when the last component names an existing entry;
                             // for a valid 8.3 name that matches nothing, the new entry in lower case;
-                            // "" otherwise (wild cards, or characters DOS refuses)
+                            // "" otherwise (wild cards, characters DOS refuses, or a lower-case
+                            // name that a host entry holds already)
     bool exists = false;    // the last component names an existing entry (no wild cards)
 };
 resolved resolve(const std::string& dos_path);
@@ -134,7 +135,6 @@ bool valid_83(std::string_view name);
 // names (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, CLOCK$).
 bool is_device_name(std::string_view name);
 
-// Attributes, stamps and size of a host entry.
 // Which file an entry is: device, inode and birth time (0 where the file
 // system keeps none, as an inode number alone is soon reused).
 struct file_identity {
@@ -144,6 +144,7 @@ struct file_identity {
     bool operator==(const file_identity&) const = default;
 };
 
+// Attributes, stamps and size of a host entry.
 struct entry_info {
     uint8_t attr = 0;  // DOS bits, archive included
     uint16_t date = 0;
@@ -183,8 +184,9 @@ std::string pins_for_child();
 // When the latest listing pinned the entry, the folder must be the listed
 // one, the entry is opened without following a link, and the opened file
 // must be the pinned one, or the open fails with ENOENT (ELOOP for a link
-// swapped in). Only a link the listing showed is followed, for reading, and
-// only to the file it led to then. Every read or write of a file a command
+// swapped in). Only a link the listing showed is followed, for reading (or
+// with O_PATH, to reach its file's attributes), and only to the file it led
+// to then. Every read or write of a file a command
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 // Which file an entry is, a link not followed.

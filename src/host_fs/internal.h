@@ -155,7 +155,8 @@ bool matches_everything(const fcb_name& pattern);
 // Whether some alias of the family can match (its two hash characters unknown).
 bool family_may_match(const fcb_name& pattern, family_key family);
 
-// Whether the volume of a host entry holds DOS attributes itself (NTFS:
+// Whether the volume of a host entry, a link followed (a folder reached by
+// a link is read where it lies), holds DOS attributes itself (NTFS:
 // system.ntfs_attrib_be); asked of the file system once per mount.
 bool volume_keeps_dos_attributes(const std::string& host_path);
 

@@ -42,9 +42,9 @@ void scan_state::take(std::vector<found_entry>& found) {
 bool scan_state::open(const std::string& dir, bool is_root, const std::string& text, size_t limit) {
     host_dir = dir;
     batch_limit = limit;
-    exact = !has_wild_cards(text);
     if (!pattern_to_fcb(text, &pattern)) return false;
     pass_request request = request_for(host_dir, pattern);
+    exact = request.exact;
     request.batch_limit = batch_limit;
     pass_result first = run_pass(std::move(request));
     if (!first.opened) return false;

@@ -494,13 +494,10 @@ TEST_F(DosBoxFatDeepDirectory, TheTitleShowsTheCutForm) {
     r.before = {"cd " + path_};
     r.keys = "q";
     const std::string shown = screen(run(r), *disk_);
-    // The 63 characters DOS can give, cut again from the left so that the
-    // title line keeps within 79 columns.
-    const std::string cut = path_.substr(0, 63);
-    const size_t room = 79 - (std::strlen("TOVA @0.5") + std::strlen("C:\\") + std::strlen("*.*") + 11);
-    const std::string shown_dir = cut + ">";
-    const std::string fitted = "..." + shown_dir.substr(shown_dir.size() - (room - 3));
-    expect_after(shown, "\x1b[4;37mC:\\" + fitted + "*.*\x1b[0;37m");
+    // The 63 characters DOS can give (up to LEVEL007\), cut again from the
+    // left so that the title line keeps within 79 columns: "..." and the
+    // last 50 characters of the folder and its ">".
+    expect_after(shown, "\x1b[4;37mC:\\...002\\LEVEL003\\LEVEL004\\LEVEL005\\LEVEL006\\LEVEL007\\>*.*\x1b[0;37m");
     expect_after(shown, fat_screen::grid(listing_order(disk_->entries(path_))));
     expect_sound(*disk_);
 }

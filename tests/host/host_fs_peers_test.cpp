@@ -19,6 +19,7 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "host/paths.h"
 #include "support/process.h"
 #include "support/xattr.h"
 
@@ -379,6 +380,11 @@ TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
         EXPECT_EQ(host_fs::lookup(root, dos), host) << dos;
         EXPECT_EQ(host_fs::lookup(root, ascii_lower(dos)), host) << dos;
     }
+    // A folder of the volume reached through a link from outside it.
+    const std::string link = host::parent_of(image) + "/to-volume";
+    ASSERT_EQ(symlink(root.c_str(), link.c_str()), 0);
+    EXPECT_EQ(host_fs::dos_name_of(link, "long file name.txt"), "LONGFI~1.TXT");
+    EXPECT_EQ(host_fs::lookup(link, "PROGRA~1"), "Program Files");
     map_drives("C=" + root);
     EXPECT_EQ(host_fs::resolve("C:\\PROGRA~1\\INNER.TXT").host_path, path("Program Files/inner.txt"));
     EXPECT_EQ(host_fs::resolve("c:\\longfi~1.txt").host_path, path("long file name.txt"));

@@ -95,7 +95,10 @@ TEST(host_io, non_blocking_descriptors_are_waited_on) {
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
 
-    const std::string data(1 << 20, 'x');
+    // Bytes that differ along the stream, so that a byte lost, doubled or
+    // changed on the way shows.
+    std::string data(1 << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i % 251);
     std::string got;
     std::thread reader([&] {
         for (;;) {
@@ -109,6 +112,7 @@ TEST(host_io, non_blocking_descriptors_are_waited_on) {
     reader.join();
     close(ends[0]);
     EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
 }
 
 std::vector<std::string> this_environment() {

@@ -59,4 +59,14 @@ expect 1 "src/extra: no rank" "a folder without a rank fails"
 make_tree listing/scan.cpp ../startup/settings.h startup/settings.h ""
 expect 1 "listing (core 2) includes startup (core 7)" "a relative name is followed"
 
+make_tree screen/grid.h "" base/text.cpp ""
+echo '#include <screen/grid.h>' >> "$work/src/base/text.cpp"
+echo '#include <stdio.h>' >> "$work/src/base/text.cpp"
+expect 1 "src/base/text.cpp: base (core 1) includes screen (core 3)" "an include in angle brackets counts too"
+
+make_tree base/text.h "" screen/grid.cpp ""
+echo '#include <base/text.h>' >> "$work/src/screen/grid.cpp"
+echo '#include <string>' >> "$work/src/screen/grid.cpp"
+expect 0 "" "a system header in angle brackets is not a folder of src"
+
 [ "$failures" -eq 0 ]

@@ -3,8 +3,8 @@
 # root and runs the unpacked tova through one copy batch, so that the
 # package is known to hold a working pair of programs that find each other.
 # Checks first that a plain install puts the same files in the usual places,
-# and last that lintian finds no error or warning in the package (skipped,
-# status 77, when LINTIAN is not given).
+# and last that lintian finds no error or warning in the package. Skipped
+# (status 77) after the rest when LINTIAN is not given or man is missing.
 #   package_test.sh CMAKE CPACK BUILD_DIR [LINTIAN]
 set -eu
 cmake=$1
@@ -70,11 +70,15 @@ dpkg -x "$deb" "$root"
 for program in tova tovacmd; do
     [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
+# What could not be checked here; the test is skipped at the end for it.
+unchecked=""
 if command -v man > /dev/null; then
     for page in tova tovacmd; do
         warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 > /dev/null)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
     done
+else
+    unchecked="the man pages (man not found)"
 fi
 
 # One batch in a directory that lists ., .., SUB and A.TXT: three moves to
@@ -108,14 +112,18 @@ copy_batch() {
 copy_batch package "$root/usr/bin"
 copy_batch install "$scratch/prefix/bin"
 
-if [ -z "$lintian" ]; then
-    echo "SKIPPED: lintian not found; the package is not checked by it" >&2
+if [ -n "$lintian" ]; then
+    "$lintian" "$deb" > "$scratch/lintian.log" 2>&1 || true
+    if grep -q '^[EW]:' "$scratch/lintian.log"; then
+        cat "$scratch/lintian.log" >&2
+        fail "lintian reports errors or warnings"
+    fi
+    grep -q '^tova: ' "$root/usr/share/lintian/overrides/tova" || fail "no lintian override in the package"
+else
+    unchecked="${unchecked:+$unchecked, }the package by lintian (lintian not found)"
+fi
+if [ -n "$unchecked" ]; then
+    echo "SKIPPED: not checked: $unchecked (tools/deps test installs what is missing)" >&2
     exit 77
 fi
-"$lintian" "$deb" > "$scratch/lintian.log" 2>&1 || true
-if grep -q '^[EW]:' "$scratch/lintian.log"; then
-    cat "$scratch/lintian.log" >&2
-    fail "lintian reports errors or warnings"
-fi
-grep -q '^tova: ' "$root/usr/share/lintian/overrides/tova" || fail "no lintian override in the package"
 echo "ok: $(basename "$deb"), Depends: $depends"

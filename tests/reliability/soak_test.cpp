@@ -13,6 +13,7 @@
 #include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
+#include "support/process.h"
 
 namespace rel {
 namespace {
@@ -174,13 +175,14 @@ protected:
             churn changing(drive_c(), tree.path("scratch"));
             auto p = start(o);
             p->send(scripted_keys(key_count));
-            // The last key shows the about line; then the program waits.
+            // The last key shows the about line; then the program (and all it
+            // started) waits for the next key.
             const long long deadline = now_ms() + 120000;
             for (;;) {
                 const std::string out = p->output();
                 if (out.size() >= sizeof ABOUT_END - 1 &&
                     out.compare(out.size() - (sizeof ABOUT_END - 1), sizeof ABOUT_END - 1, ABOUT_END) == 0 &&
-                    p->wait_quiet(200)) {
+                    support::wait_group_blocked(p->pid(), 0) && p->wait_quiet(200)) {
                     break;
                 }
                 if (now_ms() > deadline || p->output_closed()) break;

@@ -134,6 +134,8 @@ TEST_F(pinned_race, the_interpreter_never_types_or_copies_a_file_swapped_in) {
     exchanger swaps(path("a.txt"), path("swap"));
     for (int i = 0; i < INTERPRETER_RUNS; ++i) {
         const bool type = i % 2 == 0;
+        // Each copy is judged by what it made itself.
+        if (!type) remove(path("b.txt").c_str());
         const run_result r = run_args({"/c", type ? "type A.TXT" : "copy A.TXT B.TXT"}, options);
         ASSERT_EQ(r.out.find("SECRET"), std::string::npos) << "run " << i << " read the outside file";
         if (type) {
@@ -145,6 +147,7 @@ TEST_F(pinned_race, the_interpreter_never_types_or_copies_a_file_swapped_in) {
     }
     swaps.stop();
     ASSERT_FALSE(swaps.failed()) << "the exchange itself failed";
+    EXPECT_GT(swaps.count(), INTERPRETER_RUNS) << "the entries were hardly exchanged";
     EXPECT_GT(typed + copied, 0);
     expect_outside_untouched();
 }
@@ -169,6 +172,8 @@ TEST_F(pinned_race, open_entry_gives_the_pinned_file_or_nothing) {
         ++opened;
     }
     swaps.stop();
+    ASSERT_FALSE(swaps.failed()) << "the exchange itself failed";
+    EXPECT_GT(swaps.count(), 2000) << "the entries were hardly exchanged";
     EXPECT_GT(opened, 0);
     expect_outside_untouched();
 }

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -103,12 +104,14 @@ char* with_home_after_clears(char* data, size_t* length) {
 // to the window's width so that it stays one line.
 void ask_for_larger_window(int columns) {
     static constexpr char START[] = "\x1b[0m\x1b[H\x1b[2J";
-    static constexpr char TEXT[] = "Please make the window at least 79 columns wide and 23 lines high";
-    char out[sizeof START + sizeof TEXT];
-    memcpy(out, START, sizeof START - 1);
-    size_t length = sizeof TEXT - 1;
+    char text[80];
+    const int written = snprintf(text, sizeof text, "Please make the window at least %d columns wide and %d lines high",
+                                 MIN_COLUMNS, MIN_LINES);
+    size_t length = written > 0 ? static_cast<size_t>(written) : 0;
     if (columns > 1 && static_cast<size_t>(columns - 1) < length) length = static_cast<size_t>(columns - 1);
-    memcpy(out + sizeof START - 1, TEXT, length);
+    char out[sizeof START + sizeof text];
+    memcpy(out, START, sizeof START - 1);
+    memcpy(out + sizeof START - 1, text, length);
     send_or_end(out, sizeof START - 1 + length);
 }
 

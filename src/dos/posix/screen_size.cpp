@@ -1,15 +1,8 @@
-// The screen needs 23 lines of 79 columns; a smaller terminal would scroll
-// and wrap, and every relative cursor move would land on the wrong cell.
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "screen_size.h"
-
-namespace {
-constexpr int MIN_LINES = 23;
-constexpr int MIN_COLUMNS = 79;
-}  // namespace
 
 bool window_size(int* lines, int* columns) {
     winsize size{};
