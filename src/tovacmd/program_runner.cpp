@@ -106,7 +106,9 @@ std::string find_program(const std::string& word) {
 std::vector<std::string> host_arguments(const std::string& tail) {
     std::vector<std::string> args = split_program_args(tail);
     for (std::string& arg : args) {
-        if (arg.empty() || host_fs::has_wild_cards(arg)) {
+        // A switch ("/X", "/") is handed on as typed, whatever file the
+        // services would take it for.
+        if (arg.empty() || arg.front() == '/' || host_fs::has_wild_cards(arg)) {
             continue;
         }
         const dos_path path = resolve_path(arg);

@@ -15,7 +15,8 @@ std::string find_program(const std::string& word);
 
 // The tail as host arguments: an argument that names an existing entry by
 // its DOS name, or a drive or directory ending in ":" or "\", becomes its
-// host path; any other argument goes on unchanged.
+// host path; any other argument, a switch ("/X") among them, goes on
+// unchanged.
 std::vector<std::string> host_arguments(const std::string& tail);
 
 // Starts the program with the drive state in TOVA_CURDIRS and waits for

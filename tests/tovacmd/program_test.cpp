@@ -19,14 +19,15 @@ protected:
 
 TEST_F(programs, arguments_naming_entries_become_host_paths) {
     write_file("readme.txt", "x");
+    write_file("x", "x");  // "/x" is a switch all the same, as is "/" alone
     ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
     write_file("sub/inner.txt", "x");
-    const run_result result = run("showargs README.TXT /x \"a b\" sub\\INNER.TXT nothere.txt *.txt C:\\ sub d:");
+    const run_result result = run("showargs README.TXT /x \"a b\" sub\\INNER.TXT nothere.txt *.txt C:\\ sub d: / /X");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "[" + root + "/readme.txt]\n[/x]\n[a b]\n[" + root +
                               "/sub/inner.txt]\n"
                               "[nothere.txt]\n[*.txt]\n[" +
-                              root + "]\n[" + root + "/sub]\n[" + drive_d + "]\n");
+                              root + "]\n[" + root + "/sub]\n[" + drive_d + "]\n[/]\n[/X]\n");
 }
 
 TEST_F(programs, shell_syntax_stays_plain_text) {
