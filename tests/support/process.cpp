@@ -127,7 +127,7 @@ bool wait_group_blocked(pid_t group, int timeout_ms) {
         }
         if (any && all_asleep) return true;
         if (now_ms() > deadline) return false;
-        sleep_ms(1);
+        sleep_ms(5);  // each look reads all of /proc
     }
 }
 
