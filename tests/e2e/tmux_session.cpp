@@ -25,23 +25,13 @@ namespace e2e {
 
 namespace {
 
+using support::shell_quote;
+
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_LINES = 25;
 constexpr int POLL_MS = 15;
 constexpr int SETTLE_MS = 60;
 const char SESSION[] = "e2e";
-
-std::string shell_quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
 
 // The test's own environment without what would tie tmux to an outer
 // tmux, plus the variables given.

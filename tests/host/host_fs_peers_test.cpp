@@ -42,7 +42,6 @@ run_result run(const std::string& command) {
     return r;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 bool have(const std::string& program) { return run("command -v " + program).ok; }
 
@@ -106,7 +105,7 @@ TEST_F(peers, records_samba_encodes_are_read_and_changed_in_place) {
     if (!user_xattrs_here()) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
     for (int version = 1; version <= 5; ++version) {
         SCOPED_TRACE(version);
-        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + quoted(PACK) + " " +
+        const run_result packed = run(std::string(SAMBA_PYTHON) + " -c " + support::shell_quote(PACK) + " " +
                                       std::to_string(version));
         ASSERT_TRUE(packed.ok) << packed.out;
         touch("f");
@@ -117,7 +116,8 @@ TEST_F(peers, records_samba_encodes_are_read_and_changed_in_place) {
         // Samba reads the changed record: new bits, the same version and
         // creation time.
         const std::string value = support::read_dosattrib(path("f"));
-        const run_result unpacked = run(std::string(SAMBA_PYTHON) + " -c " + quoted(UNPACK) + " " + hex_of(value));
+        const run_result unpacked = run(std::string(SAMBA_PYTHON) + " -c " + support::shell_quote(UNPACK) + " " +
+                                        hex_of(value));
         ASSERT_TRUE(unpacked.ok) << unpacked.out;
         const std::string hex = version <= 3 ? "0x24" : "-";
         EXPECT_EQ(unpacked.out, std::to_string(version) + " 24 1bf53eb256d4000 " + hex + "\n");
@@ -209,7 +209,7 @@ protected:
 
     run_result smbclient(const std::string& commands) const {
         return run("timeout 30 smbclient //127.0.0.1/share -p " + std::to_string(port) + " -N -s " + config + " -c " +
-                   quoted(commands));
+                   support::shell_quote(commands));
     }
 
     // The attribute letters allinfo reports for a file.

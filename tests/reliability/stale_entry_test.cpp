@@ -73,8 +73,9 @@ TEST_P(stale_entry, command_acts_on_no_other_file) {
     auto p = start(options());
     ASSERT_TRUE(wait_listings(*p, 1));
     ASSERT_EQ(last_grid_names(p->output()), (std::vector<std::string>{"KEEP1.TXT", "KEEP2.TXT", "VICTIM.TXT"}));
+    const size_t before_select = p->output_size();
     p->send("66\r");  // select VICTIM.TXT
-    ASSERT_TRUE(p->wait_for("\x1b[7;37mVICTIM  .TXT"));
+    ASSERT_TRUE(p->wait_for("\x1b[7;37mVICTIM  .TXT", before_select));
 
     if (c.how == vanishing::deleted) {
         ASSERT_EQ(remove(tree.path("c/victim.txt").c_str()), 0);
@@ -149,8 +150,10 @@ TEST_P(rival_name, command_on_a_vanished_file_does_not_reach_its_rival) {
         ASSERT_EQ(listed.size(), 2u);
         const size_t index = listed[0] == shown ? 0 : 1;
         ASSERT_EQ(listed[index], shown);
+        const size_t before_select = p->output_size();
         p->send(index == 0 ? "\r" : "6\r");
-        ASSERT_TRUE(p->wait_for("\x1b[7;37m"));
+        // The selected look, drawn after the key, not one from before it.
+        ASSERT_TRUE(p->wait_for("\x1b[7;37m", before_select));
         remove(tree.path("c/" + r.shown_host).c_str());
         const tree_state before = snapshot(tree.root());
 

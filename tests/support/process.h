@@ -15,6 +15,9 @@ namespace support {
 long long now_ms();
 void sleep_ms(int ms);
 
+// The text as one word of a POSIX shell command line, quoted.
+std::string shell_quote(const std::string& text);
+
 // A wait status in short words: "exit 1", "signal 9", "status N".
 std::string describe_status(int status);
 
