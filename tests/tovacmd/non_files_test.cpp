@@ -41,6 +41,8 @@ protected:
     int socket_fd_ = -1;
 };
 
+// Drive E: maps the host's own device folder: /dev/null and /dev/tty
+// reached there by name are entries like any other, not DOS's NUL and CON.
 TEST_F(non_files, are_refused_at_once) {
     struct refusal_case {
         const char* line;
@@ -60,24 +62,6 @@ TEST_F(non_files, are_refused_at_once) {
         {"echo x > ZERO", "Access denied\r\n"},
         {"type < P", "Access denied\r\n"},
         {"type A.TXT < S", "Access denied\r\n"},
-    };
-    for (const refusal_case& c : cases) {
-        const run_result result = run(c.line);
-        EXPECT_EQ(result.status, 1) << c.line;
-        EXPECT_EQ(result.out, c.out) << c.line;
-    }
-    EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "p", "s", "zero"}));
-    EXPECT_EQ(read_file("a.txt"), "a file");
-}
-
-// A drive that maps the host's own device folder: /dev/null and /dev/tty
-// reached there by name are entries like any other, not DOS's NUL and CON.
-TEST_F(non_files, the_host_devices_by_name_are_no_dos_devices) {
-    struct refusal_case {
-        const char* line;
-        const char* out;
-    };
-    const refusal_case cases[] = {
         {"type E:\\NULL", "Access denied\r\n"},
         {"type < E:\\NULL", "Access denied\r\n"},
         {"copy E:\\NULL X.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
@@ -93,6 +77,7 @@ TEST_F(non_files, the_host_devices_by_name_are_no_dos_devices) {
         EXPECT_EQ(result.out, c.out) << c.line;
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "p", "s", "zero"}));
+    EXPECT_EQ(read_file("a.txt"), "a file");
     // The DOS devices themselves still are the devices.
     const run_result nul = run_args({"/c", "copy NUL X.TXT"}, options);
     EXPECT_EQ(nul.status, 0) << nul.out;
