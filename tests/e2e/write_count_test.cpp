@@ -41,7 +41,8 @@ protected:
 
 TEST_F(e2e_output, one_write_per_key_over_a_thousand_cursor_moves) {
     int probe = run_program({"strace", "-o", "/dev/null", "/bin/true"});
-    if (!WIFEXITED(probe) || WEXITSTATUS(probe) != 0) GTEST_SKIP() << "strace cannot trace here (ptrace refused)";
+    if (!WIFEXITED(probe) || WEXITSTATUS(probe) != 0)
+        GTEST_SKIP() << "strace is missing or cannot trace here (tools/deps test installs it)";
 
     dir.make_file("c/left.txt", 1, utc(2000, 3, 1, 0, 0, 0));
     dir.make_file("c/right.txt", 2, utc(2000, 3, 1, 0, 0, 0));
