@@ -206,23 +206,26 @@ bool rename_no_replace(int dir_fd, const std::string& from, const std::string& t
 }
 
 // Whether the entry of that name in the folder is still the one found
-// before, and the pinned one where the listing pinned it.
+// before, and the pinned one where the listing pinned it; ENOENT when not.
 bool still_found(int dir_fd, const std::string& host_name, const identity& expected, const pin* wanted) {
     identity found;
-    return identity_in(dir_fd, host_name, &found) && found == expected && (wanted == nullptr || found == wanted->entry);
+    if (identity_in(dir_fd, host_name, &found) && found == expected && (wanted == nullptr || found == wanted->entry)) {
+        return true;
+    }
+    errno = ENOENT;  // another file has taken the name since
+    return false;
 }
 
-// Removes or renames an entry while it is the one found before (and the
-// pinned one, where the listing pinned it), relative to its folder.
-template <typename Change>
-bool change_entry(const std::string& host_path, const file_identity& expected, Change change) {
+// Acts on an entry relative to its folder (open_folder_of); the act says
+// whether it was done, with errno set when not.
+template <typename Act>
+bool act_in_folder(const std::string& host_path, Act act) {
     std::string host_name;
     const pin* wanted = nullptr;
     const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
     if (dir_fd < 0) return false;
-    const bool same = still_found(dir_fd, host_name, expected, wanted);
-    const bool done = same && change(dir_fd, host_name);
-    const int error = same ? errno : ENOENT;  // another file has taken the name since
+    const bool done = act(dir_fd, host_name, wanted);
+    const int error = errno;
     close(dir_fd);
     errno = error;
     return done;
@@ -231,40 +234,29 @@ bool change_entry(const std::string& host_path, const file_identity& expected, C
 }  // namespace
 
 bool remove_entry(const std::string& host_path, const file_identity& expected) {
-    return change_entry(host_path, expected,
-                        [](int dir_fd, const std::string& name) { return unlinkat(dir_fd, name.c_str(), 0) == 0; });
+    return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        return still_found(dir_fd, name, expected, wanted) && unlinkat(dir_fd, name.c_str(), 0) == 0;
+    });
 }
 
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name) {
-    return change_entry(host_path, expected, [&](int dir_fd, const std::string& name) {
-        return rename_no_replace(dir_fd, name, new_host_name);
+    return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        return still_found(dir_fd, name, expected, wanted) && rename_no_replace(dir_fd, name, new_host_name);
     });
 }
 
 bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
                    const std::string& temp_name) {
-    std::string host_name;
-    const pin* wanted = nullptr;
-    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
-    if (dir_fd < 0) return false;
-    // The temporary file must be the one written, in this folder.
-    identity temp;
-    identity named;
-    bool sound = identity_of_fd(temp_fd, &temp) && identity_in(dir_fd, temp_name, &named) && named == temp;
-    bool done = false;
-    if (sound && expected != nullptr) {
-        // The target found, and the pinned one where the listing showed it.
-        sound = still_found(dir_fd, host_name, *expected, wanted);
-        done = sound && renameat(dir_fd, temp_name.c_str(), dir_fd, host_name.c_str()) == 0;
-    } else if (sound) {
-        // A new file: nothing that has come to hold the name meanwhile is
-        // replaced.
-        done = rename_no_replace(dir_fd, temp_name, host_name);
-    }
-    const int error = sound ? errno : ENOENT;
-    close(dir_fd);
-    errno = error;
-    return done;
+    return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        // The temporary file must be the one written, in this folder.
+        identity temp;
+        if (!identity_of_fd(temp_fd, &temp) || !still_found(dir_fd, temp_name, temp, nullptr)) return false;
+        // Over the target found (and the pinned one where the listing showed
+        // it); a new file replaces nothing that has come to hold the name.
+        if (expected == nullptr) return rename_no_replace(dir_fd, temp_name, name);
+        return still_found(dir_fd, name, *expected, wanted) &&
+               renameat(dir_fd, temp_name.c_str(), dir_fd, name.c_str()) == 0;
+    });
 }
 
 int open_entry(const std::string& host_path, int flags, unsigned mode) {
