@@ -3,7 +3,8 @@
 // command bar as the refresh cycle draws them. A model of the loop written
 // from the rules of the keys says where the cursor must end, which entries
 // must be selected, how many bells ring and how the loop ends; the screen
-// the output draws (followed by a small terminal) must agree: the console
+// the output draws (followed by the host console's shadow of the screen,
+// a clear homing the cursor as on DOS's console) must agree: the console
 // cursor on the first column of the cursor cell, every name in its cell,
 // each cell in reverse exactly when it was last drawn as the cursor cell
 // or as selected (a selected cell keeps that look). The table holds
@@ -28,16 +29,42 @@
 #include "browser/browse.h"
 #include "browser/browser_commands.h"
 #include "commands/line_buffers.h"
+#include "dos/posix/screen_shadow.h"
 #include "fuzz_check.h"
 #include "input/keys.h"
 #include "listing/entry.h"
 #include "screen/format.h"
 #include "screen/grid.h"
 #include "screen/settings.h"
-#include "screen_model.h"
 #include "scripted/scripted_dos.h"
 
 namespace {
+
+// The bytes on the host console's shadow of the screen, from a blank one.
+// The core counts on a clear leaving the cursor home, as DOS's console
+// does; the host console sends a move home after each clear.
+void show_on_screen(const std::string& bytes) {
+    static const std::string CLEAR = "\x1b[2J";
+    static const std::string HOME = "\x1b[H";
+    screen_shadow::reset();
+    size_t done = 0;
+    for (size_t at = bytes.find(CLEAR); at != std::string::npos; at = bytes.find(CLEAR, done)) {
+        const size_t end = at + CLEAR.size();
+        screen_shadow::take(bytes.data() + done, end - done);
+        screen_shadow::take(HOME.data(), HOME.size());
+        done = end;
+    }
+    screen_shadow::take(bytes.data() + done, bytes.size() - done);
+}
+
+// What the shadow shows from a 0-based line and column on.
+std::string shown_text(int line, int column, int length) {
+    std::string text;
+    for (int i = 0; i < length && column + i < screen_shadow::COLUMNS; ++i) {
+        text += screen_shadow::char_at(line, column + i);
+    }
+    return text;
+}
 
 enum class ending { quit, end_of_input, entered_directory, left_for_command };
 
@@ -461,19 +488,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drawn.resize(drawn.size() - 4);  // the screen as it stood before the final clear
     }
 
-    screen_model screen;
-    screen.feed(drawn);
+    show_on_screen(drawn);
+    const screen_shadow::position at = screen_shadow::cursor();
     const std::string where = "cursor " + std::to_string(expected.cursor) + "; the terminal is at line " +
-                              std::to_string(screen.line) + " column " + std::to_string(screen.column);
-    fuzz_check(screen.line == expected.row + 2 && screen.column == expected.col_offset + 1,
+                              std::to_string(at.line + 1) + " column " + std::to_string(at.column + 1);
+    fuzz_check(at.line == expected.row + 1 && at.column == expected.col_offset,
                "the console cursor stands on the first column of the cursor cell", [&] { return std::string(where); });
     for (int i = 0; i < count; ++i) {
-        const int line = i / 5 + 2;
-        const int column = i % 5 * 15 + 1;
-        const std::string shown = screen.text(line, column, NAME_WIDTH);
+        const int line = i / 5 + 1;
+        const int column = i % 5 * 15;
+        const std::string shown = shown_text(line, column, NAME_WIDTH);
         fuzz_check(shown == names[i], "every entry shows in its cell",
                    [&] { return std::string("entry " + std::to_string(i) + " shows \"" + shown + "\"; " + where); });
-        const bool reverse = screen.at(line, column).reverse;
+        const bool reverse = (screen_shadow::look_at(line, column) & screen_shadow::LOOK_REVERSE) != 0;
         const bool want_reverse = expected.looks[i] != LOOK_PLAIN;
         fuzz_check(reverse == want_reverse, "cells drawn as cursor or selected, and no others, are in reverse", [&] {
             return std::string("entry " + std::to_string(i) + (reverse ? " is" : " is not") + " in reverse; " + where +
@@ -484,11 +511,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count > 0 && show_info != 0) {
         char date[DATE_TEXT_CAPACITY];
         format_date(records[expected.cursor]->date, date);
-        fuzz_check(screen.text(1, 43, 10) == std::string(date, 10), "the information line is the cursor entry's",
+        fuzz_check(shown_text(0, 42, 10) == std::string(date, 10), "the information line is the cursor entry's",
                    [&] { return std::string(where); });
     }
     if (show_info == 0) {
-        fuzz_check(screen.text(1, 43, 37) == std::string(37, ' '), "with the information line off its area is blank");
+        fuzz_check(shown_text(0, 42, 37) == std::string(37, ' '), "with the information line off its area is blank");
     }
     return 0;
 }

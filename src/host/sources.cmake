@@ -1,8 +1,13 @@
 # Host helpers tova's machine and tovacmd share: processes, descriptors, paths,
-# the terminal's modes and the raw key read.
+# the buffered output, line ends on input, the terminal's modes and the raw
+# key read.
 set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.h
+  ${CMAKE_CURRENT_LIST_DIR}/line_ends.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_ends.h
+  ${CMAKE_CURRENT_LIST_DIR}/output_buffer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_buffer.h
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.h
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp

@@ -1,6 +1,7 @@
 #include "tovacmd/console_input.h"
 
 #include "host/io.h"
+#include "host/line_ends.h"
 #include "host/terminal_modes.h"
 #include "tovacmd/output.h"
 
@@ -8,16 +9,14 @@
 
 namespace {
 
-// A byte read after a CR that turned out not to be its LF.
-int held_byte = -1;
+// A CR LF pair from a file or pipe ends one line, not two.
+host::line_end_pairing line_ends;
 
 int read_byte() {
-    if (held_byte >= 0) {
-        const int byte = held_byte;
-        held_byte = -1;
-        return byte;
+    for (;;) {
+        const int byte = host::read_byte(STDIN_FILENO);
+        if (!line_ends.passes_over(byte)) return byte;
     }
-    return host::read_byte(STDIN_FILENO);
 }
 
 }  // namespace
@@ -35,14 +34,7 @@ bool read_answer_line(std::string* line) {
         *line += static_cast<char>(c);
         c = read_byte();
     }
-    // A CR LF pair from a file or pipe ends one line, not two. A terminal
-    // is not read ahead: it would wait for the next line.
-    if (c == '\r' && !stdin_is_terminal()) {
-        const int next = read_byte();
-        if (next != '\n') {
-            held_byte = next;
-        }
-    }
+    line_ends.line_ended(c);
     return true;
 }
 

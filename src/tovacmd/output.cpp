@@ -1,24 +1,30 @@
 #include "tovacmd/output.h"
 
 #include "host/io.h"
+#include "host/output_buffer.h"
 
-#include <string>
 #include <unistd.h>
 
 namespace {
 
-constexpr size_t FLUSH_AT = 16384;
-
-std::string pending;
 bool failed = false;
+
+void send_out();
+
+char pending_bytes[16384];
+host::output_buffer pending = {pending_bytes, sizeof pending_bytes, 0, send_out};
+
+void send_out() {
+    if (!failed && !host::write_all(STDOUT_FILENO, pending.bytes, pending.used)) {
+        failed = true;
+    }
+    pending.used = 0;
+}
 
 }  // namespace
 
 bool out_flush() {
-    if (!failed && !host::write_all(STDOUT_FILENO, pending.data(), pending.size())) {
-        failed = true;
-    }
-    pending.clear();
+    send_out();
     return !failed;
 }
 
@@ -26,10 +32,7 @@ void out_text(std::string_view text) {
     if (failed) {
         return;
     }
-    pending.append(text);
-    if (pending.size() >= FLUSH_AT) {
-        out_flush();
-    }
+    host::buffer_output(&pending, text.data(), text.size());
 }
 
 void out_line(std::string_view text) {

@@ -82,7 +82,7 @@ frameskip=0
 [cpu]
 core=auto
 cputype=auto
-cycles=max
+cycles=${DOSBOX_CYCLES:-max}
 [mixer]
 nosound=true
 [midi]

@@ -12,7 +12,7 @@ namespace {
 
 using namespace screen_shadow;
 
-// The console hands over its own buffer, ended by a zero.
+// The bytes as the console hands them over.
 void feed(std::string bytes) { take(bytes.data(), bytes.size()); }
 
 std::string line_text(int line) {
@@ -189,8 +189,8 @@ TEST_F(shadow, a_sequence_cut_between_two_writes_reads_the_same) {
 }
 
 // Text and short sequences read in one go leave the screen as reading
-// them a byte at a time does: runs of every length up to past a block of
-// sixteen, starting anywhere in a line, ended by each kind of byte.
+// them a byte at a time does: runs of every length up to forty, starting
+// anywhere in a line, ended by each kind of byte.
 TEST_F(shadow, runs_read_whole_equal_runs_read_byte_by_byte) {
     const std::string enders[] = {"\x1b[u", "\x7f", "\r", "\x1b[1;2H", "\x1b[0;37m", "\x1b[123C", ""};
     for (int length = 1; length <= 40; ++length) {

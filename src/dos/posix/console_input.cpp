@@ -10,6 +10,7 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "host/io.h"
+#include "host/line_ends.h"
 #include "key_sequences.h"
 #include "screen_events.h"
 #include "terminal.h"
@@ -24,8 +25,8 @@ constexpr int WAIT_FOREVER = -1;
 
 // Once input has ended every read reports it at once.
 bool input_ended = false;
-// A CR ended the last line: an LF right after it belongs to that line end.
-bool drop_line_feed = false;
+// An LF right after the CR that ended the last line belongs to that line end.
+host::line_end_pairing line_ends;
 // Bytes read while looking for a sequence that turned out to be keys of
 // their own, to be read again first.
 uint8_t held_bytes[key_sequences::MAX_LENGTH];
@@ -84,9 +85,7 @@ int next_byte(int timeout_ms) {
     for (;;) {
         int b = read_input_byte(timeout_ms);
         if (b < 0) return b;
-        bool was_line_end = drop_line_feed;
-        drop_line_feed = false;
-        if (!(was_line_end && b == '\n')) return b;
+        if (!line_ends.passes_over(b)) return b;
     }
 }
 
@@ -244,7 +243,7 @@ int dos_read_line(char* buffer, size_t capacity) {
         if (b < 0) break;
         any = true;
         if (b == '\n' || b == '\r') {
-            drop_line_feed = b == '\r';
+            line_ends.line_ended(b);
             break;
         }
         if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(b);

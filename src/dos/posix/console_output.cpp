@@ -8,16 +8,15 @@
 
 #include "dos/dos.h"
 #include "host/io.h"
+#include "host/output_buffer.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
-#include "short_copy.h"
 #include "terminal.h"
 
 namespace {
 
-// One byte more than the capacity: the zero that ends the shadow's scans.
-char output_buffer[console::OUTPUT_CAPACITY + 1];
-size_t output_length = 0;
+char output_bytes[console::OUTPUT_CAPACITY];
+host::output_buffer output = {output_bytes, sizeof output_bytes, 0, console::flush_output};
 // Standard output is a terminal: the one the screen is painted on again.
 bool output_is_terminal = false;
 // The window is too small for the screen: what is drawn goes to the shadow
@@ -57,7 +56,7 @@ constexpr size_t HOME_LENGTH = sizeof HOME_SEQUENCE - 1;
 char kept_bytes[KEPT] = {};
 // The buffer with a move home after each clear; only the part used is ever
 // touched.
-char homed_buffer[console::OUTPUT_CAPACITY + (console::OUTPUT_CAPACITY + KEPT) / CLEAR_LENGTH * HOME_LENGTH + 1];
+char homed_buffer[console::OUTPUT_CAPACITY + (console::OUTPUT_CAPACITY + KEPT) / CLEAR_LENGTH * HOME_LENGTH];
 
 // Whether data[end] closes a clear; bytes before data are the kept ones.
 bool closes_clear(const char* data, size_t end) {
@@ -122,15 +121,12 @@ namespace console {
 void start() { output_is_terminal = isatty(STDOUT_FILENO) != 0; }
 
 void flush_output() {
-    if (output_length == 0) return;
-    size_t length = output_length;
-    output_length = 0;
-    char* data = with_home_after_clears(output_buffer, &length);
+    if (output.used == 0) return;
+    size_t length = output.used;
+    output.used = 0;
+    char* data = with_home_after_clears(output_bytes, &length);
     // Only a terminal is ever painted again.
-    if (output_is_terminal) {
-        data[length] = 0;
-        screen_shadow::take(data, length);
-    }
+    if (output_is_terminal) screen_shadow::take(data, length);
     if (!window_too_small) send_or_end(data, length);
 }
 
@@ -165,35 +161,4 @@ void leave_screen() {
 
 }  // namespace console
 
-namespace {
-
-// A piece larger than the room left: the buffer goes out each time it is
-// full. Kept apart so that the common case stays a bare copy.
-[[gnu::noinline]] void write_in_parts(const char* data, size_t length) {
-    while (length > 0) {
-        if (output_length == console::OUTPUT_CAPACITY) console::flush_output();
-        size_t room = console::OUTPUT_CAPACITY - output_length;
-        size_t part = length < room ? length : room;
-        memcpy(output_buffer + output_length, data, part);
-        output_length += part;
-        data += part;
-        length -= part;
-    }
-}
-
-}  // namespace
-
-void dos_write(const char* data, size_t length) {
-    // A key answer is a few dozen short pieces, each of which fits.
-    const size_t used = output_length;
-    if (length <= console::OUTPUT_CAPACITY - used) {
-        output_length = used + length;
-        if (length - 1 < short_copy::MAX) {
-            short_copy::copy(output_buffer + used, data, length);
-        } else {
-            memcpy(output_buffer + used, data, length);
-        }
-        return;
-    }
-    write_in_parts(data, length);
-}
+void dos_write(const char* data, size_t length) { host::buffer_output(&output, data, length); }

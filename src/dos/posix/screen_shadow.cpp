@@ -1,14 +1,6 @@
 #include "screen_shadow.h"
 
-#include "short_copy.h"
-
 #include <string.h>
-
-#include <bit>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace screen_shadow {
 namespace {
@@ -27,8 +19,6 @@ constexpr int MAX_PARAMETER = 9999;
 constexpr int TAB_WIDTH = 8;
 constexpr uint8_t ESC = 0x1b;
 constexpr int CELLS = LINES * COLUMNS;
-// The bytes of text tested at once for the end of a run.
-constexpr int LANES = 16;
 
 // Bytes that are shown: all but the C0 controls and DEL.
 struct printable_table {
@@ -82,36 +72,6 @@ void line_feed() {
     blank(LINES - 1, 0, COLUMNS);
 }
 
-// The looks of eight cells, stored as one.
-typedef uint16_t look_lanes __attribute__((vector_size(16)));
-
-// Gives n cells, 0 < n <= 16, the look, in two pieces that may overlap.
-[[gnu::always_inline]] inline void fill_short(uint16_t* to, uint16_t look, size_t n) {
-    const look_lanes eight = look_lanes{} + look;
-    if (n >= 8) {
-        memcpy(to, &eight, sizeof eight);
-        memcpy(to + n - 8, &eight, sizeof eight);
-    } else if (n >= 4) {
-        memcpy(to, &eight, 8);
-        memcpy(to + n - 4, &eight, 8);
-    } else {
-        to[0] = look;
-        to[n / 2] = look;
-        to[n - 1] = look;
-    }
-}
-
-// The n > 0 cells at `at` given the text and the look in force.
-void put_cells(size_t at, const uint8_t* text, size_t n) {
-    size_t done = 0;
-    for (; n - done > short_copy::MAX; done += short_copy::MAX) {
-        memcpy(&s.chars[at + done], text + done, short_copy::MAX);
-        fill_short(&s.looks[at + done], s.look, short_copy::MAX);
-    }
-    short_copy::copy(&s.chars[at + done], text + done, n - done);
-    fill_short(&s.looks[at + done], s.look, n - done);
-}
-
 void put_run(const uint8_t* text, size_t length) {
     while (length > 0) {
         if (s.wrap_pending) {
@@ -120,7 +80,9 @@ void put_run(const uint8_t* text, size_t length) {
         }
         const size_t room = static_cast<size_t>(COLUMNS - s.column);
         const size_t n = length < room ? length : room;
-        put_cells(static_cast<size_t>(cell(s.line, s.column)), text, n);
+        const int at = cell(s.line, s.column);
+        memcpy(&s.chars[at], text, n);
+        for (size_t i = 0; i < n; ++i) s.looks[at + static_cast<int>(i)] = s.look;
         s.column += static_cast<int>(n);
         text += n;
         length -= n;
@@ -207,7 +169,7 @@ constexpr rendition_table RENDITIONS;
 
 // One parameter of a rendition applied to a look; false for an extended
 // colour.
-[[gnu::always_inline]] inline bool rendition_step(unsigned p, uint16_t* look) {
+bool rendition_step(unsigned p, uint16_t* look) {
     if (p >= RENDITION_PARAMETERS) return true;
     const look_change c = RENDITIONS.change[p];
     *look = static_cast<uint16_t>((*look & c.keep) | c.set);
@@ -247,7 +209,7 @@ void erase_line(int mode) {
 
 // A sequence other than a rendition, with its first two parameters (0
 // when absent). A count or a position of 0 counts as 1.
-[[gnu::always_inline]] inline void act(uint8_t final_byte, int first, int second) {
+void act(uint8_t final_byte, int first, int second) {
     const int n = first != 0 ? first : 1;
     switch (final_byte) {
         case 's': save_cursor(); return;
@@ -403,148 +365,12 @@ bool is_blank(int line, int column) {
 // The longest piece one cell can add: its rendition and its character.
 constexpr size_t CELL_MAX = 24;
 
-// A block of LANES bytes of text, tested as one.
-typedef uint8_t byte_lanes __attribute__((vector_size(LANES)));
-typedef uint64_t word_lanes __attribute__((vector_size(LANES)));
-
-// Where the first byte of the block is that is not shown (a C0 control,
-// DEL); LANES when all are shown.
-[[gnu::always_inline]] inline int first_unshown(byte_lanes x) {
-    const byte_lanes stops = reinterpret_cast<byte_lanes>((x < 0x20) | (x == 0x7f));
-#if defined(__SSE2__)
-    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(stops)));
-    return std::countr_zero(marks | 1u << LANES);
-#else
-    const word_lanes words = reinterpret_cast<word_lanes>(stops);
-    for (int half = 0; half < 2; ++half) {
-        if (words[half] == 0) continue;
-        const int in_half = std::endian::native == std::endian::little ? std::countr_zero(words[half])
-                                                                       : std::countl_zero(words[half]);
-        return half * 8 + in_half / 8;
-    }
-    return LANES;
-#endif
-}
-
-byte_lanes block_at(const uint8_t* p) {
-    byte_lanes x;
-    memcpy(&x, p, sizeof x);
-    return x;
-}
-
-// How many shown bytes lie at p: a block at a time while the data and the
-// zero after it hold one, then byte by byte up to that zero.
-size_t shown_length(const uint8_t* p, const uint8_t* end) {
-    size_t n = 0;
-    for (; end + 1 - (p + n) >= LANES; n += LANES) {
-        const int k = first_unshown(block_at(p + n));
-        if (k < LANES) return n + static_cast<size_t>(k);
-    }
-    while (PRINTABLE.shown[p[n]]) ++n;
-    return n;
-}
-
-// Shown bytes at p put on the screen; where they end. A run shorter than a
-// block that ends before the line does, as most do, is found in one test
-// and stored in one go; the rest goes the long way.
-// last_block is the address of the last block that is data or the zero
-// after it.
-[[gnu::always_inline]] inline uint8_t* text_run(uint8_t* p, const uint8_t* end, uintptr_t last_block) {
-    if (reinterpret_cast<uintptr_t>(p) <= last_block && !s.wrap_pending) {
-        const int n = first_unshown(block_at(p));
-        if (n < LANES && n < COLUMNS - s.column) {
-            const unsigned at = static_cast<unsigned>(s.line) * COLUMNS + static_cast<unsigned>(s.column);
-            short_copy::copy(&s.chars[at], p, static_cast<size_t>(n));
-            fill_short(&s.looks[at], s.look, static_cast<size_t>(n));
-            s.column += n;
-            return p + n;
-        }
-    }
-    const size_t n = shown_length(p, end);
-    put_run(p, n);
-    return p + n;
-}
-
-unsigned digit_value(uint8_t b) { return static_cast<unsigned>(b) - '0'; }
-
-// A number of one or two digits at q, q[0] a digit; where it ends. A byte
-// is read only after a digit, so the zero after the data stops the
-// reading. A third digit is left for the caller to find where it looks
-// for the final byte.
-[[gnu::always_inline]] inline uint8_t* short_number(uint8_t* q, unsigned* value) {
-    const unsigned v = digit_value(q[0]);
-    const unsigned d = digit_value(q[1]);
-    if (d >= 10) {
-        *value = v;
-        return q + 1;
-    }
-    *value = v * 10 + d;
-    return q + 2;
-}
-
-// The rendition of one or two parameters.
-[[gnu::always_inline]] inline void short_rendition(unsigned first, unsigned second, bool has_second) {
-    uint16_t look = s.look;
-    if (rendition_step(first, &look) && has_second) rendition_step(second, &look);
-    s.look = look;
-}
-
-// A control sequence at p ("\e[" there) read whole, as the screen is
-// drawn with them: at most two numbers of at most two digits. Where it
-// ends, or nullptr when it is cut off here (the closing zero stops it) or
-// is of another form, for the byte-by-byte reading to take.
-[[gnu::always_inline]] inline uint8_t* whole_sequence(uint8_t* p) {
-    uint8_t* q = p + 2;
-    unsigned first = 0;
-    if (digit_value(*q) < 10) {
-        q = short_number(q, &first);
-        // A cell's draw moves along its row more than it does anything else.
-        if (*q == 'C') {
-            const int column = s.column + static_cast<int>(first != 0 ? first : 1);
-            s.column = column < COLUMNS ? column : COLUMNS - 1;
-            s.wrap_pending = false;
-            return q + 1;
-        }
-    } else {
-        // Half the sequences of a cell's draw carry no parameter.
-        switch (*q) {
-            case 's': save_cursor(); return q + 1;
-            case 'u': restore_cursor(); return q + 1;
-            case 'H':
-                s.line = 0;
-                s.column = 0;
-                s.wrap_pending = false;
-                return q + 1;
-            case 'm': s.look = 0; return q + 1;
-            default: break;
-        }
-    }
-    unsigned second = 0;
-    bool has_second = false;
-    if (*q == ';') {
-        ++q;
-        if (digit_value(*q) < 10) q = short_number(q, &second);
-        has_second = true;
-    }
-    const uint8_t final_byte = *q;
-    if (final_byte == 'm') {
-        // "\e[;m" is a reset as "\e[m" is: an empty parameter counts as 0.
-        short_rendition(first, second, has_second);
-    } else {
-        // A digit here is a third one: a number for the byte-by-byte reading.
-        if (final_byte < 0x40 || final_byte > 0x7e) return nullptr;
-        act(final_byte, static_cast<int>(first), static_cast<int>(second));
-    }
-    return q + 1;
-}
-
-// One byte through the reading a byte at a time; gives the next.
-uint8_t* one_byte(uint8_t* p) {
-    const uint8_t b = *p;
+// One byte read as a terminal reads it.
+void one_byte(uint8_t b) {
     switch (s.parse) {
         case state::TEXT:
             if (PRINTABLE.shown[b]) {
-                put_run(p, 1);
+                put_run(&b, 1);
             } else {
                 control(b);
             }
@@ -560,35 +386,27 @@ uint8_t* one_byte(uint8_t* p) {
             s.parse = state::TEXT;
             if (b != '\\') {
                 s.parse = state::ESCAPE;
-                return p;
+                one_byte(b);
             }
             break;
         case state::SKIP_ONE: s.parse = state::TEXT; break;
     }
-    return p + 1;
 }
 
 }  // namespace
 
-void take(char* data, size_t length) {
-    uint8_t* p = reinterpret_cast<uint8_t*>(data);
+void take(const char* data, size_t length) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(data);
     const uint8_t* const end = p + length;
-    const uintptr_t last_block = reinterpret_cast<uintptr_t>(end) + 1 - LANES;
-    // A sequence cut off at the end of the last call goes on here.
-    while (p < end && s.parse != state::TEXT) p = one_byte(p);
     while (p < end) {
-        if (*p == ESC && p[1] == '[') {
-            uint8_t* after = whole_sequence(p);
-            if (after != nullptr) {
-                p = after;
-                continue;
-            }
-        } else if (PRINTABLE.shown[*p]) {
-            p = text_run(p, end, last_block);
+        // Text goes on the screen a run at a time, as far as its line allows.
+        if (s.parse == state::TEXT && PRINTABLE.shown[*p]) {
+            const uint8_t* run = p;
+            while (p < end && PRINTABLE.shown[*p]) ++p;
+            put_run(run, static_cast<size_t>(p - run));
             continue;
         }
-        p = one_byte(p);
-        while (p < end && s.parse != state::TEXT) p = one_byte(p);
+        one_byte(*p++);
     }
 }
 

@@ -33,8 +33,7 @@ struct position {
 // Reads the bytes as a terminal would: text, CR, LF, BS, TAB, and the
 // sequences ESC [ ... m, J, K, A, B, C, D, H, f, s, u; other sequences are
 // passed over whole. A sequence may be split between two calls.
-// data[length] must be a zero byte: it ends every scan without a count.
-void take(char* data, size_t length);
+void take(const char* data, size_t length);
 
 // Starts afresh: a blank screen, cursor home, no attributes.
 void reset();
