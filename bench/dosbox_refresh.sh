@@ -7,7 +7,9 @@
 #
 #   bench/dosbox_refresh.sh TOVA.COM [N]       (default N: 20)
 #
-# Environment: RUNS, the runs of each (default 3); DOSBOX_CYCLES (default 3000).
+# Environment: RUNS, the runs of each (default 3); DOSBOX_CYCLES (default
+# 3000); NAMES=prefix gives the 90 files names that share their first six
+# letters (REPORT00.TXT to REPORT89.TXT), the most a name comparison costs.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 com=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -24,7 +26,9 @@ i=0
 while [ "$i" -lt 7 ]; do mkdir "$work/c/D99/DIR$(( (i * 5) % 7 ))"; i=$((i + 1)); done
 i=0
 while [ "$i" -lt 90 ]; do
-    printf x >"$work/c/D99/F$(printf %04d $(( (i * 37) % 90 ))).TXT"
+    k=$(( (i * 37) % 90 ))
+    if [ "${NAMES:-}" = prefix ]; then name=REPORT$(printf %02d "$k"); else name=F$(printf %04d "$k"); fi
+    printf x >"$work/c/D99/$name.TXT"
     i=$((i + 1))
 done
 printf q >"$work/quit.txt"
@@ -34,6 +38,12 @@ one_run() {
     start=$(date +%s.%N)
     "$here/../tests/dosbox/run_dosbox.sh" -k "$1" -b 'cd \D99' "$work/c" "$work/run" "$com" >/dev/null
     end=$(date +%s.%N)
+    # q ends the program with status 1; anything else is no measurement.
+    [ "$(cat "$work/run/e/STATUS.TXT")" = 1 ] || {
+        echo "dosbox_refresh.sh: TOVA.COM did not end as q ends it:" >&2
+        cat "$work/run/e/OUT.TXT" >&2
+        exit 1
+    }
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
 quit_times=""
