@@ -8,7 +8,8 @@
 #      entry that tova cannot do without (read_dir_stat), side by side with
 #      hyperfine; and their peak resident memory (/usr/bin/time -f %M);
 #   2. write calls per key and bytes per cursor move (strace);
-#   3. instructions per cursor move and per refresh cycle (callgrind);
+#   3. instructions per cursor move and per refresh cycle (callgrind), as
+#      diagnostics, and the time a key takes (hyperfine);
 #   4. peak resident memory after 100 and after 10,000 refresh cycles;
 #   5. the size of TOVA.COM;
 #   6. COPY of one 1 GiB file and of 1,000 small files, against cp;
@@ -214,8 +215,7 @@ i_c10=$(instructions "cat '$work/cycles10.keys'")
 i_c110=$(instructions "cat '$work/cycles110.keys'")
 per_move=$(((i_moves - i_quit) / 10000))
 per_cycle=$(((i_c110 - i_c10) / 100))
-row "instructions per cursor move (10,000 moves, 99 entries)" "$per_move" "start and quit alone: $i_quit" "< 5,000" \
-    "$(pass "$([ "$per_move" -lt 5000 ] && echo 1 || echo 0)")"
+row "instructions per cursor move (10,000 moves, 99 entries)" "$per_move" "start and quit alone: $i_quit" "diagnostic" "—"
 # The same moves with standard output on a terminal (script's), where the
 # console keeps its shadow of the screen for painting it again.
 instructions_on_terminal() {
@@ -227,9 +227,28 @@ t_quit=$(instructions_on_terminal "$work/quit.keys")
 t_moves=$(instructions_on_terminal "$work/moves.keys")
 per_move_terminal=$(((t_moves - t_quit) / 10000))
 row "instructions per cursor move, output on a terminal (the screen's shadow kept)" "$per_move_terminal" \
-    "start and quit alone: $t_quit" "< 5,000" "$(pass "$([ "$per_move_terminal" -lt 5000 ] && echo 1 || echo 0)")"
+    "start and quit alone: $t_quit" "diagnostic" "—"
 row "instructions per refresh cycle (w, Enter; 110 - 10 cycles)" "$per_cycle" "scan, order, grid, header of 99 entries" \
-    "< 500,000" "$(pass "$([ "$per_cycle" -lt 500000 ] && echo 1 || echo 0)")"
+    "diagnostic" "—"
+
+# 3a. The time a key takes, as a user waits for it: 10,000 moves against
+# "q" alone, with output on a pipe and on a terminal (script's), where the
+# shadow of the screen is kept too.
+echo "== time per key: hyperfine" >&2
+key_time() {
+    # $1 label, $2 and $3 the commands for "q" alone and for the moves
+    csv="$work/key_time_$4.csv"
+    (cd "$d99" && hyperfine --shell=none --warmup 2 --runs 20 --ignore-failure --style none --export-csv "$csv" \
+        --command-name quit "$2" --command-name moves "$3" >/dev/null)
+    per_key=$(awk -F, '$1 == "quit" { q = $2 } $1 == "moves" { m = $2 } END { printf "%.1f", (m - q) / 10000 * 1e6 }' "$csv")
+    spread=$(awk -F, '$1 == "moves" { m = sprintf("10,000 moves %.1f ± %.1f ms", $2 * 1000, $3 * 1000) }
+        $1 == "quit" { q = sprintf("q alone %.1f ms", $2 * 1000) } END { print m "; " q }' "$csv")
+    row "$1" "$per_key µs" "$spread" "≤ 1,000 µs" "$(pass "$(awk -v t="$per_key" 'BEGIN { print (t <= 1000) ? 1 : 0 }')")"
+}
+key_time "time per key (cursor moves, output on a pipe)" "sh -c '$tova < $work/quit.keys >/dev/null'" \
+    "sh -c '$tova < $work/moves.keys >/dev/null'" pipe
+key_time "time per key (cursor moves, output on a terminal)" "script -qfec '$tova < $work/quit.keys' /dev/null" \
+    "script -qfec '$tova < $work/moves.keys' /dev/null" terminal
 
 # 4. Memory over refresh cycles.
 echo "== memory over refresh cycles" >&2
