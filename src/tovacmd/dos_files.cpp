@@ -1,6 +1,6 @@
 #include "tovacmd/dos_files.h"
 
-#include "dos/dos.h"
+#include "dos/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/messages.h"
