@@ -1,4 +1,5 @@
 #include "host/terminal_modes.h"
+#include "host/terminal_modes_for_tests.h"
 
 #include <errno.h>
 #include <signal.h>

@@ -16,7 +16,7 @@
 #include "host_fs/host_fs.h"
 #include "screen_events.h"
 #include "screen_size.h"
-#include "terminal.h"
+#include "host/terminal_modes.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void dos_start(int argc, char** argv) {
     }
     host_fs::init_from_environment();
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
-    terminal::start(leave_screen_on);
+    host::terminal::start(leave_screen_on);
     console::start();
     screen_events::start();
 }
@@ -107,6 +107,6 @@ void* dos_alloc(size_t size) { return calloc(1, size); }
 
 void dos_exit(int status) {
     console::flush_output();
-    terminal::restore();
+    host::terminal::restore();
     _exit(status);
 }

@@ -17,5 +17,4 @@ set(TOVA_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screen_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_size.h
   ${CMAKE_CURRENT_LIST_DIR}/short_copy.h
-  ${CMAKE_CURRENT_LIST_DIR}/terminal.h
 )
