@@ -1,5 +1,4 @@
 #include "host/terminal_modes.h"
-#include "host/terminal_modes_for_tests.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -7,6 +6,7 @@
 #include <unistd.h>
 
 #include "host/io.h"
+#include "host/terminal_modes_for_tests.h"
 
 namespace {
 

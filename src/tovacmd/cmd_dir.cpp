@@ -1,5 +1,7 @@
 // DIR: the entries of a directory in DOS's layout, by their DOS names only,
 // so that no host name ever reaches the terminal as it stands.
+#include <cstdio>
+
 #include "dos/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
@@ -9,8 +11,6 @@
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
-
-#include <cstdio>
 
 namespace {
 

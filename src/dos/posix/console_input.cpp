@@ -10,9 +10,9 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "host/io.h"
+#include "host/terminal_modes.h"
 #include "key_sequences.h"
 #include "screen_events.h"
-#include "host/terminal_modes.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "dos/dos.h"
 #include "host/io.h"
+#include "host/terminal_modes.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
 #include "short_copy.h"
-#include "host/terminal_modes.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Start, memory and end of the program on the host.
+#include "host/process.h"
+
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,11 +14,10 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/paths.h"
-#include "host/process.h"
+#include "host/terminal_modes.h"
 #include "host_fs/host_fs.h"
 #include "screen_events.h"
 #include "screen_size.h"
-#include "host/terminal_modes.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "host/process.h"
-#include "host_fs/host_fs.h"
 #include "host/terminal_modes.h"
+#include "host_fs/host_fs.h"
 
 namespace {
 
