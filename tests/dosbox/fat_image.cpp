@@ -13,9 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -97,11 +95,7 @@ std::string slashed(std::string dos_path) {
 
 // Stamps a host file with a UTC time, as mcopy -m carries it over.
 void set_host_stamp(const fs::path& host, const std::string& stamp) {
-    if (stamp.empty()) return;
-    std::tm t{};
-    std::istringstream in(stamp);
-    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
-    support::set_mtime(host.string(), timegm(&t));
+    if (!stamp.empty()) support::set_mtime(host.string(), support::utc(stamp));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
+#include "support/process.h"
 
 using namespace realfs;
 
@@ -90,8 +91,7 @@ TEST_P(attrib_bits, sets_hidden_and_read_only_and_keeps_the_rest) {
 
     const batch_result result = run({"READ.ME"}, input);
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "atrb ") + bit_prompts(c.hidden_key, c.read_only_key) +
                                     shown_and_asked("atrb   READ.ME  ", 'y') + closing());
     expect_attributes("c/work/read.me", c.attr_after);
