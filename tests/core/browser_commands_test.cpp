@@ -24,7 +24,7 @@ bool starts_with(const std::string& text, const std::string& start) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-scripted::file dir(const char* name, uint8_t attr = 0x10) { return scripted::file{name, attr}; }
+scripted::file dir(const char* name, uint8_t attr = ATTR_DIRECTORY) { return scripted::file{name, attr}; }
 scripted::file plain_file(const char* name) { return scripted::file{name}; }
 
 // The whole program over the scripted machine, cut at its title lines.

@@ -1,5 +1,7 @@
 #include "fat_image.h"
 
+#include "dos/dos_types.h"
+
 #include "support/process.h"
 #include "support/temp_tree.h"
 
@@ -24,8 +26,8 @@ namespace {
 constexpr uint64_t SECTOR = 512;
 constexpr int HEADS = 16;
 constexpr int SECTORS_PER_TRACK = 63;
-constexpr uint8_t ATTR_LONG_NAME = 0x0F;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
+// A long-name entry carries all four low bits.
+constexpr uint8_t ATTR_LONG_NAME = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME;
 constexpr uint8_t DELETED = 0xE5;
 constexpr int DOSBOX_SECONDS = 40;
 
