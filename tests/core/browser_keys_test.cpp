@@ -38,9 +38,8 @@ TEST_P(browse_quit_key, lower_and_upper_q_quit_with_status_1) {
     EXPECT_EQ(scripted::state().input_pos, 1u) << "a key was read after the quit key";
 }
 
-INSTANTIATE_TEST_SUITE_P(browse_keys, browse_quit_key, ::testing::Values("q", "Q"), [](const auto& info) {
-    return std::string(info.param[0] == 'q' ? "lower" : "upper");
-});
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_quit_key, ::testing::Values("q", "Q"),
+                         [](const auto& info) { return std::string(info.param[0] == 'q' ? "lower" : "upper"); });
 
 TEST_F(browse_keys, end_of_input_while_a_key_is_awaited_quits) {
     add_files(3);

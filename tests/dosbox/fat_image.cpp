@@ -1,10 +1,5 @@
 #include "fat_image.h"
 
-#include "dos/dos_types.h"
-
-#include "support/process.h"
-#include "support/temp_tree.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "dos/dos_types.h"
+#include "support/process.h"
+#include "support/temp_tree.h"
 
 namespace fat_image {
 

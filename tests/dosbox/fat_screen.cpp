@@ -1,11 +1,12 @@
 #include "fat_screen.h"
 
-#include "dos/dos_types.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "dos/dos_types.h"
 
 namespace fat_screen {
 

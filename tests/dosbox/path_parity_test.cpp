@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "fat_image.h"
 #include "dos/dos_types.h"
+#include "fat_image.h"
 #include "support/process.h"
 #include "support/temp_tree.h"
 #include "support/visible.h"
@@ -308,7 +308,8 @@ std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::
         if (entries == tree.end()) return {};
         const dir_entry* next = nullptr;
         for (const dir_entry& e : entries->second) {
-            if ((e.attr & ATTR_DIRECTORY) && e.name != "." && e.name != ".." && fixed_form(e.name) == fixed_form(path[i])) {
+            if ((e.attr & ATTR_DIRECTORY) && e.name != "." && e.name != ".." &&
+                fixed_form(e.name) == fixed_form(path[i])) {
                 next = &e;
             }
         }

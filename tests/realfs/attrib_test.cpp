@@ -96,20 +96,21 @@ TEST_P(attrib_bits, sets_hidden_and_read_only_and_keeps_the_rest) {
     EXPECT_TREE(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(answers, attrib_bits,
-                         ::testing::Values(
-                             // Both bits: no write bit is left, hidden is stored, archive stays.
-                             bits_case{"one_one_plain", 0664, "", '1', '1', ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
-                             bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
-                             // Neither: the owner gets the write bit back, hidden is gone.
-                             bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ATTR_ARCHIVE, 0644},
-                             bits_case{"one_one_system_archive", 0644, "0x24", '1', '1',
-                                       ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_READ_ONLY, 0444},
-                             // A file without archive does not gain it.
-                             bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', ATTR_SYSTEM, 0644},
-                             bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ATTR_ARCHIVE, 0644},
-                             bits_case{"one_zero_read_only_system", 0444, "0x05", '1', '0', ATTR_HIDDEN | ATTR_SYSTEM, 0644}),
-                         [](const ::testing::TestParamInfo<bits_case>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    answers, attrib_bits,
+    ::testing::Values(
+        // Both bits: no write bit is left, hidden is stored, archive stays.
+        bits_case{"one_one_plain", 0664, "", '1', '1', ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
+        bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
+        // Neither: the owner gets the write bit back, hidden is gone.
+        bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ATTR_ARCHIVE, 0644},
+        bits_case{"one_one_system_archive", 0644, "0x24", '1', '1',
+                  ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_READ_ONLY, 0444},
+        // A file without archive does not gain it.
+        bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', ATTR_SYSTEM, 0644},
+        bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ATTR_ARCHIVE, 0644},
+        bits_case{"one_zero_read_only_system", 0444, "0x05", '1', '0', ATTR_HIDDEN | ATTR_SYSTEM, 0644}),
+    [](const ::testing::TestParamInfo<bits_case>& info) { return std::string(info.param.label); });
 
 TEST_F(attrib_batch, prompts_without_a_selection_change_nothing) {
     tree.write("c/work/read.me", "text\r\n");

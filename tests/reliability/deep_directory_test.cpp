@@ -1,9 +1,8 @@
 // Started in a directory deeper than the host's path limit (PATH_MAX), the
 // programs cannot name where they are; they refuse at once with one line on
 // standard error rather than act in another folder.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "support/xattr.h"
 
