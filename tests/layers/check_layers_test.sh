@@ -73,6 +73,15 @@ make_tree screen/grid.cpp base/text.h base/text.h ""
 sed -i 's/^base$/SWAP/; s/^screen$/base/; s/^SWAP$/screen/' "$work/src/core_layers.txt"
 expect 1 "src/screen/grid.cpp: screen (core 1) includes base (core 3)" "the core's order comes from its list"
 
+make_tree screen/grid.cpp dos/dos.h
+echo 'void f() { dos_write("x", 1); }' >> "$work/src/screen/grid.cpp"
+expect 1 "src/screen/grid.cpp:2: writes with dos_write; the core writes through base" "only base writes"
+
+make_tree base/text.cpp dos/dos.h screen/grid.cpp base/text.h base/text.h ""
+echo 'void put_raw(const char* t) { dos_write(t, 1); }' >> "$work/src/base/text.cpp"
+echo 'void f() { put_raw("x"); dos_write_error("x", 1); }' >> "$work/src/screen/grid.cpp"
+expect 0 "" "base writes, the rest write through it"
+
 make_tree base/text.cpp ""
 rm "$work/src/core_layers.txt"
 expect 1 "src/core_layers.txt: missing" "a tree without the list fails"
