@@ -36,6 +36,8 @@ void memory_fill(void* target, uint8_t value, size_t length) {
 
 void put_raw(const char* text) { dos_write(text, text_length(text)); }
 
+void put_field(const char* field, size_t width) { dos_write(field, width); }
+
 void put_text(const char* text) {
     const char* start = text;
     for (const char* p = text; *p != 0; ++p) {

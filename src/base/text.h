@@ -15,6 +15,9 @@ void memory_fill(void* target, uint8_t value, size_t length);
 
 // Writes a text as it stands.
 void put_raw(const char* text);
+// Writes exactly width bytes: a fixed-width field such as a listed name,
+// whose blanks and any zero inside count.
+void put_field(const char* field, size_t width);
 // Writes a text in which every "\n" is a line end (CR LF on the console).
 void put_text(const char* text);
 void put_line(const char* text);  // the text, then a line end

@@ -70,7 +70,7 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
     set_color(7, 0);
     for (int16_t i = 0; i <= last_index; ++i) {
         if (table[i]->mark != MARK_SELECTED) continue;
-        dos_write(table[i]->name, NAME_WIDTH);
+        put_field(table[i]->name, NAME_WIDTH);
         put_raw("|   ");
     }
     put_text("\n");

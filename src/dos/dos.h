@@ -1,32 +1,13 @@
 // The machine services the core relies on. One header, plain functions;
 // the implementation is chosen at link time: posix/ on a host, int21/ on
 // real DOS, and a scripted machine in the tests. Nothing here includes an
-// operating-system header, so the core builds freestanding.
+// operating-system header, so the core builds freestanding. The words these
+// services speak (attributes, the find record, dates) are in dos_types.h.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
-// Attribute bits as DOS encodes them.
-enum : uint8_t {
-    ATTR_READ_ONLY = 0x01,
-    ATTR_HIDDEN = 0x02,
-    ATTR_SYSTEM = 0x04,
-    ATTR_VOLUME = 0x08,
-    ATTR_DIRECTORY = 0x10,
-    ATTR_ARCHIVE = 0x20,
-};
-
-// The find buffer in the layout Find First File publishes (43 bytes), then
-// the high half of the size, which DOS never fills and a host does.
-struct __attribute__((packed)) dos_find_buffer {
-    uint8_t state[21];
-    uint8_t attr;
-    uint16_t time;
-    uint16_t date;
-    uint32_t size;
-    char name[13];
-    uint32_t size_high;
-};
+#include "dos/dos_types.h"
 
 // Called first thing by main, before anything else here.
 void dos_start(int argc, char** argv);

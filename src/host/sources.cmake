@@ -14,4 +14,5 @@ set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/process.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.h
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_modes_for_tests.h
 )

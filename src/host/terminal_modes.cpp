@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "host/io.h"
+#include "host/terminal_modes_for_tests.h"
 
 namespace {
 

@@ -29,8 +29,4 @@ void forget_modes();
 // start has not installed them). A byte, or -1 at end of input.
 int read_key();
 
-// Tests only: called between a change of the modes and its record, so that
-// a test can deliver a signal exactly there.
-extern void (*mode_change_seam)();
-
 }  // namespace host::terminal

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/dos.h"
+#include "dos/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/dosattrib_record.h"
 #include "host_fs/host_fs.h"
@@ -115,20 +115,22 @@ void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
     time_t t = static_cast<time_t>(seconds);
     struct tm local {};
     bool known = localtime_r(&t, &local) != nullptr;
-    int year = known ? local.tm_year + 1900 : 1980;
-    if (!known || year < 1980) {
-        *date = (1 << 5) | 1;
+    const int year = known ? local.tm_year + 1900 : static_cast<int>(DOS_FIRST_YEAR);
+    if (!known || year < static_cast<int>(DOS_FIRST_YEAR)) {
+        *date = dos_date_word(DOS_FIRST_YEAR, 1, 1);
         *time = 0;
         return;
     }
-    if (year > 2107) {
-        *date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
-        *time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    if (year > static_cast<int>(DOS_LAST_YEAR)) {
+        *date = dos_date_word(DOS_LAST_YEAR, 12, 31);
+        *time = dos_time_word(23, 59, 58);
         return;
     }
-    *date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    *date = dos_date_word(static_cast<unsigned>(year), static_cast<unsigned>(local.tm_mon + 1),
+                          static_cast<unsigned>(local.tm_mday));
     // A leap second (60) still fits the two-second field.
-    *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    *time = dos_time_word(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                          static_cast<unsigned>(local.tm_sec));
 }
 
 bool mode_is_read_only(unsigned mode) { return (mode & WRITE_BITS) == 0; }

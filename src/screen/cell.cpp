@@ -42,6 +42,6 @@ void draw_cell(file_entry** table, int16_t index, int16_t mode) {
     } else {
         color_for_attr(e->attr, mode);
     }
-    dos_write(e->name, NAME_WIDTH);
+    put_field(e->name, NAME_WIDTH);
     put_raw(SEQ_RESTORE);
 }

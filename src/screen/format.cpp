@@ -1,7 +1,7 @@
 #include "screen/format.h"
 
 #include "base/text.h"
-#include "dos/dos.h"
+#include "dos/dos_types.h"
 
 const int16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
@@ -21,9 +21,9 @@ static void put_two_digits(char* at, unsigned value) {
 }
 
 void format_date(uint16_t date_word, char* out) {
-    const unsigned year = (date_word >> 9) + 1980u;
-    const unsigned month = (date_word >> 5) & 0x0F;
-    const unsigned day = date_word & 0x1F;
+    const unsigned year = dos_date_year(date_word);
+    const unsigned month = dos_date_month(date_word);
+    const unsigned day = dos_date_day(date_word);
     put_two_digits(out, year / 100);
     put_two_digits(out + 2, year % 100);
     out[4] = '-';
@@ -36,11 +36,11 @@ void format_date(uint16_t date_word, char* out) {
 }
 
 void format_time(uint16_t time_word, char* out) {
-    put_two_digits(out, time_word >> 11);
+    put_two_digits(out, dos_time_hour(time_word));
     out[2] = ':';
-    put_two_digits(out + 3, (time_word >> 5) & 0x3F);
+    put_two_digits(out + 3, dos_time_minute(time_word));
     out[5] = ':';
-    put_two_digits(out + 6, (time_word & 0x1F) * 2u);
+    put_two_digits(out + 6, dos_time_second(time_word));
     out[8] = 0;
 }
 

@@ -11,7 +11,7 @@ void draw_grid(file_entry** table, int16_t last_index) {
     put_raw(SEQ_DOWN);
     for (int16_t i = 0; i <= last_index; ++i) {
         color_for_attr(table[i]->attr, 0);
-        dos_write(table[i]->name, NAME_WIDTH);
+        put_field(table[i]->name, NAME_WIDTH);
         put_raw("   ");
         if (i == last_index) break;
         if (i % GRID_COLUMNS == GRID_COLUMNS - 1) put_line_end();

@@ -1,5 +1,5 @@
 // DEL and ERASE: the files a name or wild card matches; "*.*" asks first.
-#include "dos/dos.h"
+#include "dos/dos_types.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/console_input.h"

@@ -1,6 +1,8 @@
 // DIR: the entries of a directory in DOS's layout, by their DOS names only,
 // so that no host name ever reaches the terminal as it stands.
-#include "dos/dos.h"
+#include <cstdio>
+
+#include "dos/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/console_input.h"
@@ -9,8 +11,6 @@
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -56,11 +56,11 @@ std::string name_columns(const std::string& dos_name) {
 
 // "12-20-24   3:50p", from DOS date and time words.
 std::string stamp_text(uint16_t date, uint16_t time) {
-    const unsigned year = 1980 + (date >> 9);
-    const unsigned month = (date >> 5) & 15;
-    const unsigned day = date & 31;
-    const unsigned hour = time >> 11;
-    const unsigned minute = (time >> 5) & 63;
+    const unsigned year = dos_date_year(date);
+    const unsigned month = dos_date_month(date);
+    const unsigned day = dos_date_day(date);
+    const unsigned hour = dos_time_hour(time);
+    const unsigned minute = dos_time_minute(time);
     const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
     char text[32];
     std::snprintf(text, sizeof text, "%2u-%02u-%02u  %2u:%02u%c", month, day, year % 100, hour12, minute,

@@ -1,12 +1,13 @@
 #include "tovacmd/dos_files.h"
 
-#include "dos/dos.h"
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "dos/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/messages.h"
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 

@@ -24,7 +24,7 @@ bool starts_with(const std::string& text, const std::string& start) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-scripted::file dir(const char* name, uint8_t attr = 0x10) { return scripted::file{name, attr}; }
+scripted::file dir(const char* name, uint8_t attr = ATTR_DIRECTORY) { return scripted::file{name, attr}; }
 scripted::file plain_file(const char* name) { return scripted::file{name}; }
 
 // The whole program over the scripted machine, cut at its title lines.
@@ -122,24 +122,30 @@ TEST_F(browser_wild_card, a_lower_case_pattern_with_a_trailing_blank_is_kept_as_
     EXPECT_TRUE(contains(title(1), shown_dir("C:\\>", "read*.me "))) << scripted::visible(title(1));
 }
 
-TEST_F(browser_wild_card, a_long_line_is_cut_to_19_characters) {
-    const struct {
-        std::string typed;
-        std::string kept;
-    } cases[] = {
-        {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS"},
-        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRS"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRS"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        SetUp();
-        EXPECT_EQ(run("w" + c.typed + "\r" + "q"), 1);
-        EXPECT_EQ(std::string(pattern), c.kept);
-        ASSERT_EQ(scripted::state().find_patterns.size(), 2u);
-        EXPECT_EQ(scripted::state().find_patterns[1], c.kept);
-    }
+struct typed_pattern {
+    const char* what;
+    std::string typed;
+    std::string kept;
+};
+
+class browser_wild_card_long_line : public browser_wild_card, public ::testing::WithParamInterface<typed_pattern> {};
+
+const typed_pattern LONG_PATTERNS[] = {
+    {"19_characters", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS"},
+    {"20_characters", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRS"},
+    {"30_characters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRS"},
+};
+
+TEST_P(browser_wild_card_long_line, a_long_line_is_cut_to_19_characters) {
+    const typed_pattern& c = GetParam();
+    EXPECT_EQ(run("w" + c.typed + "\r" + "q"), 1);
+    EXPECT_EQ(std::string(pattern), c.kept);
+    ASSERT_EQ(scripted::state().find_patterns.size(), 2u);
+    EXPECT_EQ(scripted::state().find_patterns[1], c.kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(browser_wild_card, browser_wild_card_long_line, ::testing::ValuesIn(LONG_PATTERNS),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(browser_wild_card, end_of_input_at_the_prompt_keeps_the_pattern) {
     EXPECT_EQ(run("w*.txt\r"
@@ -295,28 +301,40 @@ TEST_F(browser_directories, a_directory_that_is_gone_shows_the_same_listing_agai
 
 // The name handed to Change Current Directory, for each form of the
 // directory's display name.
-TEST_F(browser_commands, enter_directory_takes_the_name_from_either_form) {
-    const struct {
-        const char* name12;
-        uint8_t attr;
-        const char* path;
-    } cases[] = {
-        {"SUB.DIR     ", 0x10, "SUB.DIR"},      {"..          ", 0x10, ".."},      {".           ", 0x10, "."},
-        {"ABCDEFGH.IJK", 0x10, "ABCDEFGH.IJK"}, {"SUB     .DIR", 0x12, "SUB.DIR"}, {"SECRET      ", 0x12, "SECRET"},
-        {"RO      .D  ", 0x11, "RO.D"},         {"SYS     .X  ", 0x14, "SYS.X"},   {"ALL     .ABC", 0x17, "ALL.ABC"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name12);
-        SetUp();
-        add(c.name12, c.attr);
-        add("F       .TXT", 0);
-        const std::string first = cursor_on(0);
-        const std::string out = press("\r");
-        EXPECT_FALSE(exited) << "browse should return to the refresh cycle";
-        EXPECT_EQ(scripted::state().change_dir_calls, std::vector<std::string>{c.path});
-        EXPECT_SAME_BYTES(first, out);
-    }
+struct shown_directory {
+    const char* what;
+    const char* name12;
+    uint8_t attr;
+    const char* path;
+};
+
+class browser_enter_directory : public browser_commands, public ::testing::WithParamInterface<shown_directory> {};
+
+const shown_directory SHOWN_DIRECTORIES[] = {
+    {"plain_dotted", "SUB.DIR     ", ATTR_DIRECTORY, "SUB.DIR"},
+    {"parent", "..          ", ATTR_DIRECTORY, ".."},
+    {"itself", ".           ", ATTR_DIRECTORY, "."},
+    {"full_length", "ABCDEFGH.IJK", ATTR_DIRECTORY, "ABCDEFGH.IJK"},
+    {"hidden_padded", "SUB     .DIR", ATTR_DIRECTORY | ATTR_HIDDEN, "SUB.DIR"},
+    {"hidden_without_extension", "SECRET      ", ATTR_DIRECTORY | ATTR_HIDDEN, "SECRET"},
+    {"read_only_padded", "RO      .D  ", ATTR_DIRECTORY | ATTR_READ_ONLY, "RO.D"},
+    {"system_padded", "SYS     .X  ", ATTR_DIRECTORY | ATTR_SYSTEM, "SYS.X"},
+    {"all_three_padded", "ALL     .ABC", ATTR_DIRECTORY | ATTR_SYSTEM | ATTR_HIDDEN | ATTR_READ_ONLY, "ALL.ABC"},
+};
+
+TEST_P(browser_enter_directory, enter_directory_takes_the_name_from_either_form) {
+    const shown_directory& c = GetParam();
+    add(c.name12, c.attr);
+    add("F       .TXT", 0);
+    const std::string first = cursor_on(0);
+    const std::string out = press("\r");
+    EXPECT_FALSE(exited) << "browse should return to the refresh cycle";
+    EXPECT_EQ(scripted::state().change_dir_calls, std::vector<std::string>{c.path});
+    EXPECT_SAME_BYTES(first, out);
 }
+
+INSTANTIATE_TEST_SUITE_P(browser_commands, browser_enter_directory, ::testing::ValuesIn(SHOWN_DIRECTORIES),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A directory whose name holds a blank cannot be named to DOS: Enter
 // changes nothing, says so on the status line and stays in the listing.
@@ -421,29 +439,34 @@ TEST_F(browser_commands, about_line_bytes_written_out) {
 
 // ---- "q": quitting ----
 
-TEST_F(browser_commands, quit_bytes_and_status) {
-    const std::string e = "\x1b";
-    const struct {
-        std::vector<std::string> args;
-        std::string keys;
-        std::string tail;
-        size_t keys_read;
-    } cases[] = {
-        {{"tova"}, "q6", e + "[0;37m" + e + "[0m" + e + "[m" + e + "[2J", 1},
-        {{"tova"}, "Q6", e + "[0;37m" + e + "[0m" + e + "[m" + e + "[2J", 1},
-        {{"tova"}, "", e + "[0;37m" + e + "[0m" + e + "[m" + e + "[2J", 0},
-        {{"tova", "m"}, "q", e + "[0;0m" + e + "[0m" + e + "[m" + e + "[2J", 1},
-        {{"tova", "c", "=8h"}, "q", e + "[0;37m" + e + "[=8h" + e + "[m" + e + "[2J", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.size());
-        SCOPED_TRACE(c.keys);
-        SetUp();
-        scripted::state().directories["C:\\"] = {plain_file("A.TXT")};
-        EXPECT_EQ(run(c.keys, c.args), 1);
-        EXPECT_SAME_BYTES(cell_bytes("A       .TXT", 0, CELL_CURSOR, false, true) + c.tail, after_title(0));
-        EXPECT_EQ(scripted::state().input_pos, c.keys_read);
-    }
+struct quit_case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string keys;
+    std::string tail;
+    size_t keys_read;
+};
+
+class browser_quit : public browser_commands, public ::testing::WithParamInterface<quit_case> {};
+
+const std::string E = "\x1b";
+const quit_case QUIT_CASES[] = {
+    {"lower_q", {"tova"}, "q6", E + "[0;37m" + E + "[0m" + E + "[m" + E + "[2J", 1},
+    {"upper_q", {"tova"}, "Q6", E + "[0;37m" + E + "[0m" + E + "[m" + E + "[2J", 1},
+    {"end_of_input", {"tova"}, "", E + "[0;37m" + E + "[0m" + E + "[m" + E + "[2J", 0},
+    {"monochrome", {"tova", "m"}, "q", E + "[0;0m" + E + "[0m" + E + "[m" + E + "[2J", 1},
+    {"own_mode_sequence", {"tova", "c", "=8h"}, "q", E + "[0;37m" + E + "[=8h" + E + "[m" + E + "[2J", 1},
+};
+
+TEST_P(browser_quit, quit_bytes_and_status) {
+    const quit_case& c = GetParam();
+    scripted::state().directories["C:\\"] = {plain_file("A.TXT")};
+    EXPECT_EQ(run(c.keys, c.args), 1);
+    EXPECT_SAME_BYTES(cell_bytes("A       .TXT", 0, CELL_CURSOR, false, true) + c.tail, after_title(0));
+    EXPECT_EQ(scripted::state().input_pos, c.keys_read);
 }
+
+INSTANTIATE_TEST_SUITE_P(browser_commands, browser_quit, ::testing::ValuesIn(QUIT_CASES),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

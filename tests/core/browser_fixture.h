@@ -11,6 +11,7 @@
 
 #include "browser/browse.h"
 #include "browser/browser_commands.h"
+#include "dos/dos_types.h"
 #include "listing/entry.h"
 #include "screen/cell.h"
 #include "screen/settings.h"
@@ -54,19 +55,19 @@ inline std::string sgr(int colour, int attribute) {
 
 inline int colour_of(uint8_t attr) {
     if (attr == 0) return 2;
-    if (attr & 0x10) return 3;
-    if (attr & 0x04) return 1;
-    if (attr & 0x02) return 6;
-    if (attr & 0x01) return 5;
+    if (attr & ATTR_DIRECTORY) return 3;
+    if (attr & ATTR_SYSTEM) return 1;
+    if (attr & ATTR_HIDDEN) return 6;
+    if (attr & ATTR_READ_ONLY) return 5;
     return 7;
 }
 
 inline std::string attr_letters_of(uint8_t attr) {
     std::string s;
-    s += (attr & 0x10) ? 'd' : '_';
-    s += (attr & 0x04) ? 's' : '_';
-    s += (attr & 0x02) ? 'h' : '_';
-    s += (attr & 0x01) ? 'o' : 'w';
+    s += (attr & ATTR_DIRECTORY) ? 'd' : '_';
+    s += (attr & ATTR_SYSTEM) ? 's' : '_';
+    s += (attr & ATTR_HIDDEN) ? 'h' : '_';
+    s += (attr & ATTR_READ_ONLY) ? 'o' : 'w';
     return s;
 }
 

@@ -27,18 +27,19 @@ TEST(browse_keys_fold, upper_case_letters_only_become_lower_case) {
     for (const auto& c : cases) EXPECT_EQ(fold_key(c.code), c.folded) << c.code;
 }
 
-TEST_F(browse_keys, lower_and_upper_q_quit_with_status_1) {
-    for (const char* key : {"q", "Q"}) {
-        SCOPED_TRACE(key);
-        SetUp();
-        add_files(3);
-        const std::string out = press(std::string(key) + "6");
-        EXPECT_SAME_BYTES(cursor_on(0) + quit_bytes(), out);
-        EXPECT_TRUE(exited);
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(scripted::state().input_pos, 1u) << "a key was read after the quit key";
-    }
+class browse_quit_key : public browse_keys, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(browse_quit_key, lower_and_upper_q_quit_with_status_1) {
+    add_files(3);
+    const std::string out = press(std::string(GetParam()) + "6");
+    EXPECT_SAME_BYTES(cursor_on(0) + quit_bytes(), out);
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(scripted::state().input_pos, 1u) << "a key was read after the quit key";
 }
+
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_quit_key, ::testing::Values("q", "Q"),
+                         [](const auto& info) { return std::string(info.param[0] == 'q' ? "lower" : "upper"); });
 
 TEST_F(browse_keys, end_of_input_while_a_key_is_awaited_quits) {
     add_files(3);
@@ -70,22 +71,32 @@ TEST_F(browse_keys, every_code_without_an_action_rings_once) {
     EXPECT_EQ(scripted::state().input_pos, keys.size() + 1);
 }
 
-TEST_F(browse_keys, codes_128_to_255_ring_whatever_the_definitions) {
-    add_files(10);
+// Negative definitions: a code of 128 to 255 must not meet them as a
+// signed byte.
+struct definitions {
+    const char* what;
+    std::vector<int> defs;
+};
+
+class browse_high_codes : public browse_keys, public ::testing::WithParamInterface<definitions> {};
+
+const definitions HIGH_CODE_DEFINITIONS[] = {
+    {"none", {0, 0, 0, 0, 0}},
+    {"negative", {-1, -128, -127, -2, -1}},
+    {"all_minus_1", {-1, -1, -1, -1, -1}},
+};
+
+TEST_P(browse_high_codes, codes_128_to_255_ring_whatever_the_definitions) {
     std::string keys;
     for (int code = 128; code <= 255; ++code) keys += static_cast<char>(code);
-    // Negative definitions: a code of 128 to 255 must not meet them as a
-    // signed byte.
-    for (std::vector<int> defs : {std::vector<int>{0, 0, 0, 0, 0}, std::vector<int>{-1, -128, -127, -2, -1},
-                                  std::vector<int>{-1, -1, -1, -1, -1}}) {
-        SCOPED_TRACE(defs[1]);
-        SetUp();
-        add_files(10);
-        define(defs);
-        const std::string out = press(keys + "q");
-        EXPECT_SAME_BYTES(cursor_on(0) + times(BELL, 128) + quit_bytes(), out);
-    }
+    add_files(10);
+    define(GetParam().defs);
+    const std::string out = press(keys + "q");
+    EXPECT_SAME_BYTES(cursor_on(0) + times(BELL, 128) + quit_bytes(), out);
 }
+
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_high_codes, ::testing::ValuesIn(HIGH_CODE_DEFINITIONS),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Fifteen files; each case's keys, then what is written between the first
 // cursor cell and the quit.
@@ -201,30 +212,39 @@ TEST_F(browse_keys, pair_0_80_leaves_the_information_line_off) {
 }
 
 // Argument 3 as the usage text gives it, through the whole program.
-TEST_F(browse_keys, argument_3_definitions_reach_the_key_loop) {
-    const struct {
-        const char* defs;
-        std::string keys;
-    } cases[] = {{"2795606294", codes({27, 95, 'q'})}, {"-110081211", codes({10, 'q'})}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.defs);
-        SetUp();
-        std::vector<scripted::file> files;
-        for (int i = 0; i < 10; ++i) files.push_back(scripted::file{"F" + std::to_string(i) + ".TXT"});
-        scripted::state().directories["C:\\"] = files;
-        scripted::state().input = c.keys;
-        EXPECT_EQ(scripted::run_program({"tova", "c", "m", c.defs}), 1);
-        const std::string& out = scripted::state().output;
-        const size_t end = out.find(HEADER_END);
-        ASSERT_NE(end, std::string::npos);
-        auto file_cell = [](int i, int16_t mode) {
-            return cell_bytes("F" + std::to_string(i) + "      .TXT", 0, mode, false, true);
-        };
-        const std::string expected = file_cell(0, CELL_CURSOR) + file_cell(0, CELL_PLAIN) + DOWN +
-                                     file_cell(5, CELL_CURSOR) + sgr(7, 0) + ESC + "[m" + CLEAR;
-        EXPECT_SAME_BYTES(expected, out.substr(end + HEADER_END.size()));
-    }
+struct argument_3_case {
+    const char* what;
+    const char* defs;
+    std::string keys;
+};
+
+class browse_argument_3 : public browse_keys, public ::testing::WithParamInterface<argument_3_case> {};
+
+const argument_3_case ARGUMENT_3_CASES[] = {
+    {"lead_in_27", "2795606294", codes({27, 95, 'q'})},
+    {"single_codes", "-110081211", codes({10, 'q'})},
+};
+
+TEST_P(browse_argument_3, argument_3_definitions_reach_the_key_loop) {
+    const argument_3_case& c = GetParam();
+    std::vector<scripted::file> files;
+    for (int i = 0; i < 10; ++i) files.push_back(scripted::file{"F" + std::to_string(i) + ".TXT"});
+    scripted::state().directories["C:\\"] = files;
+    scripted::state().input = c.keys;
+    EXPECT_EQ(scripted::run_program({"tova", "c", "m", c.defs}), 1);
+    const std::string& out = scripted::state().output;
+    const size_t end = out.find(HEADER_END);
+    ASSERT_NE(end, std::string::npos);
+    auto file_cell = [](int i, int16_t mode) {
+        return cell_bytes("F" + std::to_string(i) + "      .TXT", 0, mode, false, true);
+    };
+    const std::string expected = file_cell(0, CELL_CURSOR) + file_cell(0, CELL_PLAIN) + DOWN +
+                                 file_cell(5, CELL_CURSOR) + sgr(7, 0) + ESC + "[m" + CLEAR;
+    EXPECT_SAME_BYTES(expected, out.substr(end + HEADER_END.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_argument_3, ::testing::ValuesIn(ARGUMENT_3_CASES),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The go command's word is one blank.
 TEST_F(browse_keys, pair_0_71_starts_the_go_command) {

@@ -39,7 +39,6 @@ namespace {
 
 using dosbox_files::read_file;
 using dosbox_files::set_stamp;
-using dosbox_files::utc_time;
 using dosbox_files::visible;
 using dosbox_files::write_file;
 

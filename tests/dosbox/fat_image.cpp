@@ -1,8 +1,5 @@
 #include "fat_image.h"
 
-#include "support/process.h"
-#include "support/temp_tree.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <stdexcept>
+
+#include "dos/dos_types.h"
+#include "support/process.h"
+#include "support/temp_tree.h"
 
 namespace fat_image {
 
@@ -26,8 +25,8 @@ namespace {
 constexpr uint64_t SECTOR = 512;
 constexpr int HEADS = 16;
 constexpr int SECTORS_PER_TRACK = 63;
-constexpr uint8_t ATTR_LONG_NAME = 0x0F;
-constexpr uint8_t ATTR_DIRECTORY = 0x10;
+// A long-name entry carries all four low bits.
+constexpr uint8_t ATTR_LONG_NAME = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME;
 constexpr uint8_t DELETED = 0xE5;
 constexpr int DOSBOX_SECONDS = 40;
 
@@ -97,11 +96,7 @@ std::string slashed(std::string dos_path) {
 
 // Stamps a host file with a UTC time, as mcopy -m carries it over.
 void set_host_stamp(const fs::path& host, const std::string& stamp) {
-    if (stamp.empty()) return;
-    std::tm t{};
-    std::istringstream in(stamp);
-    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
-    support::set_mtime(host.string(), timegm(&t));
+    if (!stamp.empty()) support::set_mtime(host.string(), support::utc(stamp));
 }
 
 }  // namespace

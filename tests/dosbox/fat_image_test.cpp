@@ -15,6 +15,8 @@
 //   nothing, so the attribute batch is judged by LOG21's record of the
 //   calls, not by the image;
 // - the free figure of the title is one cluster below what the FAT holds.
+#include "fat_image.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "fat_image.h"
+#include "dos/dos_types.h"
 #include "fat_screen.h"
 #include "support/temp_tree.h"
 #include "support/visible.h"
@@ -522,10 +524,9 @@ TEST_F(DosBoxFatImage, AttributeBatchSetsTheAskedBitsOnTheConfirmedFilesOnly) {
     // Hidden 1, read-only 0; yes to A.TXT, Esc to B.TXT, yes to C.TXT.
     r.keys = repeat(ENTER, 3) + "a10" + "y" + ESCAPE + "y" + ENTER + "q";
     const tova_result result = run(r);
-    constexpr unsigned HIDDEN = 0x02;
     EXPECT_EQ(log_lines(result.log, "43"),
-              (std::vector<std::string>{"4300 A.TXT", "4301 " + hex4(HIDDEN | (a.attr & 0xFC)) + " A.TXT", "4300 C.TXT",
-                                        "4301 " + hex4(HIDDEN | (c.attr & 0xFC)) + " C.TXT"}))
+              (std::vector<std::string>{"4300 A.TXT", "4301 " + hex4(ATTR_HIDDEN | (a.attr & 0xFC)) + " A.TXT",
+                                        "4300 C.TXT", "4301 " + hex4(ATTR_HIDDEN | (c.attr & 0xFC)) + " C.TXT"}))
         << result.log;
     expect_sound(disk);
 }

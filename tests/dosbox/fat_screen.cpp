@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/dos_types.h"
+
 namespace fat_screen {
 
 namespace {
 
 const std::string ESC = "\x1b";
-constexpr uint8_t LISTED_BITS = 0x17;
-constexpr uint8_t DIRECTORY = 0x10;
-constexpr uint8_t VOLUME = 0x08;
+constexpr uint8_t LISTED_BITS = ATTR_DIRECTORY | ATTR_SYSTEM | ATTR_HIDDEN | ATTR_READ_ONLY;
 constexpr size_t SCAN_LIMIT = 99;
 constexpr size_t COLUMNS = 5;
 const std::string COMMAND_BAR = "Atrb Copy Del Go Prof Type Update Wild .=DOS 0=DRV 2468=move RET=sel     Quit";
@@ -28,11 +28,11 @@ std::string two_digits(int value) {
 
 std::string display_form(const dir_entry& e) {
     const std::string name = e.name;
-    if ((e.attr & LISTED_BITS) == DIRECTORY) return (name + std::string(12, ' ')).substr(0, 12);
+    if ((e.attr & LISTED_BITS) == ATTR_DIRECTORY) return (name + std::string(12, ' ')).substr(0, 12);
     // DOSBox 0.74 gives a file without an extension as "NAME.".
     const size_t dot = name.find('.') == std::string::npos ? name.size() : name.find('.');
     const std::string base = name.substr(0, dot);
-    const bool bare_file = dot == name.size() && !(e.attr & DIRECTORY);
+    const bool bare_file = dot == name.size() && !(e.attr & ATTR_DIRECTORY);
     const std::string ext = bare_file ? "." : name.substr(dot);
     return (base + std::string(8 - base.size(), ' ') + ext + std::string(12, ' ')).substr(0, 12);
 }
@@ -40,13 +40,13 @@ std::string display_form(const dir_entry& e) {
 std::vector<dir_entry> listing_order(const std::vector<dir_entry>& entries) {
     std::vector<dir_entry> taken;
     for (const dir_entry& e : entries) {
-        if (e.attr & VOLUME) continue;
+        if (e.attr & ATTR_VOLUME) continue;
         if (taken.size() == SCAN_LIMIT) break;
         taken.push_back(e);
     }
     std::stable_sort(taken.begin(), taken.end(), [](const dir_entry& a, const dir_entry& b) {
-        const bool a_dir = (a.attr & DIRECTORY) != 0;
-        const bool b_dir = (b.attr & DIRECTORY) != 0;
+        const bool a_dir = (a.attr & ATTR_DIRECTORY) != 0;
+        const bool b_dir = (b.attr & ATTR_DIRECTORY) != 0;
         if (a_dir != b_dir) return a_dir;
         const std::string x = display_form(a);
         const std::string y = display_form(b);
@@ -60,13 +60,13 @@ std::string cell_colour(const dir_entry& e, bool cursor) {
     char colour = '7';
     if (a == 0) {
         colour = '2';
-    } else if (a & DIRECTORY) {
+    } else if (a & ATTR_DIRECTORY) {
         colour = '3';
-    } else if (a & 0x04) {
+    } else if (a & ATTR_SYSTEM) {
         colour = '1';
-    } else if (a & 0x02) {
+    } else if (a & ATTR_HIDDEN) {
         colour = '6';
-    } else if (a & 0x01) {
+    } else if (a & ATTR_READ_ONLY) {
         colour = '5';
     }
     return ESC + "[" + (cursor ? "7" : "0") + ";3" + colour + "m";
@@ -74,10 +74,10 @@ std::string cell_colour(const dir_entry& e, bool cursor) {
 
 std::string attr_letters(uint8_t attr) {
     std::string letters;
-    letters += attr & DIRECTORY ? 'd' : '_';
-    letters += attr & 0x04 ? 's' : '_';
-    letters += attr & 0x02 ? 'h' : '_';
-    letters += attr & 0x01 ? 'o' : 'w';
+    letters += attr & ATTR_DIRECTORY ? 'd' : '_';
+    letters += attr & ATTR_SYSTEM ? 's' : '_';
+    letters += attr & ATTR_HIDDEN ? 'h' : '_';
+    letters += attr & ATTR_READ_ONLY ? 'o' : 'w';
     return letters;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_types.h"
 #include "fat_image.h"
 #include "support/process.h"
 #include "support/temp_tree.h"
@@ -35,8 +36,6 @@ namespace fs = std::filesystem;
 using fat_image::dir_entry;
 using fat_image::image;
 
-constexpr uint8_t DIRECTORY = 0x10;
-constexpr uint8_t VOLUME = 0x08;
 constexpr int RUN_MS = 60000;
 const char* const STAMP = "2020-01-02 03:04:06";
 
@@ -309,7 +308,8 @@ std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::
         if (entries == tree.end()) return {};
         const dir_entry* next = nullptr;
         for (const dir_entry& e : entries->second) {
-            if ((e.attr & DIRECTORY) && e.name != "." && e.name != ".." && fixed_form(e.name) == fixed_form(path[i])) {
+            if ((e.attr & ATTR_DIRECTORY) && e.name != "." && e.name != ".." &&
+                fixed_form(e.name) == fixed_form(path[i])) {
                 next = &e;
             }
         }
@@ -321,7 +321,7 @@ std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::
     std::vector<dir_entry> found;
     const std::string wanted = fixed_form(path.back());
     for (const dir_entry& e : entries->second) {
-        if (!(e.attr & VOLUME) && fixed_match(wanted, fixed_form(e.name))) found.push_back(e);
+        if (!(e.attr & ATTR_VOLUME) && fixed_match(wanted, fixed_form(e.name))) found.push_back(e);
     }
     return found;
 }
@@ -330,7 +330,7 @@ std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::
 // file's base padded to 8 in front of its dot and extension.
 std::string cell_text(const dir_entry& e) {
     std::string text;
-    if ((e.attr & 0x17) == DIRECTORY) {
+    if ((e.attr & (ATTR_DIRECTORY | ATTR_SYSTEM | ATTR_HIDDEN | ATTR_READ_ONLY)) == ATTR_DIRECTORY) {
         text = e.name;
     } else {
         const size_t dot = e.name.find('.');
@@ -449,8 +449,8 @@ protected:
             std::replace(host_dir.begin(), host_dir.end(), '\\', '/');
             fs::create_directories(c / host_dir);
             for (const dir_entry& e : entries) {
-                if (e.name == "." || e.name == ".." || (e.attr & VOLUME)) continue;
-                if (e.attr & DIRECTORY) {
+                if (e.name == "." || e.name == ".." || (e.attr & ATTR_VOLUME)) continue;
+                if (e.attr & ATTR_DIRECTORY) {
                     fs::create_directories(c / host_dir / e.name);
                 } else {
                     support::write_file((c / host_dir / e.name).string(), std::string(e.size, 'x'));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console_harness.h"
-#include "dos/posix/terminal.h"
+#include "host/terminal_modes_for_tests.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct waiting_for_keys {
             close(results.read_end);
             if (ignored_signal) signal(ignored_signal, SIG_IGN);
             signal_inside_change = raised_inside_change;
-            terminal::mode_change_seam = raise_inside_change;
+            host::terminal::mode_change_seam = raise_inside_change;
             start_machine();
             for (;;) {
                 int code = dos_read_key();
@@ -71,7 +71,7 @@ TEST(console_terminal, an_ending_signal_inside_the_change_of_modes_still_restore
 void stop_and_continue(bool stop_inside_change) {
     foreground_job job([&](int report_fd) {
         signal_inside_change = stop_inside_change ? SIGTSTP : 0;
-        terminal::mode_change_seam = raise_inside_change;
+        host::terminal::mode_change_seam = raise_inside_change;
         start_machine();
         for (;;) {
             int code = dos_read_key();

@@ -6,6 +6,7 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -165,15 +166,8 @@ TEST_F(attributes, stamps_before_1980_read_as_its_first_second) {
 
 TEST_F(attributes, stamps_are_local_time) {
     touch("f");
-    struct tm local {};
-    local.tm_year = 2001 - 1900;
-    local.tm_mon = 8;
-    local.tm_mday = 9;
-    local.tm_hour = 7;
-    local.tm_min = 6;
-    local.tm_sec = 10;
-    local.tm_isdst = -1;
-    struct timeval times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    const time_t local = support::local_time(2001, 9, 9, 7, 6, 10);
+    struct timeval times[2] = {{local, 0}, {local, 0}};
     ASSERT_EQ(utimes(path("f").c_str(), times), 0);
     host_fs::entry_info info = info_of("f");
     EXPECT_EQ(info.date, ((2001 - 1980) << 9) | (9 << 5) | 9);

@@ -6,6 +6,7 @@
 
 #include "host_fs/for_tests.h"
 #include "host_fs/host_fs.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -142,15 +143,7 @@ TEST(stamp_from_time, clamps_to_the_dos_range) {
 }
 
 TEST(stamp_from_time, reads_local_time) {
-    struct tm local {};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 1;
-    local.tm_mday = 29;
-    local.tm_hour = 13;
-    local.tm_min = 45;
-    local.tm_sec = 59;
-    local.tm_isdst = -1;
-    time_t t = mktime(&local);
+    const time_t t = support::local_time(2024, 2, 29, 13, 45, 59);
     uint16_t date = 0;
     uint16_t time = 0;
     host_fs::stamp_from_time(t, &date, &time);

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <map>
 
-#include "dos/dos.h"
+#include "dos/dos_types.h"
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
 #include "support/process.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "support/process.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ TEST(screen_size, large_enough_or_unknown_size_goes_on) {
     } cases[] = {{23, 79}, {25, 80}, {0, 0}};
     for (const auto& c : cases) {
         outcome o = start_on_terminal(c.lines, c.columns);
-        EXPECT_EQ(o.status, 0) << c.lines << "x" << c.columns;
+        EXPECT_TRUE(support::ended_quietly(o.status, o.error_output)) << c.lines << "x" << c.columns;
         EXPECT_NE(o.terminal_output.find("started"), std::string::npos);
-        EXPECT_EQ(o.error_output, "");
     }
 }

@@ -6,18 +6,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos/dos_types.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
+#include "support/process.h"
 
 using namespace realfs;
 
 namespace {
 
-constexpr int READ_ONLY = 0x01;
-constexpr int HIDDEN = 0x02;
-constexpr int SYSTEM = 0x04;
-constexpr int ARCHIVE = 0x20;
-constexpr int KEPT_IN_XATTR = HIDDEN | SYSTEM | ARCHIVE;
+constexpr int KEPT_IN_XATTR = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
 
 class attrib_batch : public ::testing::Test {
 protected:
@@ -36,7 +34,7 @@ protected:
         EXPECT_EQ(tree.dos_attr(relative), attr);
         const std::string stored = after.at(relative).dosattrib;
         // Without the stored text a file reads as archive only.
-        if ((attr & KEPT_IN_XATTR) != ARCHIVE || !stored.empty()) {
+        if ((attr & KEPT_IN_XATTR) != ATTR_ARCHIVE || !stored.empty()) {
             ASSERT_EQ(stored.rfind("0x", 0), 0u) << stored;
             EXPECT_EQ(static_cast<int>(std::strtoul(stored.c_str(), nullptr, 16)) & KEPT_IN_XATTR, attr & KEPT_IN_XATTR)
                 << stored;
@@ -90,8 +88,7 @@ TEST_P(attrib_bits, sets_hidden_and_read_only_and_keeps_the_rest) {
 
     const batch_result result = run({"READ.ME"}, input);
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "atrb ") + bit_prompts(c.hidden_key, c.read_only_key) +
                                     shown_and_asked("atrb   READ.ME  ", 'y') + closing());
     expect_attributes("c/work/read.me", c.attr_after);
@@ -99,20 +96,21 @@ TEST_P(attrib_bits, sets_hidden_and_read_only_and_keeps_the_rest) {
     EXPECT_TREE(after, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(answers, attrib_bits,
-                         ::testing::Values(
-                             // Both bits: no write bit is left, hidden is stored, archive stays.
-                             bits_case{"one_one_plain", 0664, "", '1', '1', HIDDEN | READ_ONLY | ARCHIVE, 0444},
-                             bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', READ_ONLY | ARCHIVE, 0444},
-                             // Neither: the owner gets the write bit back, hidden is gone.
-                             bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ARCHIVE, 0644},
-                             bits_case{"one_one_system_archive", 0644, "0x24", '1', '1',
-                                       SYSTEM | ARCHIVE | HIDDEN | READ_ONLY, 0444},
-                             // A file without archive does not gain it.
-                             bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', SYSTEM, 0644},
-                             bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ARCHIVE, 0644},
-                             bits_case{"one_zero_read_only_system", 0444, "0x05", '1', '0', HIDDEN | SYSTEM, 0644}),
-                         [](const ::testing::TestParamInfo<bits_case>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    answers, attrib_bits,
+    ::testing::Values(
+        // Both bits: no write bit is left, hidden is stored, archive stays.
+        bits_case{"one_one_plain", 0664, "", '1', '1', ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
+        bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
+        // Neither: the owner gets the write bit back, hidden is gone.
+        bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ATTR_ARCHIVE, 0644},
+        bits_case{"one_one_system_archive", 0644, "0x24", '1', '1',
+                  ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_READ_ONLY, 0444},
+        // A file without archive does not gain it.
+        bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', ATTR_SYSTEM, 0644},
+        bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ATTR_ARCHIVE, 0644},
+        bits_case{"one_zero_read_only_system", 0444, "0x05", '1', '0', ATTR_HIDDEN | ATTR_SYSTEM, 0644}),
+    [](const ::testing::TestParamInfo<bits_case>& info) { return std::string(info.param.label); });
 
 TEST_F(attrib_batch, prompts_without_a_selection_change_nothing) {
     tree.write("c/work/read.me", "text\r\n");
@@ -143,9 +141,9 @@ TEST_F(attrib_batch, dot_file_stays_hidden_and_the_next_file_changes) {
                                     shown_and_asked("atrb   " + dot + "  ", 'y') +
                                     shown_and_asked("atrb   ZETA.TXT  ", 'y') + closing());
     // Hidden by its name alone: whatever is stored, the host still hides it.
-    EXPECT_EQ(tree.dos_attr("c/work/.secret"), HIDDEN | ARCHIVE);
+    EXPECT_EQ(tree.dos_attr("c/work/.secret"), ATTR_HIDDEN | ATTR_ARCHIVE);
     expected["c/work/.secret"].dosattrib = after.at("c/work/.secret").dosattrib;
-    expect_attributes("c/work/zeta.txt", ARCHIVE);
+    expect_attributes("c/work/zeta.txt", ATTR_ARCHIVE);
     expect_changed("c/work/zeta.txt", 0644);
     EXPECT_TREE(after, expected);
 }
@@ -161,9 +159,9 @@ TEST_F(attrib_batch, escape_skips_a_file_and_g_applies_the_rest_unasked) {
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT", "C.TXT"}, "atrb ") + bit_prompts('1', '1') +
                                     shown_and_asked("atrb   A.TXT  ", ESC) + shown_and_asked("atrb   B.TXT  ", 'G') +
                                     shown_only("atrb   C.TXT  ") + closing());
-    expect_attributes("c/work/a.txt", ARCHIVE);
-    expect_attributes("c/work/b.txt", HIDDEN | READ_ONLY | ARCHIVE);
-    expect_attributes("c/work/c.txt", HIDDEN | READ_ONLY | ARCHIVE);
+    expect_attributes("c/work/a.txt", ATTR_ARCHIVE);
+    expect_attributes("c/work/b.txt", ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE);
+    expect_attributes("c/work/c.txt", ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE);
     expect_changed("c/work/b.txt", 0444);
     expect_changed("c/work/c.txt", 0444);
     EXPECT_TREE(after, expected);
@@ -182,7 +180,7 @@ TEST_F(attrib_batch, selected_directory_is_refused_and_the_batch_goes_on) {
                                     shown_and_asked("atrb   SUB  ", 'y') + shown_and_asked("atrb   Z.TXT  ", 'y') +
                                     closing());
     EXPECT_EQ(tree.dos_attr("c/work/sub"), 0x10);
-    expect_attributes("c/work/z.txt", HIDDEN | READ_ONLY | ARCHIVE);
+    expect_attributes("c/work/z.txt", ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE);
     expect_changed("c/work/z.txt", 0444);
     EXPECT_TREE(after, expected);
 }

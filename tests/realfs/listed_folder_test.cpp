@@ -6,6 +6,7 @@
 
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
+#include "support/process.h"
 
 using namespace realfs;
 
@@ -54,8 +55,7 @@ TEST_P(listed_folder, acts_on_the_listed_file_only) {
     request.input = c.input;
     const batch_result result = run_batch(tree, request);
     const tree_state after = snapshot(tree.root());
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_NE(result.output.find(WHITE + c.line + END), std::string::npos) << support::visible(result.output);
 
     switch (c.key) {

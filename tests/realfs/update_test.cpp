@@ -10,6 +10,7 @@
 #include "host_fs/host_fs.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
+#include "support/process.h"
 
 using namespace realfs;
 
@@ -99,8 +100,7 @@ TEST_P(update_verdict, copies_only_where_the_target_is_absent_or_older) {
 
     std::string verdict = c.target_there ? ALREADY + (c.copies ? OLDER : NEWER) : NOT_THERE;
     if (c.copies) verdict += copied_by_tovacmd("copy READ.ME  B:READ.ME");
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  READ.ME  B:", 'y') + verdict + DONE + closing());
     if (c.copies) expect_copy_at("b/read.me", "c/work/read.me");
@@ -148,8 +148,7 @@ TEST_F(update_batch, drive_target_is_its_current_directory) {
         if (dos_change_dir("B:\\SAVE") != 0) _exit(92);
     });
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  B:", 'y') + NOT_THERE +
                                     copied_by_tovacmd("copy A.TXT  B:A.TXT") + DONE +
@@ -168,8 +167,7 @@ TEST_F(update_batch, root_target_is_the_drive_root) {
 
     const batch_result result = run({"A.TXT", "B.TXT"}, "\\\nyy\r");
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  \\", 'y') + NOT_THERE +
                                     copied_by_tovacmd("copy A.TXT  \\A.TXT") + DONE +
@@ -190,8 +188,7 @@ TEST_F(update_batch, subdirectory_target_is_extended_for_later_files) {
 
     const batch_result result = run({"A.TXT", "B.TXT"}, "SAVE\nyy\r");
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  SAVE", 'y') + NOT_THERE +
                                     copied_by_tovacmd("copy A.TXT  SAVE\\A.TXT") + DONE +
@@ -210,8 +207,7 @@ TEST_F(update_batch, copy_keeps_the_host_name_of_the_source) {
 
         const batch_result result = run({alias}, "B:\ny\r");
 
-        EXPECT_EQ(result.ended, "exit 0");
-        EXPECT_EQ(result.errors, "");
+        EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
         EXPECT_BYTES(result.output, batch_head({alias}, "update") + PARAMETER_PROMPT +
                                         shown_and_asked("update  " + alias + "  B:", 'y') + NOT_THERE +
                                         copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing());
@@ -235,8 +231,7 @@ TEST_F(update_batch, the_file_holding_the_dos_name_is_the_one_replaced) {
 
     const batch_result result = run({alias}, "B:\ny\r");
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({alias}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  " + alias + "  B:", 'y') + ALREADY + OLDER +
                                     copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing());
@@ -250,8 +245,7 @@ TEST_F(update_batch, missing_target_directory_hands_over_the_failing_copy) {
 
     const batch_result result = run({"READ.ME"}, "NOWHERE\ny\r");
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output,
                  batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
                      shown_and_asked("update  READ.ME  NOWHERE", 'y') + NOT_THERE +
@@ -269,8 +263,7 @@ TEST_F(update_batch, read_only_older_target_is_refused_by_the_copy) {
 
     const batch_result result = run({"READ.ME"}, "B:\ny\r");
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"READ.ME"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  READ.ME  B:", 'y') + ALREADY + OLDER +
                                     copied_by_tovacmd("copy READ.ME  B:READ.ME", "Access denied" + END + NONE_COPIED) +
@@ -290,8 +283,7 @@ TEST_F(update_batch, source_deleted_since_the_scan_is_skipped) {
         if (unlink(gone.c_str()) != 0) _exit(92);
     });
 
-    EXPECT_EQ(result.ended, "exit 0");
-    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
                                     shown_and_asked("update  A.TXT  SAVE", 'y') + DONE +
                                     shown_and_asked("update  B.TXT  SAVE", 'y') + NOT_THERE +

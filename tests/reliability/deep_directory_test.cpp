@@ -1,9 +1,8 @@
 // Started in a directory deeper than the host's path limit (PATH_MAX), the
 // programs cannot name where they are; they refuse at once with one line on
 // standard error rather than act in another folder.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
 
 namespace {
 
@@ -122,8 +123,7 @@ TEST(deep_directory, beyond_the_path_limit_the_programs_refuse_to_start) {
     ASSERT_LT(tree.path_length(), static_cast<size_t>(PATH_MAX));
     for (const start_case& c : cases) {
         const outcome o = run_in(tree.deepest(), c.args);
-        EXPECT_EQ(o.status, c.shallow_status) << c.name << " within the limit: " << o.err;
-        EXPECT_EQ(o.err, "") << c.name;
+        EXPECT_TRUE(support::ended_quietly(o.status, o.err, c.shallow_status)) << c.name << " within the limit";
         EXPECT_NE(o.out, "") << c.name;
     }
     tree.grow_to(PATH_MAX + 800);

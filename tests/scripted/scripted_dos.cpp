@@ -62,7 +62,7 @@ bool name_matches(std::string pattern, const std::string& name) {
 
 bool visible_to(uint8_t mask, uint8_t attr) {
     if ((attr & ATTR_VOLUME) != 0) return (mask & ATTR_VOLUME) != 0;
-    return (attr & 0x16 & ~mask) == 0;
+    return (attr & (ATTR_DIRECTORY | ATTR_SYSTEM | ATTR_HIDDEN) & ~mask) == 0;
 }
 
 void fill(const file& f) {

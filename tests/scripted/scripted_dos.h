@@ -13,7 +13,7 @@ namespace scripted {
 
 struct file {
     std::string name;  // as Find First gives it: "READ.ME", "SUB", ".."
-    uint8_t attr = 0x20;
+    uint8_t attr = ATTR_ARCHIVE;
     uint16_t time = 0;
     uint16_t date = 0x21;
     uint64_t size = 0;

@@ -66,6 +66,20 @@ std::string describe_status(int status) {
     return "status " + std::to_string(status);
 }
 
+::testing::AssertionResult ended_quietly(const std::string& ended, const std::string& errors,
+                                         const std::string& wanted) {
+    if (ended != wanted) {
+        return ::testing::AssertionFailure() << "ended with " << ended << ", not " << wanted << "; errors: " << errors;
+    }
+    if (!errors.empty()) return ::testing::AssertionFailure() << "ended with " << ended << " but wrote: " << errors;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ended_quietly(int exit_code, const std::string& errors, int wanted) {
+    const std::string ended = exit_code < 0 ? std::string("no exit") : "exit " + std::to_string(exit_code);
+    return ended_quietly(ended, errors, "exit " + std::to_string(wanted));
+}
+
 std::optional<int> wait_bounded(pid_t pid, int timeout_ms) {
     const long long deadline = now_ms() + timeout_ms;
     for (;;) {

@@ -2,6 +2,7 @@
 // output on pipes (or a terminal), functions run in a forked child, every
 // wait bounded and every child reaped.
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -20,6 +21,13 @@ std::string shell_quote(const std::string& text);
 
 // A wait status in short words: "exit 1", "signal 9", "status N".
 std::string describe_status(int status);
+
+// Whether a child ended quietly: as wanted (in describe_status's words)
+// and with nothing on its standard error; a failure says which it missed.
+::testing::AssertionResult ended_quietly(const std::string& ended, const std::string& errors,
+                                         const std::string& wanted = "exit 0");
+// The same for an exit code (negative when the child did not exit).
+::testing::AssertionResult ended_quietly(int exit_code, const std::string& errors, int wanted = 0);
 
 // The child's wait status once it has ended; nothing when it did not end
 // in time, and then it and its process group are killed and reaped.

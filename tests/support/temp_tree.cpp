@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,10 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "support/xattr.h"
 
@@ -138,7 +138,9 @@ std::string temp_folder() {
     return tmp && *tmp ? tmp : "/tmp";
 }
 
-time_t utc(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+
+tm broken_down(int year, int month, int day, int hour, int minute, int second) {
     tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -146,7 +148,27 @@ time_t utc(int year, int month, int day, int hour, int minute, int second) {
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
+    return t;
+}
+
+}  // namespace
+
+time_t utc(int year, int month, int day, int hour, int minute, int second) {
+    tm t = broken_down(year, month, day, hour, minute, second);
     return timegm(&t);
+}
+
+time_t utc(const std::string& stamp) {
+    tm t{};
+    std::istringstream in(stamp);
+    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
+    return timegm(&t);
+}
+
+time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+    tm t = broken_down(year, month, day, hour, minute, second);
+    t.tm_isdst = -1;
+    return mktime(&t);
 }
 
 std::vector<std::string> names_in(const std::string& dir) {

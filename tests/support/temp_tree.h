@@ -64,8 +64,13 @@ std::string current_test_name();
 // TMPDIR, else /tmp.
 std::string temp_folder();
 
-// Seconds since the epoch of a UTC date and time.
+// Seconds since the epoch of a UTC date and time, given as numbers or as
+// "YYYY-MM-DD HH:MM:SS".
 time_t utc(int year, int month, int day, int hour, int minute, int second);
+time_t utc(const std::string& stamp);
+// Seconds since the epoch of a date and time on the local clock, summer
+// time as the time zone has it then.
+time_t local_time(int year, int month, int day, int hour, int minute, int second);
 
 // Removes a tree whatever the modes inside it.
 void remove_tree(const std::string& path);

@@ -11,9 +11,9 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/line_ends.h"
+#include "host/terminal_modes.h"
 #include "key_sequences.h"
 #include "screen_events.h"
-#include "terminal.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int two_codes(uint8_t scan, bool* translated) {
 // we know, which is dropped so that its bytes cannot act as keys; the read
 // then goes on to the next key.
 int read_terminal_key(bool* translated) {
-    terminal::enter_key_mode();
+    host::terminal::enter_key_mode();
     for (;;) {
         int b = next_byte(WAIT_FOREVER);
         if (b != key_sequences::ESC) return b;
@@ -158,7 +158,7 @@ int read_key(bool* translated) {
         *translated = true;
         return pending_scan;
     }
-    if (!terminal::is_terminal()) return next_byte(WAIT_FOREVER);
+    if (!host::terminal::is_terminal()) return next_byte(WAIT_FOREVER);
     return read_terminal_key(translated);
 }
 
@@ -234,7 +234,7 @@ int dos_read_key_echo() {
 int dos_read_line(char* buffer, size_t capacity) {
     // Half a key makes no sense inside a line.
     scan_pending = false;
-    if (terminal::is_terminal()) return read_terminal_line(buffer, capacity);
+    if (host::terminal::is_terminal()) return read_terminal_line(buffer, capacity);
     console::flush_output();
     size_t stored = 0;
     bool any = false;

@@ -9,9 +9,9 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/output_buffer.h"
+#include "host/terminal_modes.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
-#include "terminal.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool window_too_small = false;
 // A reader that has gone away leaves nothing to show: the program ends
 // quietly, as a closed pipe ends any filter, with the terminal restored.
 [[noreturn]] void end_on_closed_output() {
-    terminal::restore();
+    host::terminal::restore();
     signal(SIGPIPE, SIG_DFL);
     raise(SIGPIPE);
     _exit(1);

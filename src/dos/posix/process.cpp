@@ -1,4 +1,6 @@
 // Start, memory and end of the program on the host.
+#include "host/process.h"
+
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,11 +14,10 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/paths.h"
-#include "host/process.h"
+#include "host/terminal_modes.h"
 #include "host_fs/host_fs.h"
 #include "screen_events.h"
 #include "screen_size.h"
-#include "terminal.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void dos_start(int argc, char** argv) {
     }
     host_fs::init_from_environment();
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
-    terminal::start(leave_screen_on);
+    host::terminal::start(leave_screen_on);
     console::start();
     screen_events::start();
 }
@@ -107,6 +108,6 @@ void* dos_alloc(size_t size) { return calloc(1, size); }
 
 void dos_exit(int status) {
     console::flush_output();
-    terminal::restore();
+    host::terminal::restore();
     _exit(status);
 }

@@ -10,8 +10,8 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "host/process.h"
+#include "host/terminal_modes.h"
 #include "host_fs/host_fs.h"
-#include "terminal.h"
 
 namespace {
 
@@ -50,17 +50,17 @@ uint16_t dos_run_command(const char* text) {
 
     // The child gets the screen as it stands and the terminal as it was.
     console::flush_output();
-    terminal::restore();
+    host::terminal::restore();
     // The child may change the modes from its start on, so a signal that
     // ends the program meanwhile must set the start modes in full.
-    terminal::forget_modes();
+    host::terminal::forget_modes();
 
     // Ctrl-C while the child runs is the child's, as on DOS.
     host::child_process child(argv, host_fs::child_environment(), host::spawn_options());
     if (!child.forked()) return NOT_STARTED;
     int status = 0;
     const bool waited = child.wait(&status);
-    terminal::forget_modes();
+    host::terminal::forget_modes();
 
     if (child.exec_error() != 0) {
         interpreter_missing = child.exec_error() == ENOENT || child.exec_error() == ENOTDIR;

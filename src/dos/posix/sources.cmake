@@ -16,5 +16,4 @@ set(TOVA_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screen_shadow.h
   ${CMAKE_CURRENT_LIST_DIR}/screen_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_size.h
-  ${CMAKE_CURRENT_LIST_DIR}/terminal.h
 )
