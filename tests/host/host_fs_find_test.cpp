@@ -7,6 +7,9 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "host_fs/drives.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/scan.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "host/io.h"
 #include "host/paths.h"
 #include "host/process.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 #include "screen_events.h"
 #include "screen_size.h"
 #include "terminal.h"

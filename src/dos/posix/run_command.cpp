@@ -10,7 +10,7 @@
 #include "console_output.h"
 #include "dos/dos.h"
 #include "host/process.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/child_environment.h"
 #include "terminal.h"
 
 namespace {
