@@ -30,8 +30,7 @@ void search::end() {
     listing_ = false;
 }
 
-search_status search::first(const std::string& dos_pattern, uint8_t attr_mask, search_pins pins,
-                            search_entry* entry) {
+search_status search::first(const std::string& dos_pattern, uint8_t attr_mask, search_pins pins, search_entry* entry) {
     end();
     // Only the directories are walked here: the scan itself finds the last
     // component, so a name without wild cards costs one pass, not two.
@@ -88,7 +87,8 @@ bool search::next(search_entry* entry) {
             entry->host_path = path_prefix_;
             entry->host_path += found.host_name;
         }
-        if (!stat_entry(entry->host_path, found.host_name, &entry->info)) continue;  // gone since the directory was read
+        if (!stat_entry(entry->host_path, found.host_name, &entry->info))
+            continue;  // gone since the directory was read
         // As in a DOS directory, "." and ".." are plain directories.
         if (found.host_name == "." || found.host_name == "..") entry->info.attr = ATTR_DIRECTORY;
         if (entry->info.attr & SHOWN_ONLY_ON_REQUEST & ~mask_) continue;
