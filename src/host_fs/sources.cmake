@@ -1,4 +1,7 @@
-# The host's file system seen as DOS: the library tova's machine and tovacmd share.
+# The host's file system seen as DOS: the library tova's machine and tovacmd
+# share. One header per concept, named for it (drives.h, search.h, ...); the
+# pieces of a concept shared only inside this folder are in its
+# <concept>_internal.h; for_tests.h holds what only tests and fuzzers call.
 set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/alias_family.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alias_family.h
@@ -16,7 +19,7 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives.h
   ${CMAKE_CURRENT_LIST_DIR}/drives_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/files.h
-  ${CMAKE_CURRENT_LIST_DIR}/flat_map.h
+  ${CMAKE_CURRENT_LIST_DIR}/flat_map_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
