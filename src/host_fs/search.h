@@ -16,7 +16,7 @@ namespace host_fs {
 
 // What a search found.
 struct search_entry {
-    std::string dos_name;   // "NAME.EXT"; the label as DOS shows it in a find ("MYDISK.LAB")
+    std::string dos_name;   // "NAME.EXT"; the label as a find shows it (MYLONGLABEL as "MYLONGLA.BEL")
     std::string host_name;  // "" for the label
     std::string host_path;  // the entry's host path; the directory's own for "." and the label
     entry_info info;        // "." and ".." are plain directories, the label plain ATTR_VOLUME
