@@ -16,7 +16,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 #include "listing/entry.h"
 #include "listing/order.h"
 

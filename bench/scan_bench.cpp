@@ -15,7 +15,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 
 namespace {
 

@@ -24,7 +24,9 @@
 
 #include "fuzz_check.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
+#include "host_fs/scan.h"
 
 namespace {
 

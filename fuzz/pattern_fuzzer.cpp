@@ -10,7 +10,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_fs/internal.h"
+#include "host_fs/aliases_internal.h"
 
 namespace host_fs {
 

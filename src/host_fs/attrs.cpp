@@ -17,9 +17,13 @@
 
 #include "dos/dos_types.h"
 #include "host/paths.h"
+#include "host_fs/attributes.h"
+#include "host_fs/attributes_internal.h"
 #include "host_fs/dosattrib_record.h"
-#include "host_fs/host_fs.h"
-#include "host_fs/internal.h"
+#include "host_fs/files.h"
+#include "host_fs/identity.h"
+#include "host_fs/identity_internal.h"
+#include "host_fs/stamps.h"
 
 namespace host_fs {
 namespace {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host_fs/host_fs.h"
+#include "host_fs/child_environment.h"
+#include "host_fs/drives.h"
+#include "host_fs/pins.h"
 
 extern char** environ;
 

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "host_fs/alias_family.h"
-#include "host_fs/flat_map.h"
+#include "host_fs/flat_map_internal.h"
+#include "host_fs/names_internal.h"
+#include "host_fs/short_names_internal.h"
 
 namespace host_fs {
 namespace {

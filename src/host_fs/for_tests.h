@@ -1,39 +1,26 @@
-// What host_fs shows the tests and fuzzers besides its public header: the
-// drive state and names as they are, to be checked from outside. tova and
-// tovacmd do not call these.
+// What host_fs shows the tests and fuzzers alone, to check the names from
+// outside: a whole directory's names at once, the aliases a host name may
+// take, and a stand-in for what a volume that keeps short names says.
+// tova and tovacmd never call these.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host_fs/host_fs.h"
+#include "host_fs/scan.h"
 
 namespace host_fs {
-
-// The host folder of a drive, no trailing slash ("" for "/").
-std::string drive_root(int drive);
-
-// The current directory of a drive as DOS names from the root, without the
-// leading backslash, "" in the root.
-std::string current_dir(int drive);
 
 // The DOS name every entry of a host directory gets, unique in that
 // directory; the mapping depends on the host names alone. A drive root
 // lists no "." and ".."; other directories list them first.
 std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
 
-// The DOS name of one host entry of host_dir, "" when it has none (it does
-// not exist, or its family has run out of hash values).
-std::string dos_name_of(const std::string& host_dir, const std::string& host_name);
-
 // The alias of a host name with hash step n (0 the first choice).
 std::string alias_for(const std::string& host_name, unsigned step);
 // The wide alias of a host name at an attempt (0 the level-2 one).
 std::string wide_alias_for(const std::string& host_name, unsigned attempt);
-
-// Takes the pins a parent handed on (the text of TOVA_PINS).
-void pins_from_text(const char* text);
 
 // What a volume that keeps short names says, for tests on file systems
 // that keep none: whether a folder's volume keeps them, the raw short name

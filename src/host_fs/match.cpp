@@ -1,8 +1,11 @@
 // Wild-card matching as DOS does it: both sides in their fixed 8+3 form,
 // compared position by position, so `?` also matches the blank padding at
 // the end of a field.
-#include "host_fs/host_fs.h"
-#include "host_fs/internal.h"
+#include "host_fs/aliases_internal.h"
+#include "host_fs/matching.h"
+#include "host_fs/matching_internal.h"
+#include "host_fs/names_internal.h"
+#include "host_fs/paths_internal.h"
 
 namespace host_fs {
 namespace {

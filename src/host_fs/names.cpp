@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "host_fs/host_fs.h"
-#include "host_fs/internal.h"
+#include "host_fs/aliases_internal.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/matching_internal.h"
+#include "host_fs/names.h"
+#include "host_fs/names_internal.h"
 
 namespace host_fs {
 namespace {

@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
-#include "host_fs/internal.h"
+#include "host_fs/drives.h"
+#include "host_fs/drives_internal.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
+#include "host_fs/paths_internal.h"
+#include "host_fs/scan.h"
 
 namespace host_fs {
 namespace {

@@ -23,8 +23,13 @@
 #include <vector>
 
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
-#include "host_fs/internal.h"
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
+#include "host_fs/identity.h"
+#include "host_fs/identity_internal.h"
+#include "host_fs/names.h"
+#include "host_fs/pins.h"
+#include "host_fs/pins_internal.h"
 
 namespace host_fs {
 namespace {

@@ -9,8 +9,11 @@
 
 #include "host/paths.h"
 #include "host_fs/directory_pass.h"
-#include "host_fs/host_fs.h"
-#include "host_fs/internal.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/matching_internal.h"
+#include "host_fs/names.h"
+#include "host_fs/pins_internal.h"
+#include "host_fs/scan.h"
 
 namespace host_fs {
 

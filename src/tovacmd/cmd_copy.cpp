@@ -1,7 +1,10 @@
 // COPY: files to a file, a directory or a drive, wild cards and "+"
 // concatenation, each target written whole or not at all.
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"

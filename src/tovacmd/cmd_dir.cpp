@@ -4,7 +4,12 @@
 
 #include "dos/dos_types.h"
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/drives.h"
+#include "host_fs/free_space.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
+#include "host_fs/search.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/internal_commands.h"
@@ -129,16 +134,15 @@ int cmd_dir(const std::string& tail) {
     size_t count = 0;
     std::string row;
     int column = 0;
-    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last, [&](const host_fs::dos_entry& entry) {
-        host_fs::entry_info info;
-        if (!host_fs::stat_entry(host::path_in(where.dir_host, entry.host_name), entry.host_name, &info) ||
-            (info.attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME)) != 0) {
-            return true;
-        }
+    // Hidden and system entries are not listed; directories are.
+    host_fs::search entries;
+    host_fs::search_entry entry;
+    bool more = search_first(where, ATTR_DIRECTORY, &entries, &entry) == host_fs::search_status::found;
+    for (; more; more = entries.next(&entry)) {
         ++count;
         if (!options.wide) {
-            out.line(entry_line(entry.dos_name, info));
-            return true;
+            out.line(entry_line(entry.dos_name, entry.info));
+            continue;
         }
         row += (column == 0 ? "" : WIDE_GAP) + name_columns(entry.dos_name);
         if (++column == WIDE_COLUMNS) {
@@ -146,8 +150,7 @@ int cmd_dir(const std::string& tail) {
             row.clear();
             column = 0;
         }
-        return true;
-    });
+    }
     if (column != 0) {
         out.line(row.substr(0, row.find_last_not_of(' ') + 1));
     }

@@ -1,7 +1,10 @@
 // MD, RD and CD: making, removing and changing directories. A change of
 // directory lasts for this interpreter only; its caller keeps its own.
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
+#include "host_fs/scan.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"

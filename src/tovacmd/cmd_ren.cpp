@@ -1,6 +1,8 @@
 // REN and RENAME: files renamed within their directory, wild cards in
 // either name; an existing name is never overwritten.
-#include "host_fs/host_fs.h"
+#include "host_fs/files.h"
+#include "host_fs/names.h"
+#include "host_fs/scan.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"

@@ -1,6 +1,6 @@
 // TYPE: one file's bytes to standard output, as they are, up to the first
 // Ctrl-Z, where DOS's TYPE stops.
-#include "host_fs/host_fs.h"
+#include "host_fs/matching.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"

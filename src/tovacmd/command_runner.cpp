@@ -1,7 +1,7 @@
 #include "tovacmd/command_runner.h"
 
 #include "host/io.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"

@@ -6,7 +6,13 @@
 
 #include "dos/dos_types.h"
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
+#include "host_fs/scan.h"
+#include "host_fs/search.h"
 #include "tovacmd/messages.h"
 
 namespace {
@@ -87,22 +93,26 @@ bool same_host_entry(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
+host_fs::search_status search_first(const host_fs::resolved& where, uint8_t attr_mask, host_fs::search* search,
+                                    host_fs::search_entry* entry) {
+    if (!where.ok) return host_fs::search_status::path_not_found;
+    host_fs::search_dir place;
+    place.drive = where.drive;
+    place.host_dir = where.dir_host;
+    place.is_root = where.dir_dos.empty();
+    place.last = where.last;
+    return search->first(place, attr_mask, host_fs::search_pins::kept, entry);
+}
+
 std::vector<found_file> find_files(const host_fs::resolved& where) {
-    constexpr uint8_t SKIPPED_BY_WILDCARDS = ATTR_HIDDEN | ATTR_SYSTEM;
+    // As DOS searches: an explicit name finds hidden and system files too.
+    const uint8_t mask = host_fs::has_wild_cards(where.last) ? 0 : ATTR_HIDDEN | ATTR_SYSTEM;
     std::vector<found_file> found;
-    if (!where.ok || where.last.empty()) {
-        return found;
+    host_fs::search search;
+    host_fs::search_entry entry;
+    bool more = search_first(where, mask, &search, &entry) == host_fs::search_status::found;
+    for (; more; more = search.next(&entry)) {
+        found.push_back(found_file{entry.dos_name, entry.host_path, entry.info});
     }
-    const bool wild = host_fs::has_wild_cards(where.last);
-    host_fs::scan_directory(where.dir_host, where.dir_dos.empty(), where.last, [&](const host_fs::dos_entry& entry) {
-        found_file file;
-        file.dos_name = entry.dos_name;
-        file.host_path = host::path_in(where.dir_host, entry.host_name);
-        if (host_fs::stat_entry(file.host_path, entry.host_name, &file.info) &&
-            (file.info.attr & ATTR_DIRECTORY) == 0 && !(wild && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
-            found.push_back(std::move(file));
-        }
-        return true;
-    });
     return found;
 }

@@ -1,7 +1,9 @@
 // What a typed DOS path names on the host, found through host_fs, and the
 // messages for what it cannot name.
 #pragma once
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/paths.h"
+#include "host_fs/search.h"
 
 #include <string>
 #include <vector>
@@ -42,6 +44,11 @@ struct found_file {
     std::string host_path;
     host_fs::entry_info info;
 };
+// Starts a search of the last component in its directory (the directory
+// already found), leaving the pins as they were handed on.
+host_fs::search_status search_first(const host_fs::resolved& where, uint8_t attr_mask, host_fs::search* search,
+                                    host_fs::search_entry* entry);
+
 // The files the last component matches in its directory, in directory
 // order: with wild cards only ordinary files, as DOS searches; an explicit
 // name finds hidden and system files too. Directories never.

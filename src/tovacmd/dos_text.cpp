@@ -1,6 +1,7 @@
 #include "tovacmd/dos_text.h"
 
-#include "host_fs/host_fs.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tovacmd/file_open.h"
 
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,9 @@
 #include "tovacmd/file_replace.h"
 
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
+#include "host_fs/identity.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 

@@ -1,7 +1,7 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
 #include "host/io.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"

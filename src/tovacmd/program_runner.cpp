@@ -2,7 +2,11 @@
 
 #include "host/paths.h"
 #include "host/process.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/child_environment.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
+#include "host_fs/scan.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"

@@ -6,6 +6,8 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "host_fs/attributes.h"
+#include "host_fs/scan.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -3,6 +3,9 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "host_fs/drives.h"
+#include "host_fs/free_space.h"
+#include "host_fs/scan.h"
 
 namespace {
 

@@ -7,6 +7,13 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "host_fs/drives.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/identity.h"
+#include "host_fs/pins.h"
+#include "host_fs/scan.h"
+#include "host_fs/search.h"
+#include "host_fs/stamps.h"
 
 namespace {
 
@@ -194,6 +201,104 @@ TEST_F(find_files, relative_patterns_use_the_drives_current_directory) {
     EXPECT_EQ(names("*.C"), (std::set<std::string>{"INNER.C"}));
     EXPECT_EQ(names("..\\*.C"), (std::set<std::string>{"AXC.C", "MAIN.C"}));
     EXPECT_EQ(names("D:*.DOC"), (std::set<std::string>{"NOTES.DOC"}));
+}
+
+// What a whole search hands back, in order.
+std::vector<host_fs::search_entry> search_all(const std::string& pattern, uint8_t mask, host_fs::search_pins pins,
+                                              host_fs::search_status* status = nullptr) {
+    std::vector<host_fs::search_entry> out;
+    host_fs::search search;
+    host_fs::search_entry entry;
+    const host_fs::search_status first = search.first(pattern, mask, pins, &entry);
+    if (status != nullptr) *status = first;
+    for (bool more = first == host_fs::search_status::found; more; more = search.next(&entry)) out.push_back(entry);
+    EXPECT_FALSE(search.next(&entry)) << pattern << ": a search that ended stays ended";
+    return out;
+}
+
+TEST_F(find_files, a_search_hands_back_each_entry_with_its_details) {
+    make_sample();
+    ASSERT_EQ(chmod(path("main.c").c_str(), 0444), 0);
+    std::map<std::string, host_fs::search_entry> all;
+    for (host_fs::search_entry& e : search_all("D:\\*.*", TOVA_MASK, host_fs::search_pins::kept)) {
+        all[e.dos_name] = e;
+    }
+    const std::string hidden = host_fs::dos_name_of(root, ".hidden");
+    struct row {
+        std::string dos_name;
+        std::string host_name;
+        uint8_t attr;
+        uint64_t size;
+    };
+    const row rows[] = {
+        {"ABC.TXT", "ABC.TXT", ATTR_ARCHIVE, 3},
+        {"MAIN.C", "main.c", ATTR_ARCHIVE | ATTR_READ_ONLY, 0},
+        {hidden, ".hidden", ATTR_ARCHIVE | ATTR_HIDDEN, 0},
+        {"SUB", "sub", ATTR_DIRECTORY, 0},
+    };
+    ASSERT_EQ(all.size(), 7u);
+    for (const row& r : rows) {
+        ASSERT_EQ(all.count(r.dos_name), 1u) << r.dos_name;
+        const host_fs::search_entry& e = all[r.dos_name];
+        EXPECT_EQ(e.host_name, r.host_name);
+        EXPECT_EQ(e.host_path, path(r.host_name));
+        EXPECT_EQ(e.info.attr, r.attr) << r.dos_name;
+        EXPECT_EQ(e.info.size, r.size) << r.dos_name;
+        host_fs::file_identity id;
+        ASSERT_TRUE(host_fs::entry_identity(path(r.host_name), &id));
+        EXPECT_EQ(e.info.identity, id) << r.dos_name;
+        struct stat st;
+        ASSERT_EQ(stat(path(r.host_name).c_str(), &st), 0);
+        uint16_t date = 0;
+        uint16_t time = 0;
+        host_fs::stamp_from_time(st.st_mtime, &date, &time);
+        EXPECT_EQ(e.info.date, date) << r.dos_name;
+        EXPECT_EQ(e.info.time, time) << r.dos_name;
+    }
+}
+
+TEST_F(find_files, a_search_tells_a_path_it_cannot_read_from_a_search_that_finds_nothing) {
+    make_sample();
+    using status = host_fs::search_status;
+    struct row {
+        const char* pattern;
+        status expected;
+    };
+    const row rows[] = {
+        {"D:\\*.C", status::found},          {"D:\\*.XYZ", status::no_more},
+        {"D:\\SUB\\", status::no_more},      {"D:\\NOPE\\*.*", status::path_not_found},
+        {"Q:\\*.*", status::path_not_found}, {"D:\\A.B.C", status::path_not_found},
+    };
+    for (const row& r : rows) {
+        status got = status::found;
+        const size_t count = search_all(r.pattern, TOVA_MASK, host_fs::search_pins::kept, &got).size();
+        EXPECT_EQ(got, r.expected) << r.pattern;
+        EXPECT_EQ(count != 0, r.expected == status::found) << r.pattern;
+    }
+}
+
+TEST_F(find_files, only_a_listing_replaces_the_pins) {
+    touch("one.txt");
+    touch("two.txt");
+    make_dir("sub");
+    touch("sub/three.txt");
+    const auto pinned = [](const std::string& dos_name) {
+        return host_fs::pins_for_child().find(":" + dos_name + ":") != std::string::npos;
+    };
+    ASSERT_EQ(search_all("D:\\*.TXT", TOVA_MASK, host_fs::search_pins::listing).size(), 2u);
+    const std::string listed = host_fs::pins_for_child();
+    EXPECT_TRUE(pinned("ONE.TXT"));
+    EXPECT_TRUE(pinned("TWO.TXT"));
+    // The interpreter's search, and a search of one name, leave the pins.
+    ASSERT_EQ(search_all("D:\\SUB\\*.*", TOVA_MASK, host_fs::search_pins::kept).size(), 3u);
+    EXPECT_EQ(host_fs::pins_for_child(), listed);
+    ASSERT_EQ(search_all("D:\\SUB\\THREE.TXT", TOVA_MASK, host_fs::search_pins::listing).size(), 1u);
+    EXPECT_EQ(host_fs::pins_for_child(), listed);
+    // A new listing replaces them, its dot entries pinned to nothing.
+    ASSERT_EQ(search_all("D:\\SUB\\*.*", TOVA_MASK, host_fs::search_pins::listing).size(), 3u);
+    EXPECT_FALSE(pinned("ONE.TXT"));
+    EXPECT_TRUE(pinned("THREE.TXT"));
+    EXPECT_FALSE(pinned(".."));
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host_fs/for_tests.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/scan.h"
 #include "support/temp_tree.h"
 #include "support/xattr.h"
 

@@ -6,6 +6,9 @@
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/paths.h"
 
 namespace {
 

@@ -20,6 +20,10 @@
 #include "dos/dos_types.h"
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
+#include "host_fs/attributes.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/paths.h"
+#include "host_fs/scan.h"
 #include "support/process.h"
 #include "support/xattr.h"
 

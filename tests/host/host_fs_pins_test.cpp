@@ -7,6 +7,12 @@
 #include <fstream>
 
 #include "dos/dos.h"
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
+#include "host_fs/identity.h"
+#include "host_fs/paths.h"
+#include "host_fs/pins.h"
+#include "host_fs/scan.h"
 #include "host_fs_fixture.h"
 
 namespace {

@@ -10,6 +10,10 @@
 #include <set>
 
 #include "host/host_fs_fixture.h"
+#include "host_fs/for_tests.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
+#include "host_fs/scan.h"
 
 namespace {
 

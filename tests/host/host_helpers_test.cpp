@@ -14,6 +14,11 @@
 #include "host/io.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "host_fs/attributes.h"
+#include "host_fs/child_environment.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/pins.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "console_harness.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 #include "support/temp_tree.h"
 
 namespace {

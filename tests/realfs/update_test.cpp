@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/names.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
 #include "support/process.h"

@@ -2,8 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "host_fs/for_tests.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/scan.h"
 
 namespace rel {
 

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "host_fs/for_tests.h"
-#include "host_fs/host_fs.h"
 #include "reliability/reliability_fixture.h"
 
 namespace rel {

@@ -2,7 +2,7 @@
 // failures, and a target that is never left half written.
 #include "tovacmd_fixture.h"
 
-#include "host_fs/host_fs.h"
+#include "host_fs/names.h"
 
 #include <csignal>
 #include <fcntl.h>

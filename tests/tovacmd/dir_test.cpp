@@ -2,6 +2,7 @@
 #include "tovacmd_fixture.h"
 
 #include "support/pty.h"
+#include "support/xattr.h"
 
 #include <csignal>
 #include <cstring>
@@ -131,6 +132,19 @@ TEST_F(dir_command, leaves_out_hidden_and_system_entries) {
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
     const run_result result = run("dir");
     EXPECT_EQ(listed_names(result.out), (std::set<std::string>{"SHOWN.TXT"}));
+}
+
+TEST_F(dir_command, lists_the_dot_entries_of_a_hidden_directory) {
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    write_file("sub/a.txt", "x");
+    if (!support::keeps_user_xattrs(root)) {
+        GTEST_SKIP() << root << " keeps no user extended attributes, where a directory's hidden bit lives";
+    }
+    ASSERT_TRUE(support::write_dosattrib(path("sub"), "0x12"));
+    // As on DOS, "." and ".." are plain directory entries of their own.
+    const run_result result = run("dir sub");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(listed_names(result.out), (std::set<std::string>{".", "..", "A.TXT"})) << result.out;
 }
 
 TEST_F(dir_command, reports_what_it_cannot_list) {

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/matching.h"
+#include "host_fs/names.h"
 
 namespace {
 

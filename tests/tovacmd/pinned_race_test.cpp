@@ -15,7 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/drives.h"
+#include "host_fs/files.h"
+#include "host_fs/paths.h"
+#include "host_fs/pins.h"
 #include "tovacmd/tovacmd_fixture.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #include "tovacmd_fixture.h"
 
+#include "host_fs/attributes.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/pins.h"
+#include "host_fs/scan.h"
 
 #include <sys/wait.h>
 

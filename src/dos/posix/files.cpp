@@ -4,7 +4,10 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/attributes.h"
+#include "host_fs/drives.h"
+#include "host_fs/free_space.h"
+#include "host_fs/paths.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/paths.h"
+#include "host/process.h"
 #include "host/terminal_modes.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/drives.h"
 #include "screen_events.h"
 #include "screen_size.h"
 

@@ -11,7 +11,7 @@
 #include "dos/dos.h"
 #include "host/process.h"
 #include "host/terminal_modes.h"
-#include "host_fs/host_fs.h"
+#include "host_fs/child_environment.h"
 
 namespace {
 

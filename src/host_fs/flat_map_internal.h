@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host_fs/internal.h"
+#include "host_fs/aliases_internal.h"
+#include "host_fs/names_internal.h"
 
 namespace host_fs {
 

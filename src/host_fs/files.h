@@ -1,0 +1,35 @@
+// Files: opening, removing, renaming and replacing an entry, each done in
+// the entry's folder on the file that was found (and pinned), never on
+// another that took its name or its folder's path since.
+#pragma once
+#include <string>
+
+#include "host_fs/identity.h"
+
+namespace host_fs {
+
+// Opens an entry with open(2)'s flags and mode, relative to its folder.
+// When the latest listing pinned the entry, the folder must be the listed
+// one, the entry is opened without following a link, and the opened file
+// must be the pinned one, or the open fails with ENOENT (ELOOP for a link
+// swapped in). Only a link the listing showed is followed, for reading (or
+// with O_PATH, to reach its file's attributes), and only to the file it led
+// to then. Every read or write of a file a command
+// names goes through it.
+int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
+// Remove or rename an entry as open_entry opens one: relative to its
+// folder (the listed one, where the latest listing pinned the name), and
+// only while it is the entry found before (expected: the identity its stat
+// gave), or the call fails with ENOENT. A rename gives the entry a new
+// name in the same folder and never replaces a file that has it.
+bool remove_entry(const std::string& host_path, const file_identity& expected);
+bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name);
+// Puts a complete file, open on temp_fd and named temp_name in the target's
+// folder, in the target's place: over the target while it is the entry
+// found before (*expected, and the pinned one where the latest listing
+// showed it), or as a new entry when expected is null and nothing has that
+// name now. False otherwise, the temporary file left where it is.
+bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
+                   const std::string& temp_name);
+
+}  // namespace host_fs

@@ -1,0 +1,21 @@
+// DOS names as text: folding case as DOS does, whether a text is a valid
+// 8.3 name, and DOS's device names.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace host_fs {
+
+// Text with its ASCII letters in upper or in lower case, as DOS folds names;
+// other bytes unchanged.
+std::string upper_text(std::string_view text);
+std::string lower_text(std::string_view text);
+
+// Whether text upper-cases to a valid 8.3 name a file may carry (a device
+// name, with any extension, may not).
+bool valid_83(std::string_view name);
+// Whether the name, whatever its case and extension, is one of DOS's device
+// names (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, CLOCK$).
+bool is_device_name(std::string_view name);
+
+}  // namespace host_fs

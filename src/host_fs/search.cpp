@@ -1,0 +1,104 @@
+// The search over a scan: each entry stat'ed once, filtered by the
+// attribute mask as DOS does, and pinned when the search is a listing.
+#include "host_fs/search.h"
+
+#include <sys/stat.h>
+
+#include "dos/dos_types.h"
+#include "host_fs/drives.h"
+#include "host_fs/matching.h"
+#include "host_fs/pins.h"
+#include "host_fs/stamps.h"
+
+namespace host_fs {
+namespace {
+
+constexpr size_t LABEL_BASE = 8;
+constexpr uint8_t SHOWN_ONLY_ON_REQUEST = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+
+// A label of more than eight characters shows its last three as an extension.
+std::string label_as_name(const std::string& label) {
+    if (label.size() <= LABEL_BASE) return label;
+    return label.substr(0, LABEL_BASE) + "." + label.substr(LABEL_BASE);
+}
+
+}  // namespace
+
+void search::end() {
+    scan_ = name_scan();
+    label_.clear();
+    listing_ = false;
+}
+
+search_status search::first(const std::string& dos_pattern, uint8_t attr_mask, search_pins pins, search_entry* entry) {
+    end();
+    // Only the directories are walked here: the scan itself finds the last
+    // component, so a name without wild cards costs one pass, not two.
+    search_dir place;
+    if (!locate_search(dos_pattern, &place)) return search_status::path_not_found;
+    return first(place, attr_mask, pins, entry);
+}
+
+search_status search::first(const search_dir& place, uint8_t attr_mask, search_pins pins, search_entry* entry) {
+    end();
+    const std::string& last = place.last;
+    if (last.empty()) return search_status::no_more;
+    dir_host_ = place.host_dir;
+    path_prefix_ = dir_host_ == "/" ? "/" : dir_host_ + "/";
+    mask_ = attr_mask;
+    // A new listing replaces what the screen shows, and so the pins.
+    listing_ = pins == search_pins::listing && has_wild_cards(last);
+    if (listing_) unpin_all();
+    // Only the root holds the label.
+    if ((attr_mask & ATTR_VOLUME) && place.is_root) {
+        const std::string label = label_as_name(drive_label(place.drive));
+        if (!label.empty() && pattern_matches(last, label)) label_ = label;
+    }
+    // As DOS: the volume-label bit alone asks for the label and nothing else.
+    if (attr_mask != ATTR_VOLUME) {
+        scan_ = name_scan(dir_host_, place.is_root, last);
+        if (!scan_ && label_.empty()) {
+            end();
+            return search_status::path_not_found;
+        }
+    }
+    return next(entry) ? search_status::found : search_status::no_more;
+}
+
+bool search::next(search_entry* entry) {
+    if (!label_.empty()) {
+        entry->info = entry_info();
+        struct stat st;
+        if (stat(dir_host_.c_str(), &st) == 0) stamp_from_time(st.st_mtime, &entry->info.date, &entry->info.time);
+        entry->info.attr = ATTR_VOLUME;
+        entry->dos_name = label_;
+        entry->host_name.clear();
+        entry->host_path = dir_host_;
+        label_.clear();
+        return true;
+    }
+    dos_entry found;
+    while (scan_.next(&found)) {
+        // Every entry found is looked at through its path, built in one
+        // buffer that already holds the directory and its slash.
+        if (found.host_name == ".") {
+            entry->host_path = dir_host_;
+        } else {
+            entry->host_path = path_prefix_;
+            entry->host_path += found.host_name;
+        }
+        if (!stat_entry(entry->host_path, found.host_name, &entry->info))
+            continue;  // gone since the directory was read
+        // As in a DOS directory, "." and ".." are plain directories.
+        if (found.host_name == "." || found.host_name == "..") entry->info.attr = ATTR_DIRECTORY;
+        if (entry->info.attr & SHOWN_ONLY_ON_REQUEST & ~mask_) continue;
+        if (listing_) pin_listed(dir_host_, found.dos_name, found.host_name, entry->info);
+        entry->dos_name = std::move(found.dos_name);
+        entry->host_name = std::move(found.host_name);
+        return true;
+    }
+    end();
+    return false;
+}
+
+}  // namespace host_fs

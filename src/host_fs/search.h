@@ -1,0 +1,58 @@
+// The search: first/next over the entries a DOS pattern names, each handed
+// back with all a find reports (DOS and host name, attributes, date, time,
+// size, identity), the volume label among them when asked for. A listing
+// pins what it finds, so that the names it showed keep naming those files.
+// The host machine's find services and the interpreter both search through
+// it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host_fs/attributes.h"
+#include "host_fs/paths.h"
+#include "host_fs/scan.h"
+
+namespace host_fs {
+
+// What a search found.
+struct search_entry {
+    std::string dos_name;   // "NAME.EXT"; the label as a find shows it (MYLONGLABEL as "MYLONGLA.BEL")
+    std::string host_name;  // "" for the label
+    std::string host_path;  // the entry's host path; the directory's own for "." and the label
+    entry_info info;        // "." and ".." are plain directories, the label plain ATTR_VOLUME
+};
+
+enum class search_status { found, no_more, path_not_found };
+
+// Whether a search replaces the pins. A search that shows names to the user
+// (the machine's find services) is a listing when its pattern holds wild
+// cards: it replaces the pins with the entries it finds. The interpreter
+// acts within the pins it was handed and never replaces them.
+enum class search_pins { listing, kept };
+
+class search {
+public:
+    // Starts a search of a DOS pattern ("C:\\SUB\\*.TXT") and gives its
+    // first entry. As DOS: hidden, system and directory entries only when
+    // attr_mask asks for them; the label only in a drive's root when it asks
+    // for ATTR_VOLUME, and nothing else when it asks for that alone.
+    // no_more when the pattern names a directory itself or nothing matches;
+    // path_not_found when its directories, or the directory's reading, fail.
+    search_status first(const std::string& dos_pattern, uint8_t attr_mask, search_pins pins, search_entry* entry);
+    // The same from a directory already located.
+    search_status first(const search_dir& place, uint8_t attr_mask, search_pins pins, search_entry* entry);
+    // The next entry; false at the end, which ends the search.
+    bool next(search_entry* entry);
+    // Ends the search: next finds nothing more.
+    void end();
+
+private:
+    name_scan scan_;
+    std::string dir_host_;
+    std::string path_prefix_;  // the directory's host path and "/"
+    uint8_t mask_ = 0;
+    std::string label_;  // the label entry still to give, in its find form
+    bool listing_ = false;
+};
+
+}  // namespace host_fs
