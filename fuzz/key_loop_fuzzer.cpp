@@ -132,6 +132,8 @@ model_result run_model(const std::string& keys, const std::vector<uint8_t>& attr
                 code = '6';
             } else if (code == defs[4]) {
                 code = '8';
+            } else if (prefix != -1 && code != prefix) {
+                code = 256;  // a two-code key that is no cursor key: the bell
             }
         }
         code = fold(code);

@@ -1,6 +1,7 @@
 #include "commands/attrib.h"
 
 #include "base/text.h"
+#include "commands/failure.h"
 #include "dos/dos.h"
 #include "input/keys.h"
 
@@ -19,6 +20,7 @@ constexpr uint16_t KEPT_ATTR_BITS = 0xFF & ~(ATTR_HIDDEN | ATTR_READ_ONLY);
 void set_file_attributes(const char* name, uint8_t attr_bits) {
     uint16_t attr = 0;
     // Without the file's own word there is nothing sound to write back.
-    if (dos_get_attributes(name, &attr) != 0) return;
-    dos_set_attributes(name, static_cast<uint16_t>(attr_bits | (attr & KEPT_ATTR_BITS)));
+    int error = dos_get_attributes(name, &attr);
+    if (error == 0) error = dos_set_attributes(name, static_cast<uint16_t>(attr_bits | (attr & KEPT_ATTR_BITS)));
+    if (error != 0) report_file_failure(error, name);
 }

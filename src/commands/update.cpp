@@ -51,7 +51,11 @@ void update_file(const char* name, char* target) {
     // the file under its bare name.
     const char* bare_name = name + folder_part_length(name);
     text_copy(path_buf, name, sizeof path_buf);
-    if (find_first(path_buf) == 0) {
+    const int source_error = find_first(path_buf);
+    if (source_error != 0) {
+        // Gone since the listing, or refused: said, and nothing copied.
+        report_file_failure(source_error, name);
+    } else {
         const uint16_t source_date = find_buffer.date;
         const uint16_t source_time = find_buffer.time;
         const size_t length = text_length(target);

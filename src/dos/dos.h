@@ -19,7 +19,7 @@ void* dos_alloc(size_t size);
 [[noreturn]] void dos_exit(int status);
 
 // Search (1Ah, 4Eh, 4Fh). 0 when an entry was found and the buffer filled,
-// non-zero when nothing (more) matches.
+// else DOS's error code: nothing (more) matches, or why the search failed.
 void dos_set_dta(dos_find_buffer* buffer);
 int dos_find_first(const char* pattern, uint8_t attr_mask);
 int dos_find_next();
@@ -41,7 +41,8 @@ struct dos_disk_space {
 };
 int dos_get_free_space(uint8_t drive, dos_disk_space* space);
 
-// File attributes (43h). 0 on success.
+// File attributes (43h). 0 on success, else DOS's error code
+// (dos/dos_errors.h).
 int dos_get_attributes(const char* name, uint16_t* attr);
 int dos_set_attributes(const char* name, uint16_t attr);
 

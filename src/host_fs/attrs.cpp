@@ -272,7 +272,9 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     std::string held = "/proc/self/fd/" + std::to_string(fd);
     if (stat(held.c_str(), &st) != 0) held = host_path;
     const bool done = set_attributes_at(held, host_name, attr);
+    const int error = errno;  // the caller tells the refusal by it
     close(fd);
+    errno = error;
     return done;
 }
 

@@ -34,7 +34,8 @@ int16_t read_browser_key() {
     int code = read_key_or_quit();
     const int prefix = key_defs[KEY_PREFIX];
     if (code == prefix || prefix == -1) {
-        if (prefix != -1) code = read_key_or_quit();
+        const bool led_in = prefix != -1;
+        if (led_in) code = read_key_or_quit();
         if (code == key_defs[KEY_DOWN]) {
             code = '2';
         } else if (code == key_defs[KEY_LEFT]) {
@@ -43,6 +44,10 @@ int16_t read_browser_key() {
             code = '6';
         } else if (code == key_defs[KEY_UP]) {
             code = '8';
+        } else if (led_in && code != prefix) {
+            // A function key, PgDn or Home must not pass for the letter
+            // its scan code happens to be: F10 (0, 68) would delete.
+            return KEY_NO_ACTION;
         }
     }
     return fold_key(code);

@@ -9,6 +9,9 @@ extern int8_t key_defs[KEY_DEF_COUNT];
 
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESCAPE = 27;
+// A lead-in and a second code that no definition names: no key of the
+// browser's, so it only rings the bell.
+constexpr int16_t KEY_NO_ACTION = 256;
 
 int16_t fold_key(int code);
 // A key without echo; end of input ends the program as the quit key does.
@@ -18,5 +21,6 @@ int read_key_or_quit();
 // key) is read whole, its second code unechoed, and answers once, as 0.
 int read_answer_key();
 int read_answer_key_echo();
-// One browser key: read, cursor keys translated, folded.
+// One browser key: read, cursor keys translated, folded; KEY_NO_ACTION
+// for a two-code key that is no cursor key.
 int16_t read_browser_key();

@@ -30,7 +30,8 @@ extern char volume_label[VOLUME_LABEL_CAPACITY];
 extern dos_find_buffer find_buffer;
 
 void set_find_buffer();
-// 0 when an entry matches and find_buffer holds it, 1 when none does.
+// 0 when an entry matches and find_buffer holds it, else DOS's error code
+// (none matches, or why the search failed).
 int find_first(const char* pattern);
 // Fills the records from the entries that match; the index of the last
 // record filled, -1 for none.

@@ -9,7 +9,7 @@ void set_find_buffer() { dos_set_dta(&find_buffer); }
 
 int find_first(const char* pattern) {
     set_find_buffer();
-    return dos_find_first(pattern, SEARCH_ATTR_MASK) == 0 ? 0 : 1;
+    return dos_find_first(pattern, SEARCH_ATTR_MASK);
 }
 
 void display_name(const char* found, uint8_t masked_attr, char* name) {

@@ -116,6 +116,14 @@ int cmd_dir(const std::string& tail) {
     const std::string given = args.words.empty() ? std::string("*.*") : args.words[0];
     std::string search;
     dos_path path = resolve_search(given, &search);
+    if (path.status == path_status::name_not_found) {
+        // The folder is there; only no file can match.
+        pager out;
+        out.paged = options.paged;
+        write_header(&out, path.where);
+        out.line(MSG_FILE_NOT_FOUND);
+        return 1;
+    }
     if (path.status != path_status::ok) {
         out_line(path_status_message(path.status));
         return 1;

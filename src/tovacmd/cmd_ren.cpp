@@ -21,6 +21,10 @@ int cmd_ren(const std::string& tail) {
         return 1;
     }
     const dos_path path = resolve_path(args.words[0]);
+    if (path.status == path_status::name_not_found) {
+        out_line(MSG_DUPLICATE_OR_NOT_FOUND);
+        return 1;
+    }
     if (path.status != path_status::ok) {
         out_line(path_status_message(path.status));
         return 1;

@@ -21,6 +21,46 @@ bool names_bad_drive_letter(const std::string& text) {
     return text.size() >= 2 && text[1] == ':' && host_fs::drive_number(text[0]) < 0;
 }
 
+bool has_drive(const std::string& text) { return text.size() >= 2 && text[1] == ':'; }
+
+// Where the last name of a path begins: after its last separator, or after
+// the drive.
+size_t last_name_start(const std::string& text) {
+    const size_t separator = text.find_last_of("\\/");
+    if (separator != std::string::npos) return separator + 1;
+    return has_drive(text) ? 2 : 0;
+}
+
+// A name with a second dot ("A.B.C", "*.*.*", "A.."), which no entry can
+// have; "." and ".." are directories.
+bool has_second_dot(const std::string& name) {
+    if (name == "." || name == "..") return false;
+    const size_t dot = name.find('.');
+    return dot != std::string::npos && name.find('.', dot + 1) != std::string::npos;
+}
+
+// Why a path the host could not take apart fails, as DOS tells it: a drive
+// that is not there, a last name no file can have in a directory that is
+// there, or else a path that leads nowhere ("\..", a missing folder).
+dos_path failed_path(const std::string& text) {
+    dos_path path;
+    const int drive = has_drive(text) ? host_fs::drive_number(text[0]) : host_fs::default_drive();
+    if (!host_fs::drive_mapped(drive)) {
+        path.status = path_status::invalid_drive;
+        return path;
+    }
+    path.status = path_status::path_not_found;
+    const size_t start = last_name_start(text);
+    const std::string name = text.substr(start);
+    if (!has_second_dot(name)) return path;
+    host_fs::resolved folder = host_fs::resolve(text.substr(0, start) + "*.*");
+    if (!folder.ok) return path;
+    folder.last = name;
+    path.where = folder;
+    path.status = path_status::name_not_found;
+    return path;
+}
+
 }  // namespace
 
 bool is_drive_only(const std::string& text) {
@@ -34,11 +74,8 @@ dos_path resolve_path(const std::string& text) {
         return path;
     }
     path.where = host_fs::resolve(text);
-    if (!host_fs::drive_mapped(path.where.drive)) {
-        path.status = path_status::invalid_drive;
-    } else if (!path.where.ok) {
-        path.status = path_status::path_not_found;
-    }
+    if (!path.where.ok) return failed_path(text);
+    if (!host_fs::drive_mapped(path.where.drive)) path.status = path_status::invalid_drive;
     return path;
 }
 
@@ -47,6 +84,7 @@ const char* path_status_message(path_status status) {
         case path_status::ok: break;
         case path_status::invalid_drive: return MSG_INVALID_DRIVE;
         case path_status::path_not_found: return MSG_PATH_NOT_FOUND;
+        case path_status::name_not_found: return MSG_FILE_NOT_FOUND;
     }
     return "";
 }

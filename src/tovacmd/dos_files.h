@@ -11,14 +11,18 @@
 // "X:" and nothing more, for any letter.
 bool is_drive_only(const std::string& text);
 
-enum class path_status { ok, invalid_drive, path_not_found };
+// name_not_found: the directory is there, but the last name is none DOS
+// can hold (a second dot, "*.*.*"): no file can match it. where then
+// names that directory, with the name as given in last.
+enum class path_status { ok, invalid_drive, path_not_found, name_not_found };
 
 struct dos_path {
     host_fs::resolved where;
     path_status status = path_status::ok;
 };
 dos_path resolve_path(const std::string& text);
-// The message for a path that names no drive or no directory ("" for ok).
+// The message for a path that names no drive, no directory or no possible
+// file ("" for ok).
 const char* path_status_message(path_status status);
 
 // The host path of dos_name in dir_host: the existing entry with that DOS

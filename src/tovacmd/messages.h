@@ -1,11 +1,12 @@
 // The interpreter's messages, in COMMAND's words.
 #pragma once
+#include "dos/dos_errors.h"
 
 constexpr const char* MSG_BAD_COMMAND = "Bad command or file name";
-constexpr const char* MSG_FILE_NOT_FOUND = "File not found";
-constexpr const char* MSG_PATH_NOT_FOUND = "Path not found";
-constexpr const char* MSG_ACCESS_DENIED = "Access denied";
-constexpr const char* MSG_INVALID_DRIVE = "Invalid drive specification";
+constexpr const char* MSG_FILE_NOT_FOUND = dos_error_text(DOS_FILE_NOT_FOUND);
+constexpr const char* MSG_PATH_NOT_FOUND = dos_error_text(DOS_PATH_NOT_FOUND);
+constexpr const char* MSG_ACCESS_DENIED = dos_error_text(DOS_ACCESS_DENIED);
+constexpr const char* MSG_INVALID_DRIVE = dos_error_text(DOS_INVALID_DRIVE);
 constexpr const char* MSG_INVALID_DIRECTORY = "Invalid directory";
 constexpr const char* MSG_CANNOT_MAKE_DIR = "Unable to create directory";
 constexpr const char* MSG_CANNOT_REMOVE_DIR = "Invalid path, not directory,\r\nor directory not empty";

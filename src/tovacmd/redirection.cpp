@@ -41,6 +41,10 @@ int open_output(const std::string& name, bool append) {
     named_file file;
     if (!names_device(name, &file)) {
         const dos_path path = resolve_path(name);
+        if (path.status == path_status::name_not_found) {
+            out_line(MSG_CREATION_ERROR);  // no file can have that name
+            return -1;
+        }
         if (path.status != path_status::ok) {
             out_line(path_status_message(path.status));
             return -1;

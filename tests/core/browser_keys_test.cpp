@@ -117,14 +117,17 @@ const std::vector<int> SINGLE_DEFS = {-1, 10, 8, 12, 11};  // argument 3 "-11008
 const key_case KEY_CASES[] = {
     // No argument 3: code 0 is the lead-in and a second 0 is down.
     {"pair_0_0_moves_down", NO_DEFS, {0, 0, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
+    // Any other second code is no key of the browser's: the bell and
+    // nothing else, whatever letter or digit the code happens to be.
     {"pair_0_72_rings", NO_DEFS, {0, 72, 'q'}, [](auto&) { return BELL; }},
     {"pair_0_75_rings", NO_DEFS, {0, 75, 'q'}, [](auto&) { return BELL; }},
-    {"pair_0_80_switches_the_information_line",
+    {"pair_0_80_rings", NO_DEFS, {0, 80, 'q'}, [](auto&) { return BELL; }},
+    {"pair_0_81_rings_and_does_not_quit",
      NO_DEFS,
-     {0, 80, 'q'},
-     [](auto& f) { return info_switch_bytes() + f.cell(0, CELL_CURSOR, false, false); }},
-    {"pair_0_81_quits", NO_DEFS, {0, 81, '6'}, [](auto&) { return std::string(); }, 2},
-    {"pair_0_then_a_digit_acts_as_the_digit", NO_DEFS, {0, '6', 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
+     {0, 81, '6', 'q'},
+     [](auto& f) { return BELL + f.step(0, 1, RIGHT); }},
+    {"pair_0_then_a_digit_rings", NO_DEFS, {0, '6', 'q'}, [](auto&) { return BELL; }},
+    {"pair_0_then_q_rings", NO_DEFS, {0, 'q', 'q'}, [](auto&) { return BELL; }},
     // Lead-in 27.
     {"pair_27_95_moves_down", ESC_DEFS, {27, 95, 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
     {"pair_27_62_moves_right", ESC_DEFS, {27, 62, 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
@@ -139,7 +142,13 @@ const key_case KEY_CASES[] = {
     {"code_95_alone_rings", ESC_DEFS, {95, 'q'}, [](auto&) { return BELL; }},
     {"codes_60_62_94_alone_ring", ESC_DEFS, {60, 62, 94, 'q'}, [](auto&) { return BELL + BELL + BELL; }},
     {"pair_27_27_rings", ESC_DEFS, {27, 27, 'q'}, [](auto&) { return BELL; }},
-    {"pair_27_then_a_digit_acts_as_the_digit", ESC_DEFS, {27, '6', 'q'}, [](auto& f) { return f.step(0, 1, RIGHT); }},
+    {"pair_27_then_a_digit_rings", ESC_DEFS, {27, '6', 'q'}, [](auto&) { return BELL; }},
+    // A lead-in followed by itself is the lead-in's own key.
+    {"lead_in_p_twice_switches_the_information_line",
+     {'p', 95, 60, 62, 94},
+     {'p', 'p', 'q'},
+     [](auto& f) { return info_switch_bytes() + f.cell(0, CELL_CURSOR, false, false); }},
+    {"lead_in_p_then_another_code_rings", {'p', 95, 60, 62, 94}, {'p', 'P', 'q'}, [](auto&) { return BELL; }},
     {"code_0_rings_with_lead_in_27", ESC_DEFS, {0, 'q'}, [](auto&) { return BELL; }},
     {"digits_still_move_with_lead_in_27", ESC_DEFS, {'2', 'q'}, [](auto& f) { return f.step(0, 5, DOWN); }},
     // Single codes.
@@ -205,11 +214,40 @@ TEST_P(browse_key_table, dispatches_as_defined) {
 INSTANTIATE_TEST_SUITE_P(browse_keys, browse_key_table, ::testing::ValuesIn(KEY_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(browse_keys, pair_0_80_leaves_the_information_line_off) {
+TEST_F(browse_keys, pair_0_80_leaves_the_information_line_on) {
     add_files(3);
     press(codes({0, 80, 'q'}));
-    EXPECT_EQ(show_info, 0);
+    EXPECT_EQ(show_info, 1);
 }
+
+// The PC's function and cursor keys after the lead-in 0 (Home 71, PgUp 73,
+// End 79, PgDn 81, Insert 82, Delete 83, F1 to F10 59 to 68, Alt codes):
+// every second code that is no definition rings once and acts on nothing.
+class browse_second_codes : public browse_keys, public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(browse_second_codes, every_second_code_without_a_definition_rings_once) {
+    {
+        const std::vector<int>& defs = GetParam();
+        add_files(10);
+        define(defs);
+        std::string keys;
+        int pairs = 0;
+        for (int code = 1; code <= 255; ++code) {
+            if (code == defs[KEY_DOWN] || code == defs[KEY_LEFT] || code == defs[KEY_RIGHT] || code == defs[KEY_UP])
+                continue;
+            keys += codes({defs[KEY_PREFIX], code});
+            ++pairs;
+        }
+        const std::string out = press(keys + "q");
+        EXPECT_SAME_BYTES(cursor_on(0) + times(BELL, pairs) + quit_bytes(), out);
+        EXPECT_EQ(scripted::state().input_pos, keys.size() + 1);
+        EXPECT_EQ(show_info, 1);
+    }
+}
+
+// The lead-in 0 without definitions, and argument 3's lead-in 27.
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_second_codes, ::testing::Values(NO_DEFS, ESC_DEFS),
+                         [](const auto& info) { return info.index == 0 ? std::string("lead_in_0") : std::string("lead_in_27"); });
 
 // Argument 3 as the usage text gives it, through the whole program.
 struct argument_3_case {
@@ -246,16 +284,21 @@ TEST_P(browse_argument_3, argument_3_definitions_reach_the_key_loop) {
 INSTANTIATE_TEST_SUITE_P(browse_keys, browse_argument_3, ::testing::ValuesIn(ARGUMENT_3_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// The go command's word is one blank.
-TEST_F(browse_keys, pair_0_71_starts_the_go_command) {
+// Home (0, 71) is no go command and F10 (0, 68) no delete batch: the
+// keys after them are taken as keys of their own.
+class browse_unbound_pair : public browse_keys, public ::testing::WithParamInterface<int> {};
+
+TEST_P(browse_unbound_pair, starts_no_batch) {
     add_files(3);
-    const std::string out = press(codes({0, 71}) + "\r" + "x");
-    EXPECT_FALSE(exited) << "browse should return after the batch";
-    const std::string opening = cursor_on(0) + STATUS_LINE + sgr(6, 0) + "Selected file=  ";
-    EXPECT_EQ(out.substr(0, opening.size()), opening) << scripted::visible(out);
-    EXPECT_NE(out.find("==>" + sgr(7, 0) + " \r\n"), std::string::npos) << scripted::visible(out);
-    EXPECT_EQ(scripted::state().input_pos, scripted::state().input.size());
+    const std::string out = press(codes({0, GetParam()}) + "\r" + "q");
+    EXPECT_TRUE(exited);
+    EXPECT_SAME_BYTES(cursor_on(0) + BELL + selected(0) + plain(0, true) + RIGHT + cursor_on(1) + quit_bytes(), out);
+    EXPECT_TRUE(scripted::state().commands.empty());
+    EXPECT_TRUE(scripted::state().set_attribute_calls.empty());
 }
+
+// Home, F10, Alt-D and Alt-U.
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_unbound_pair, ::testing::Values(71, 68, 32, 22));
 
 // With 65 defined as a cursor key, 97 is still the attribute command.
 TEST_F(browse_keys, code_97_is_not_translated_by_a_definition_of_65) {

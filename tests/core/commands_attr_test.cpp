@@ -121,21 +121,37 @@ TEST_F(attr_change, hidden_file_is_made_visible_again) {
 }
 
 // A file gone since the listing was read: nothing is read, so nothing is
-// written back, and the batch goes on.
-TEST_F(attr_change, missing_file_changes_nothing_and_the_batch_goes_on) {
+// written back; the file is named as not found and the batch goes on.
+TEST_F(attr_change, missing_file_is_said_and_the_batch_goes_on) {
     files.add("GONE    .TXT", true);
     add_file("READ    .ME ", "READ.ME", 0x20);
     run("11yyx");
     EXPECT_EQ(machine().set_attribute_calls, (std::vector<std::pair<std::string, uint16_t>>{{"READ.ME", 0x23}}));
     EXPECT_EQ(scripted::current_directory().size(), 1u);
     EXPECT_OUTPUT(selected_line({"GONE    .TXT", "READ    .ME "}) + echoed_word("atrb ") + bit_prompts('1', '1') +
-                  shown_and_asked("atrb   GONE.TXT  ", 'y') + shown_and_asked("atrb   READ.ME  ", 'y') + closing());
+                  shown_and_asked("atrb   GONE.TXT  ", 'y') + file_failure(FILE_NOT_FOUND_TEXT, "GONE.TXT") +
+                  shown_and_asked("atrb   READ.ME  ", 'y') + closing());
 }
 
 TEST_F(attr_change, unreadable_attributes_are_never_written) {
     set_file_attributes("NOWHERE.TXT", 3);
     EXPECT_TRUE(machine().set_attribute_calls.empty());
-    EXPECT_EQ(machine().output, "");
+    EXPECT_OUTPUT(file_failure(FILE_NOT_FOUND_TEXT, "NOWHERE.TXT"));
+}
+
+// A disk that refuses the change: each file is named as denied, keeps its
+// attributes, and the batch goes on to the next.
+TEST_F(attr_change, refused_change_is_said_for_each_file) {
+    add_file("A       .TXT", "A.TXT", 0x20);
+    add_file("B       .TXT", "B.TXT", 0x21);
+    machine().read_only_disk = true;
+    run("10gx");
+    EXPECT_OUTPUT(selected_line({"A       .TXT", "B       .TXT"}) + echoed_word("atrb ") + bit_prompts('1', '0') +
+                  shown_and_asked("atrb   A.TXT  ", 'g') + file_failure(ACCESS_DENIED_TEXT, "A.TXT") +
+                  shown_only("atrb   B.TXT  ") + file_failure(ACCESS_DENIED_TEXT, "B.TXT") + closing());
+    EXPECT_EQ(disk_attr("A.TXT"), 0x20);
+    EXPECT_EQ(disk_attr("B.TXT"), 0x21);
+    EXPECT_EQ(machine().set_attribute_calls.size(), 2u);
 }
 
 TEST_F(attr_change, set_writes_nothing_on_the_screen) {

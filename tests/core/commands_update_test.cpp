@@ -156,10 +156,10 @@ TEST_F(update_copy, missing_target_directory_still_copies) {
     EXPECT_EQ(machine().commands, std::vector<std::string>{"copy READ.ME  B:\\NONE\\READ.ME"});
 }
 
-TEST_F(update_copy, source_gone_writes_only_the_closing_line_ends) {
+TEST_F(update_copy, source_gone_is_named_and_nothing_copied) {
     machine().directories["B:\\"];
     update("READ.ME", "SAVE");
-    EXPECT_OUTPUT(DONE);
+    EXPECT_OUTPUT(file_failure(FILE_NOT_FOUND_TEXT, "READ.ME") + DONE);
     EXPECT_TRUE(machine().commands.empty());
     EXPECT_EQ(machine().find_patterns, std::vector<std::string>{"READ.ME"});
     EXPECT_STREQ(target, "SAVE");

@@ -307,7 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
                       tova_case{"moves.out", {}, "666664288q", "", 1},
                       tova_case{"selection.out", {}, "666\r\r4\rq", "", 1},
                       tova_case{"wild.out", {}, "w*.TXT\rq", "", 1}, tova_case{"label.out", {}, "q", "DATA", 1},
-                      tova_case{"end_of_input.out", {}, "6", "", 1}, tova_case{"dot_dir.out", {}, "..dir\r q", "", 1}),
+                      tova_case{"end_of_input.out", {}, "6", "", 1}, tova_case{"dot_dir.out", {}, "..dir\r q", "", 1},
+                      // PgDn, F10, Home and F6 (0 and the scan code of "Q",
+                      // "D", "G", "@") only ring; then "q" quits.
+                      tova_case{"function_keys.out", {}, std::string("\0Q\0D\0G\0@q", 9), "", 1}),
     [](const ::testing::TestParamInfo<tova_case>& info) {
         std::string name = info.param.expected;
         name = name.substr(0, name.find('.'));

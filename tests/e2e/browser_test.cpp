@@ -2,6 +2,7 @@
 // information line, the about line, patterns, directories, drives, cursor
 // keys and quitting.
 #include "e2e/tova_fixture.h"
+#include "support/tree_snapshot.h"
 
 namespace e2e {
 namespace {
@@ -317,16 +318,52 @@ TEST_F(e2e_browser, arrow_keys_move_with_the_pc_scan_codes_of_argument_3) {
     cursor_to(1);
 }
 
-TEST_F(e2e_browser, without_argument_3_an_arrow_key_acts_as_the_letter_of_its_scan_code) {
-    start();
-    wait_first_screen();
-    // Down is 0, 80: the 80 ("P") folds to "p", the information-line key.
-    named_key("Down");
-    screen_grid s = tova->wait_until([](const screen_grid& g) { return g.text(1, 43, 38) == std::string(38, ' '); },
-                                     "the information line off");
-    EXPECT_TRUE(cell_shows(s, 0, entries[0].name, YELLOW, true, YELLOW));
-    EXPECT_TRUE(plain(s, 5));
-    EXPECT_EQ(tova->cursor(), std::make_pair(2, 1));
+// The terminal's function and cursor keys reach tova as the PC's two codes,
+// 0 and a scan code, that no definition names: each rings the bell once
+// and nothing else happens. PgDn (81, "Q") does not quit, Home (71, "G")
+// runs nothing, F10 (68, "D") deletes nothing, F6 (64, "@") shows no
+// about line, and without argument 3 Down (80, "P") leaves the
+// information line on.
+const std::vector<std::string> UNDEFINED_KEYS = {"NPage", "PPage", "Home", "End", "IC", "DC", "F1", "F2",
+                                                 "F3",    "F4",    "F5",   "F6",  "F7", "F8", "F9", "F10"};
+
+class e2e_undefined_keys : public e2e_browser {
+protected:
+    void press_each_and_expect_only_bells(const std::vector<std::string>& args, const std::vector<std::string>& keys) {
+        const support::tree_state c_before = support::snapshot(drive_c());
+        const support::tree_state d_before = support::snapshot(drive_d());
+        start(args);
+        const screen_grid before = wait_first_screen();
+        const std::pair<int, int> cursor_before = tova->cursor();
+        tova->count_bells();
+        int rung = 0;
+        for (const std::string& name : keys) {
+            named_key(name);
+            EXPECT_TRUE(tova->wait_bells(++rung)) << name << " rang no bell";
+            EXPECT_FALSE(tova->exit_status()) << name << " ended tova";
+        }
+        const screen_grid after = tova->settle();
+        EXPECT_TRUE(same_screen(before, after));
+        EXPECT_EQ(tova->cursor(), cursor_before);
+        EXPECT_EQ(tova->bells(), rung);
+        // Still browsing: the next digit moves the cursor.
+        key("6");
+        cursor_to(1);
+        key("q");
+        EXPECT_EQ(tova->wait_exit(), std::optional<int>(1));
+        EXPECT_TREE(support::snapshot(drive_c()), c_before);
+        EXPECT_TREE(support::snapshot(drive_d()), d_before);
+    }
+};
+
+TEST_F(e2e_undefined_keys, ring_and_change_nothing_without_argument_3) {
+    std::vector<std::string> keys = UNDEFINED_KEYS;
+    keys.insert(keys.end(), {"Down", "Up", "Left", "Right"});
+    press_each_and_expect_only_bells({}, keys);
+}
+
+TEST_F(e2e_undefined_keys, ring_and_change_nothing_beside_the_defined_arrows) {
+    press_each_and_expect_only_bells({"C", "m", "0080757772"}, UNDEFINED_KEYS);
 }
 
 TEST_F(e2e_browser, q_restores_the_terminal_and_ends_with_status_1) {

@@ -10,27 +10,6 @@ namespace {
 const char PARAMETER_PROMPT[] = "Paramater ==>";
 const char LARGER_WINDOW[] = "Please make the window at least";
 
-// The stretch of a line shows the same characters in the same looks.
-::testing::AssertionResult same_look(const screen_grid& want, const screen_grid& got, int line, int column,
-                                     int length) {
-    for (int c = column; c < column + length; ++c) {
-        if (describe(want.at(line, c)) != describe(got.at(line, c)))
-            return ::testing::AssertionFailure()
-                   << "line " << line << " column " << c << ": " << describe(want.at(line, c)) << " before, "
-                   << describe(got.at(line, c)) << " now";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Two screens are the same, cell for cell.
-::testing::AssertionResult same_screen(const screen_grid& want, const screen_grid& got) {
-    for (int line = 1; line <= 25; ++line) {
-        ::testing::AssertionResult same = same_look(want, got, line, 1, 80);
-        if (!same) return same << "; the screen now:\n" << got.dump();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class e2e_terminal : public tova_test {
 protected:
     // Three files A1.TXT, A2.TXT, A3.TXT, all selected, and a "d" batch

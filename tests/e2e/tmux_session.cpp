@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,27 @@ bool tmux_session::wait_line_mode(bool canonical, int timeout_ms) const {
     close(fd);
     if (!reached) ADD_FAILURE() << "the terminal never went " << (canonical ? "into" : "out of") << " line mode";
     return reached;
+}
+
+void tmux_session::count_bells() {
+    const std::string bells_file = work_dir_ + "/bells.txt";
+    support::write_file(bells_file, "");
+    run_tmux({"set-option", "-g", "monitor-bell", "on", ";", "set-option", "-g", "bell-action", "any", ";", "set-hook",
+              "-g", "alert-bell", "run-shell " + shell_quote("echo bell >> " + shell_quote(bells_file))});
+}
+
+int tmux_session::bells() const {
+    const std::string text = support::read_file(work_dir_ + "/bells.txt");
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool tmux_session::wait_bells(int count, int timeout_ms) const {
+    long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        if (bells() >= count) return true;
+        if (now_ms() >= deadline) return false;
+        sleep_ms(POLL_MS);
+    }
 }
 
 std::optional<int> tmux_session::exit_status() const {

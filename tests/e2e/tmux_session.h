@@ -92,6 +92,14 @@ public:
     // the moment a line read or a key read has really begun.
     bool wait_line_mode(bool canonical, int timeout_ms = WAIT_MS) const;
 
+    // From now on every bell the pane rings is counted (tmux's alert-bell
+    // hook writes a line for each); bells() is the count so far. A bell
+    // comes through tmux's alert check, so two rung between checks may
+    // count once: wait for each before the next is rung.
+    void count_bells();
+    int bells() const;
+    bool wait_bells(int count, int timeout_ms = WAIT_MS) const;
+
     // tova's exit status once it has ended, as the pane's shell saw it.
     std::optional<int> exit_status() const;
     std::optional<int> wait_exit(int timeout_ms = WAIT_MS) const;

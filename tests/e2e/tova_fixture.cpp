@@ -59,6 +59,25 @@ const std::vector<listed>& standard_listing() {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult same_look(const screen_grid& want, const screen_grid& got, int line, int column,
+                                     int length) {
+    for (int c = column; c < column + length; ++c) {
+        if (describe(want.at(line, c)) != describe(got.at(line, c)))
+            return ::testing::AssertionFailure()
+                   << "line " << line << " column " << c << ": " << describe(want.at(line, c)) << " before, "
+                   << describe(got.at(line, c)) << " now";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult same_screen(const screen_grid& want, const screen_grid& got) {
+    for (int line = 1; line <= 25; ++line) {
+        ::testing::AssertionResult same = same_look(want, got, line, 1, 80);
+        if (!same) return same << "; the screen now:\n" << got.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 int count_in(const screen_grid& s, const std::string& text) {
     int count = 0;
     for (int line = 1; line <= s.height(); ++line) {

@@ -47,6 +47,11 @@ inline int cell_column(int i) { return 15 * (i % 5) + 1; }
 ::testing::AssertionResult cell_shows(const screen_grid& s, int i, const std::string& name, int fg, bool reverse,
                                       int blank_fg);
 
+// The stretch of a line shows the same characters in the same looks.
+::testing::AssertionResult same_look(const screen_grid& want, const screen_grid& got, int line, int column, int length);
+// Two screens are the same, cell for cell.
+::testing::AssertionResult same_screen(const screen_grid& want, const screen_grid& got);
+
 // How often the text stands on the lines of the grid.
 int count_in(const screen_grid& s, const std::string& text);
 

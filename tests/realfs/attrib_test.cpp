@@ -3,6 +3,11 @@
 // every other bit kept.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -168,7 +173,8 @@ TEST_F(attrib_batch, escape_skips_a_file_and_g_applies_the_rest_unasked) {
 }
 
 // The directory bit goes back with the word, and DOS refuses a set that
-// names it: the directory keeps its attributes and the batch goes on.
+// names it: the directory keeps its attributes, the refusal is said and
+// the batch goes on.
 TEST_F(attrib_batch, selected_directory_is_refused_and_the_batch_goes_on) {
     tree.make_dir("c/work/sub");
     tree.write("c/work/z.txt", "z\r\n");
@@ -177,11 +183,87 @@ TEST_F(attrib_batch, selected_directory_is_refused_and_the_batch_goes_on) {
 
     EXPECT_EQ(result.ended, "exit 0");
     EXPECT_BYTES(result.output, batch_head({"SUB", "Z.TXT"}, "atrb ") + bit_prompts('1', '1') +
-                                    shown_and_asked("atrb   SUB  ", 'y') + shown_and_asked("atrb   Z.TXT  ", 'y') +
-                                    closing());
+                                    shown_and_asked("atrb   SUB  ", 'y') + file_failure(ACCESS_DENIED_TEXT, "SUB") +
+                                    shown_and_asked("atrb   Z.TXT  ", 'y') + closing());
     EXPECT_EQ(tree.dos_attr("c/work/sub"), 0x10);
     expect_attributes("c/work/z.txt", ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE);
     expect_changed("c/work/z.txt", 0444);
+    EXPECT_TREE(after, expected);
+}
+
+// A file deleted since the listing is named as not found; the next file
+// still changes.
+TEST_F(attrib_batch, file_gone_since_the_scan_is_named_and_the_batch_goes_on) {
+    tree.write("c/work/a.txt", "a\r\n");
+    tree.write("c/work/b.txt", "b\r\n");
+    const std::string gone = tree.path("c/work/a.txt");
+    expected = snapshot(tree.root());
+    batch_request request;
+    request.key = 'a';
+    request.selected = {"A.TXT", "B.TXT"};
+    request.input = "01yy\r";
+    request.after_scan = [gone] {
+        if (unlink(gone.c_str()) != 0) _exit(92);
+    };
+
+    const batch_result result = run_batch(tree, request);
+    after = snapshot(tree.root());
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "atrb ") + bit_prompts('0', '1') +
+                                    shown_and_asked("atrb   A.TXT  ", 'y') +
+                                    file_failure(FILE_NOT_FOUND_TEXT, "A.TXT") +
+                                    shown_and_asked("atrb   B.TXT  ", 'y') + closing());
+    expected.erase("c/work/a.txt");
+    expect_attributes("c/work/b.txt", ATTR_READ_ONLY | ATTR_ARCHIVE);
+    expect_changed("c/work/b.txt", 0444);
+    EXPECT_TREE(after, expected);
+}
+
+// Makes dir a read-only bind mount of itself in a mount namespace of this
+// process's own, so nothing outside it sees the change.
+bool mount_read_only_here(const std::string& dir) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+bool can_mount_read_only(const std::string& dir) {
+    const pid_t child = fork();
+    if (child == 0) _exit(mount_read_only_here(dir) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// On a read-only file system every change is refused: each file is named
+// as denied, keeps its attributes, and the batch goes on to the next.
+TEST_F(attrib_batch, read_only_file_system_is_said_for_each_file) {
+    tree.write("c/work/a.txt", "a\r\n");
+    tree.write("c/work/b.txt", "b\r\n", 0444);
+    const std::string work = tree.path("c/work");
+    if (!can_mount_read_only(work)) {
+        GTEST_SKIP() << "no read-only bind mount can be made here (needs CAP_SYS_ADMIN for a mount namespace)";
+    }
+    expected = snapshot(tree.root());
+    batch_request request;
+    request.key = 'a';
+    request.selected = {"A.TXT", "B.TXT"};
+    request.input = "10g\r";
+    request.before_scan = [work] {
+        if (!mount_read_only_here(work)) _exit(93);
+    };
+
+    const batch_result result = run_batch(tree, request);
+    after = snapshot(tree.root());
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "atrb ") + bit_prompts('1', '0') +
+                                    shown_and_asked("atrb   A.TXT  ", 'g') + file_failure(ACCESS_DENIED_TEXT, "A.TXT") +
+                                    shown_only("atrb   B.TXT  ") + file_failure(ACCESS_DENIED_TEXT, "B.TXT") +
+                                    closing());
+    EXPECT_EQ(tree.dos_attr("c/work/a.txt"), ATTR_ARCHIVE);
+    EXPECT_EQ(tree.dos_attr("c/work/b.txt"), ATTR_READ_ONLY | ATTR_ARCHIVE);
     EXPECT_TREE(after, expected);
 }
 

@@ -271,9 +271,9 @@ TEST_F(update_batch, read_only_older_target_is_refused_by_the_copy) {
     EXPECT_TREE(after, expected);
 }
 
-// A source gone since the scan gives only the two line ends, and the
-// target is extended only by the first source that is still there.
-TEST_F(update_batch, source_deleted_since_the_scan_is_skipped) {
+// A source gone since the scan is named as not found and not copied, and
+// the target is extended only by the first source that is still there.
+TEST_F(update_batch, source_deleted_since_the_scan_is_named_and_skipped) {
     tree.make_dir("c/work/save");
     source("c/work/a.txt");
     source("c/work/b.txt");
@@ -285,7 +285,8 @@ TEST_F(update_batch, source_deleted_since_the_scan_is_skipped) {
 
     EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
     EXPECT_BYTES(result.output, batch_head({"A.TXT", "B.TXT"}, "update") + PARAMETER_PROMPT +
-                                    shown_and_asked("update  A.TXT  SAVE", 'y') + DONE +
+                                    shown_and_asked("update  A.TXT  SAVE", 'y') +
+                                    file_failure(FILE_NOT_FOUND_TEXT, "A.TXT") + DONE +
                                     shown_and_asked("update  B.TXT  SAVE", 'y') + NOT_THERE +
                                     copied_by_tovacmd("copy B.TXT  SAVE\\B.TXT") + DONE + closing());
     expected.erase("c/work/a.txt");

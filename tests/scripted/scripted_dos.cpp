@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/line_buffers.h"
+#include "dos/dos_errors.h"
 #include "input/keys.h"
 #include "screen/color.h"
 #include "screen/settings.h"
@@ -77,7 +78,7 @@ void fill(const file& f) {
 
 int next_match() {
     auto it = the_machine.directories.find(current_search.key);
-    if (it == the_machine.directories.end()) return 1;
+    if (it == the_machine.directories.end()) return DOS_PATH_NOT_FOUND;
     auto& files = it->second;
     while (current_search.next < files.size()) {
         const file& f = files[current_search.next++];
@@ -86,7 +87,7 @@ int next_match() {
             return 0;
         }
     }
-    return 1;
+    return DOS_NO_MORE_FILES;
 }
 
 // Walks the directory components of a DOS path as the kernel does: "X:"
@@ -288,7 +289,7 @@ int dos_get_attributes(const char* name, uint16_t* attr) {
     std::string key, last;
     scripted::split_path(name, key, last);
     scripted::file* f = scripted::find_file(key, last);
-    if (f == nullptr) return 1;
+    if (f == nullptr) return DOS_FILE_NOT_FOUND;
     *attr = f->attr;
     return 0;
 }
@@ -298,7 +299,8 @@ int dos_set_attributes(const char* name, uint16_t attr) {
     std::string key, last;
     scripted::split_path(name, key, last);
     scripted::file* f = scripted::find_file(key, last);
-    if (f == nullptr) return 1;
+    if (f == nullptr) return DOS_FILE_NOT_FOUND;
+    if (the_machine.read_only_disk) return DOS_ACCESS_DENIED;
     f->attr = static_cast<uint8_t>(attr);
     return 0;
 }

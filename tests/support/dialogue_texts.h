@@ -20,6 +20,8 @@ inline const std::string CONFIRM_TEXT = "Execute Above Command. ok?(ESC to quit 
 inline const std::string CLOSING_TEXT = "End above command......Enter Return,please";
 inline const std::string FAILURE_TEXT = "command incomplete......";
 inline const std::string NO_INTERPRETER = "Can't find COMMAND.COM";
+inline const std::string FILE_NOT_FOUND_TEXT = "File not found";
+inline const std::string ACCESS_DENIED_TEXT = "Access denied";
 
 // The update batch's verdicts.
 inline const std::string NOT_THERE_TEXT = "File NOT exist in the TARGET PATH";
@@ -64,6 +66,11 @@ inline std::string shown_and_asked(const std::string& line, char answer) {
 
 // One composed line shown without the question (no_confirm).
 inline std::string shown_only(const std::string& line) { return WHITE + line + END + CYAN; }
+
+// Why DOS refused an act on one file, in red, with the file's name.
+inline std::string file_failure(const std::string& text, const std::string& name) {
+    return RED + text + " - " + name + END;
+}
 
 inline std::string closing() { return CYAN_REVERSE + END + CLOSING_TEXT + CYAN + END + END; }
 

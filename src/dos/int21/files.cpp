@@ -10,10 +10,16 @@ constexpr size_t CURRENT_DIR_ROOM = 256;
 
 dos_find_buffer* transfer_area;
 
+// 0, or the error code DOS left in AX with the carry set.
+int dos_error(int carry, const int21_regs& regs) {
+    if (!carry) return 0;
+    return regs.ax != 0 ? regs.ax : 1;
+}
+
 // DOS fills only the 43 published bytes; the high half of the size is ours.
-int after_search(int carry) {
+int after_search(int carry, const int21_regs& regs) {
     if (transfer_area) transfer_area->size_high = 0;
-    return carry;
+    return dos_error(carry, regs);
 }
 
 }  // namespace
@@ -31,13 +37,15 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     regs.ax = 0x4E00;
     regs.cx = attr_mask;
     regs.dx = near_offset(pattern);
-    return after_search(int21(regs));
+    const int carry = int21(regs);
+    return after_search(carry, regs);
 }
 
 int dos_find_next() {
     int21_regs regs{};
     regs.ax = 0x4F00;
-    return after_search(int21(regs));
+    const int carry = int21(regs);
+    return after_search(carry, regs);
 }
 
 uint8_t dos_get_default_drive() {
@@ -105,7 +113,7 @@ int dos_get_attributes(const char* name, uint16_t* attr) {
     regs.dx = near_offset(name);
     const int carry = int21(regs);
     if (!carry) *attr = regs.cx;
-    return carry;
+    return dos_error(carry, regs);
 }
 
 int dos_set_attributes(const char* name, uint16_t attr) {
@@ -113,5 +121,6 @@ int dos_set_attributes(const char* name, uint16_t attr) {
     regs.ax = 0x4301;
     regs.cx = attr;
     regs.dx = near_offset(name);
-    return int21(regs);
+    const int carry = int21(regs);
+    return dos_error(carry, regs);
 }

@@ -1,8 +1,10 @@
 // The DOS drive, directory, free-space and attribute services on the host,
 // over the host file system as host_fs shows it.
+#include <cerrno>
 #include <cstring>
 
 #include "dos/dos.h"
+#include "dos/dos_errors.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"
@@ -11,11 +13,21 @@
 
 namespace {
 
-// DOS error codes as int 21h reports them.
-constexpr int FILE_NOT_FOUND = 2;
-constexpr int PATH_NOT_FOUND = 3;
-constexpr int ACCESS_DENIED = 5;
-constexpr int INVALID_DRIVE = 15;
+// What DOS would have said for the host's refusal: a file gone since it was
+// found is not found, a read-only volume or a refused write is access denied.
+int dos_error_of(int host_error) {
+    switch (host_error) {
+        case ENOENT: return DOS_FILE_NOT_FOUND;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return DOS_PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+        case ENOMEM: return DOS_INSUFFICIENT_MEMORY;
+        case EIO: return DOS_GENERAL_FAILURE;
+        default: return DOS_ACCESS_DENIED;
+    }
+}
 
 constexpr size_t CURRENT_DIR_SIZE = 64;
 
@@ -30,7 +42,7 @@ void dos_set_default_drive(uint8_t drive) { host_fs::set_default_drive(drive); }
 
 int dos_get_current_dir(uint8_t drive, char* path64) {
     int number = host_drive_number(drive);
-    if (!host_fs::drive_mapped(number)) return INVALID_DRIVE;
+    if (!host_fs::drive_mapped(number)) return DOS_INVALID_DRIVE;
     std::string shown = host_fs::current_dir_shown(number);
     size_t length = shown.size() < CURRENT_DIR_SIZE ? shown.size() : CURRENT_DIR_SIZE - 1;
     std::memcpy(path64, shown.data(), length);
@@ -38,12 +50,12 @@ int dos_get_current_dir(uint8_t drive, char* path64) {
     return 0;
 }
 
-int dos_change_dir(const char* path) { return host_fs::change_dir(path) ? 0 : PATH_NOT_FOUND; }
+int dos_change_dir(const char* path) { return host_fs::change_dir(path) ? 0 : DOS_PATH_NOT_FOUND; }
 
 int dos_get_free_space(uint8_t drive, dos_disk_space* space) {
     uint64_t units = 0;
     uint64_t unit_size = 0;
-    if (!host_fs::free_units(host_drive_number(drive), &units, &unit_size)) return INVALID_DRIVE;
+    if (!host_fs::free_units(host_drive_number(drive), &units, &unit_size)) return DOS_INVALID_DRIVE;
     space->sectors_per_cluster = 1;
     space->bytes_per_sector = static_cast<uint32_t>(unit_size);
     space->free_clusters = units;
@@ -52,19 +64,19 @@ int dos_get_free_space(uint8_t drive, dos_disk_space* space) {
 
 int dos_get_attributes(const char* name, uint16_t* attr) {
     host_fs::resolved r = host_fs::resolve(name);
-    if (!r.ok) return PATH_NOT_FOUND;
-    if (!r.exists) return FILE_NOT_FOUND;
+    if (!r.ok) return DOS_PATH_NOT_FOUND;
+    if (!r.exists) return DOS_FILE_NOT_FOUND;
     host_fs::entry_info info;
-    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info)) return FILE_NOT_FOUND;
+    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info)) return dos_error_of(errno);
     *attr = info.attr;
     return 0;
 }
 
 int dos_set_attributes(const char* name, uint16_t attr) {
     host_fs::resolved r = host_fs::resolve(name);
-    if (!r.ok) return PATH_NOT_FOUND;
-    if (!r.exists) return FILE_NOT_FOUND;
+    if (!r.ok) return DOS_PATH_NOT_FOUND;
+    if (!r.exists) return DOS_FILE_NOT_FOUND;
     // As DOS: the volume-label and directory bits cannot be given.
-    if (attr & (ATTR_VOLUME | ATTR_DIRECTORY)) return ACCESS_DENIED;
-    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0 : ACCESS_DENIED;
+    if (attr & (ATTR_VOLUME | ATTR_DIRECTORY)) return DOS_ACCESS_DENIED;
+    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0 : dos_error_of(errno);
 }

@@ -163,8 +163,13 @@ void check_files() {
     put("no more, high ");
     put_decimal(found.size_high);
     line("");
-    put("find_first of a missing name: ");
-    line(dos_find_first("NOPE.XYZ", 0x1E) != 0 ? "not found" : "found");
+    // Failures give DOS's own error code, as AX holds it with the carry.
+    put("find_first of a missing name: error ");
+    put_decimal(static_cast<uint64_t>(dos_find_first("NOPE.XYZ", 0x1E)));
+    line("");
+    put("find_first in a missing folder: error ");
+    put_decimal(static_cast<uint64_t>(dos_find_first("NODIR\\*.*", 0x1E)));
+    line("");
 
     uint16_t attr = 0xFFFF;
     put("attributes of A.TXT: ");
@@ -177,8 +182,11 @@ void check_files() {
     put_hex(attr);
     line("");
     dos_set_attributes("A.TXT", 0x20);
-    put("attributes of a missing file: ");
-    line(dos_get_attributes("NOPE.XYZ", &attr) != 0 ? "error" : "no error");
+    put("attributes of a missing file: error ");
+    put_decimal(static_cast<uint64_t>(dos_get_attributes("NOPE.XYZ", &attr)));
+    put(", set: error ");
+    put_decimal(static_cast<uint64_t>(dos_set_attributes("NOPE.XYZ", 0x20)));
+    line("");
 
     put("change to SUB: ");
     put_decimal(static_cast<uint64_t>(dos_change_dir("SUB")));
