@@ -121,7 +121,8 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
             put_line_end();
         }
         if (answer == 'g') no_confirm = true;
-        if (answer == KEY_ESCAPE) continue;
+        // The question is a yes/no one: "n" skips the file as Esc does.
+        if (answer == KEY_ESCAPE || answer == 'n') continue;
         if (key == 'a') {
             set_file_attributes(name_buf, attr_bits);
         } else if (key == 'u') {
