@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -260,6 +261,64 @@ TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
     EXPECT_NE(created.find("Sat Jan  1 00:00:00 2000"), std::string::npos) << created;
 }
 
+// The writes of the interpreter that must refuse a read-only target; each
+// is run in root as drive C: and gives its output.
+const char* const WRITES_TO_R[] = {"copy x.txt r.txt", "echo new > r.txt", "echo new >> r.txt"};
+
+run_result tovacmd_in(const std::string& root, const std::string& command) {
+    return run("TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " + support::shell_quote(command));
+}
+
+// Samba keeps read-only in its record and leaves the mode writable; both
+// sides see the one bit, and no write replaces a file either marks.
+TEST_F(samba_share, read_only_is_one_bit_for_samba_and_for_us) {
+    touch("r.txt", "old");
+    touch("x.txt", "new");
+    const run_result set = smbclient("setmode r.txt +r");
+    ASSERT_TRUE(set.ok) << set.out;
+    struct stat st;
+    ASSERT_EQ(stat(path("r.txt").c_str(), &st), 0);
+    ASSERT_NE(st.st_mode & S_IWUSR, 0u) << "smbd was meant to leave the mode alone";
+    EXPECT_EQ(attr_of("r.txt") & ATTR_READ_ONLY, ATTR_READ_ONLY);
+    for (const char* write : WRITES_TO_R) {
+        const run_result r = tovacmd_in(root, write);
+        EXPECT_FALSE(r.ok) << write;
+        EXPECT_NE(r.out.find("Access denied"), std::string::npos) << write << ": " << r.out;
+        EXPECT_EQ(support::read_file(path("r.txt")), "old") << write;
+    }
+    const run_result del = tovacmd_in(root, "del r.txt");
+    EXPECT_NE(del.out.find("Access denied"), std::string::npos) << del.out;
+    // Cleared here: Samba's clients may write it again, and so may we.
+    ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("r.txt"), " A (20)");
+    EXPECT_EQ(attr_of("r.txt"), ATTR_ARCHIVE);
+    EXPECT_TRUE(tovacmd_in(root, "copy x.txt r.txt").ok);
+    EXPECT_EQ(support::read_file(path("r.txt")), "new");
+    // Set here, without another change and on a file Samba never marked:
+    // Samba's clients see it.
+    touch("c.txt", "c");
+    ASSERT_TRUE(host_fs::set_attributes(path("c.txt"), ATTR_READ_ONLY | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("c.txt"), " RA (21)");
+    const run_result put = smbclient("put " + path("x.txt") + " c.txt");
+    EXPECT_EQ(support::read_file(path("c.txt")), "c") << put.out;
+    ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("r.txt"), " RHA (23)");
+    ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_HIDDEN | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("r.txt"), " HA (22)");
+}
+
+// A version 5 record whose valid flags lack the attribute bit: smbd still
+// reports its word, and so do we; a change is seen by smbd.
+TEST_F(samba_share, a_record_without_the_valid_bit_is_read_as_smbd_reads_it) {
+    touch("v.txt", "v");
+    std::string record("\0\0\x05\0\x05\0\0\0\x10\0\0\0\x21\0\0\0\0\x40\x6d\x25\xeb\x53\xbf\x01", 24);
+    ASSERT_TRUE(support::write_dosattrib(path("v.txt"), record));
+    EXPECT_EQ(allinfo("v.txt"), " RA (21)");
+    EXPECT_EQ(attr_of("v.txt"), ATTR_READ_ONLY | ATTR_ARCHIVE);
+    ASSERT_TRUE(host_fs::set_attributes(path("v.txt"), ATTR_SYSTEM | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("v.txt"), " SA (24)");
+}
+
 // An NTFS volume in a file, mounted through ntfs-3g.
 class ntfs_volume : public peers {
 protected:
@@ -346,6 +405,20 @@ TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     EXPECT_NE(info.out.find("File attributes:\t READONLY SYSTEM ARCHIVE (0x00000025)"), std::string::npos) << info.out;
     const run_result streams = run("ntfsinfo -v -F /a.txt " + image + " | grep -c DOSATTRIB");
     EXPECT_EQ(streams.out, "0\n");
+}
+
+// Read-only in the volume's word refuses every write of the interpreter.
+TEST_F(ntfs_volume, no_write_replaces_a_file_the_volume_marks_read_only) {
+    touch("r.txt", "old");
+    touch("x.txt", "new");
+    set_volume_word("r.txt", 0x21);
+    for (const char* write : WRITES_TO_R) {
+        const run_result r = tovacmd_in(root, write);
+        EXPECT_FALSE(r.ok) << write;
+        EXPECT_NE(r.out.find("Access denied"), std::string::npos) << write << ": " << r.out;
+        EXPECT_EQ(support::read_file(path("r.txt")), "old") << write;
+    }
+    EXPECT_EQ(volume_word("r.txt"), 0x21u);
 }
 
 // Short names the volume holds, set as Windows would have made them: they
