@@ -170,6 +170,12 @@ bool set_attributes(const std::string& host_path, uint8_t attr);
 // the file system refuses extended attributes there are none to give.
 bool copy_stored_attributes(const std::string& from_path, int to_fd);
 
+// The short name the volume holds for an entry (NTFS), "" for none; and
+// the same name given to the file open on fd, once the file it replaces
+// has gone and freed it, so that a replaced file keeps its DOS name.
+std::string held_short_name(const std::string& host_path);
+bool give_short_name(int fd, const std::string& short_name);
+
 // Free bytes the host grants the user on the drive's file system.
 uint64_t free_bytes(int drive);
 // The same as the file system counts it: units free to the user and the

@@ -180,6 +180,8 @@ replace_result replace_file(const replace_request& request) {
     const mode_t mode = replacing ? (target_info.st_mode & 07777)
                                   : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
 
+    const std::string short_name = replacing ? host_fs::held_short_name(target) : std::string();
+
     temp_file temp;
     if (!open_temp(host::parent_of(target), mode, &temp)) {
         const int error = errno;
@@ -205,6 +207,11 @@ replace_result replace_file(const replace_request& request) {
             result = target_error(errno);
         } else {
             temp.name.clear();  // it is the target now
+            // The content is in place whatever comes of this; a volume
+            // that refuses the name leaves the one it made.
+            if (!short_name.empty()) {
+                host_fs::give_short_name(temp.fd, short_name);
+            }
         }
     }
     discard_temp(&temp);

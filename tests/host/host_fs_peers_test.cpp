@@ -421,6 +421,24 @@ TEST_F(ntfs_volume, no_write_replaces_a_file_the_volume_marks_read_only) {
     EXPECT_EQ(volume_word("r.txt"), 0x21u);
 }
 
+// A replaced file keeps the short name and the attribute word the volume
+// held for it, so that it is listed under the same DOS name.
+TEST_F(ntfs_volume, a_replaced_file_keeps_its_short_name_and_word) {
+    touch("long file name.txt", "old");
+    touch("x.txt", "new");
+    ASSERT_EQ(setxattr(path("long file name.txt").c_str(), "system.ntfs_dos_name", "LONGFI~1.TXT", 12, 0), 0)
+        << strerror(errno);
+    set_volume_word("long file name.txt", 0x22);
+    const run_result copied = tovacmd_in(root, "copy X.TXT LONGFI~1.TXT");
+    ASSERT_TRUE(copied.ok) << copied.out;
+    EXPECT_EQ(support::read_file(path("long file name.txt")), "new");
+    char name[16] = {};
+    const ssize_t n = getxattr(path("long file name.txt").c_str(), "system.ntfs_dos_name", name, sizeof name - 1);
+    EXPECT_EQ(std::string(name, n > 0 ? static_cast<size_t>(n) : 0), "LONGFI~1.TXT");
+    EXPECT_EQ(volume_word("long file name.txt") & 0x37, 0x22u);
+    EXPECT_EQ(host_fs::lookup(root, "LONGFI~1.TXT"), "long file name.txt");
+}
+
 // Short names the volume holds, set as Windows would have made them: they
 // are the DOS names, found by either case and through the drive, shown by
 // DIR; the aliases of the other entries never have only digits after their
