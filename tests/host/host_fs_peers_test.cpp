@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
@@ -437,6 +438,34 @@ TEST_F(ntfs_volume, a_replaced_file_keeps_its_short_name_and_word) {
     EXPECT_EQ(std::string(name, n > 0 ? static_cast<size_t>(n) : 0), "LONGFI~1.TXT");
     EXPECT_EQ(volume_word("long file name.txt") & 0x37, 0x22u);
     EXPECT_EQ(host_fs::lookup(root, "LONGFI~1.TXT"), "long file name.txt");
+}
+
+// A copy named by its source, into a folder that holds the source's host
+// name under the volume's short name, replaces that file: no twin appears,
+// in either direction.
+TEST_F(ntfs_volume, a_copy_named_by_its_source_replaces_the_file_of_its_host_name) {
+    const std::string other = host::parent_of(image) + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    const std::string name = "long file name.txt";
+    support::write_file(other + "/" + name, "from other");
+    touch(name, "on the volume");
+    ASSERT_EQ(setxattr(path(name).c_str(), "system.ntfs_dos_name", "LONGFI~1.TXT", 12, 0), 0) << strerror(errno);
+    const std::string alias = host_fs::dos_name_of(other, name);
+    ASSERT_NE(alias, "LONGFI~1.TXT");
+    const std::string drives = "TOVA_DRIVES='C=" + root + ";D=" + other + "' " + TOVACMD_PATH + " /c ";
+    const run_result to_volume = run(drives + support::shell_quote("copy D:\\" + alias + " C:\\"));
+    EXPECT_TRUE(to_volume.ok) << to_volume.out;
+    EXPECT_EQ(support::read_file(path(name)), "from other");
+    support::write_file(path(name), "back");
+    const run_result from_volume = run(drives + support::shell_quote("copy C:\\LONGFI~1.TXT D:\\"));
+    EXPECT_TRUE(from_volume.ok) << from_volume.out;
+    EXPECT_EQ(support::read_file(other + "/" + name), "back");
+    std::set<std::string> on_volume;
+    for (const auto& e : host_fs::list_directory(root, true)) on_volume.insert(e.host_name);
+    EXPECT_EQ(on_volume, std::set<std::string>{name});
+    std::set<std::string> in_other;
+    for (const auto& e : host_fs::list_directory(other, true)) in_other.insert(e.host_name);
+    EXPECT_EQ(in_other, std::set<std::string>{name});
 }
 
 // Short names the volume holds, set as Windows would have made them: they
