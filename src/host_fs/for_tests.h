@@ -23,10 +23,6 @@ std::string current_dir(int drive);
 // lists no "." and ".."; other directories list them first.
 std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
 
-// The DOS name of one host entry of host_dir, "" when it has none (it does
-// not exist, or its family has run out of hash values).
-std::string dos_name_of(const std::string& host_dir, const std::string& host_name);
-
 // The alias of a host name with hash step n (0 the first choice).
 std::string alias_for(const std::string& host_name, unsigned step);
 // The wide alias of a host name at an attempt (0 the level-2 one).

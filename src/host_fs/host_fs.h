@@ -190,6 +190,13 @@ void unpin_all();
 void pin_listed(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
                 const entry_info& entry);
 std::string pins_for_child();
+// The host name the latest listing showed under dos_name, in a folder other
+// than except_dir; "" for none. A copy named by its source creates (or
+// replaces) that host name, so the update compares with the file of it.
+std::string pinned_host_name(const std::string& dos_name, const std::string& except_dir);
+// The DOS name of one host entry of host_dir, "" when it has none (it does
+// not exist, or its family has run out of hash values).
+std::string dos_name_of(const std::string& host_dir, const std::string& host_name);
 // Opens an entry with open(2)'s flags and mode, relative to its folder.
 // When the latest listing pinned the entry, the folder must be the listed
 // one, the entry is opened without following a link, and the opened file

@@ -86,6 +86,23 @@ int next_entry() {
     return NO_MORE_FILES;
 }
 
+// A name without wild cards that matches no DOS name of the folder, but that
+// the latest listing showed elsewhere, stands for the listed file's host
+// name, as a copy named by its source does: where the folder holds that
+// host name under another DOS name, that entry is the one found.
+int found_by_listed_host_name(const std::string& dir_host, const std::string& dos_name, uint8_t mask) {
+    const std::string host_name = host_fs::pinned_host_name(dos_name, dir_host);
+    if (host_name.empty()) return NO_MORE_FILES;
+    host_fs::entry_info info;
+    const std::string path = dir_host == "/" ? "/" + host_name : dir_host + "/" + host_name;
+    if (!host_fs::stat_entry(path, host_name, &info)) return NO_MORE_FILES;
+    if (info.attr & SHOWN_ONLY_ON_REQUEST & ~mask) return NO_MORE_FILES;
+    search.number = ++last_number;
+    write_found_entry(host_fs::dos_name_of(dir_host, host_name), info.attr, info);
+    end_search();  // one entry: Find Next finds no more
+    return 0;
+}
+
 }  // namespace
 
 void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
@@ -120,7 +137,10 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
             return PATH_NOT_FOUND;
         }
     }
-    return next_entry();
+    if (search.listing) return next_entry();
+    const std::string dir_host = search.dir_host;
+    const int found = next_entry();
+    return found == NO_MORE_FILES ? found_by_listed_host_name(dir_host, last, attr_mask) : found;
 }
 
 int dos_find_next() {
