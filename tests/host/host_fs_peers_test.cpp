@@ -267,7 +267,8 @@ TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
 const char* const WRITES_TO_R[] = {"copy x.txt r.txt", "echo new > r.txt", "echo new >> r.txt"};
 
 run_result tovacmd_in(const std::string& root, const std::string& command) {
-    return run("TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " + support::shell_quote(command));
+    return run("cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " +
+               support::shell_quote(command));
 }
 
 // Samba keeps read-only in its record and leaves the mode writable; both
@@ -452,7 +453,8 @@ TEST_F(ntfs_volume, a_copy_named_by_its_source_replaces_the_file_of_its_host_nam
     ASSERT_EQ(setxattr(path(name).c_str(), "system.ntfs_dos_name", "LONGFI~1.TXT", 12, 0), 0) << strerror(errno);
     const std::string alias = host_fs::dos_name_of(other, name);
     ASSERT_NE(alias, "LONGFI~1.TXT");
-    const std::string drives = "TOVA_DRIVES='C=" + root + ";D=" + other + "' " + TOVACMD_PATH + " /c ";
+    const std::string drives = "cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + ";D=" + other +
+                               "' " + TOVACMD_PATH + " /c ";
     const run_result to_volume = run(drives + support::shell_quote("copy D:\\" + alias + " C:\\"));
     EXPECT_TRUE(to_volume.ok) << to_volume.out;
     EXPECT_EQ(support::read_file(path(name)), "from other");
@@ -510,7 +512,8 @@ TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
     EXPECT_EQ(host_fs::resolve("c:\\longfi~1.txt").host_path, path("long file name.txt"));
 
     // What the interpreter shows and does with them.
-    const std::string tovacmd = "TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c ";
+    const std::string tovacmd = "cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " +
+                                TOVACMD_PATH + " /c ";
     const run_result dir = run(tovacmd + "'dir'");
     EXPECT_NE(dir.out.find("LONGFI~1 TXT         4"), std::string::npos) << dir.out;
     EXPECT_NE(dir.out.find("PROGRA~1     <DIR>"), std::string::npos) << dir.out;
