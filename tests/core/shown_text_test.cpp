@@ -21,11 +21,11 @@ struct crafted {
     const char* shown;
 };
 const crafted CRAFTED[] = {
-    {"\x1b[2J    .TXT", "?[2J    .TXT"},   // clears the screen
-    {"\x1b[5A    .TXT", "?[5A    .TXT"},   // moves the cursor
-    {"BELL\x07   .TXT", "BELL?   .TXT"},   // rings
-    {"CR\r\nLF  .TXT", "CR??LF  .TXT"},  // breaks the line
-    {"\x1b[65;66p.TXT", "?[65;66p.TXT"},   // reassigns a key under ANSI.SYS
+    {"\x1b[2J    .TXT", "?[2J    .TXT"},  // clears the screen
+    {"\x1b[5A    .TXT", "?[5A    .TXT"},  // moves the cursor
+    {"BELL\x07   .TXT", "BELL?   .TXT"},  // rings
+    {"CR\r\nLF  .TXT", "CR??LF  .TXT"},   // breaks the line
+    {"\x1b[65;66p.TXT", "?[65;66p.TXT"},  // reassigns a key under ANSI.SYS
     {"DEL\x7f    .TXT", "DEL?    .TXT"},
 };
 
@@ -78,8 +78,7 @@ TEST_F(shown_text, a_name_with_a_control_byte_is_left_out_of_every_batch) {
             scripted::state().input_pos = 0;
             run_on_selection(table, 0, keys[0], "*.*");
             const std::string out = take_output();
-            EXPECT_NE(out.find(std::string("Selected file=  ") + ESC + "[0;37m" + c.shown + "|   "),
-                      std::string::npos)
+            EXPECT_NE(out.find(std::string("Selected file=  ") + ESC + "[0;37m" + c.shown + "|   "), std::string::npos)
                 << scripted::visible(out);
             EXPECT_NE(out.find("command incomplete......"), std::string::npos) << scripted::visible(out);
             EXPECT_EQ(out.find("Execute Above Command"), std::string::npos) << scripted::visible(out);
