@@ -177,6 +177,12 @@ replace_result replace_file(const replace_request& request) {
     host_fs::file_identity target_id;
     const bool replacing = lstat(target.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode) &&
                            host_fs::entry_identity(target, &target_id);
+    // Asked once more of the file whose identity the replace holds to, so
+    // that none marked read-only meanwhile is replaced.
+    if (replacing && host_fs::held_read_only(target)) {
+        close(first);
+        return replace_result::target_denied;
+    }
     const mode_t mode = replacing ? (target_info.st_mode & 07777)
                                   : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
 
