@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "host/paths.h"
 #include "host_fs/host_fs.h"
 
 namespace {
@@ -94,7 +95,7 @@ int found_by_listed_host_name(const std::string& dir_host, const std::string& do
     const std::string host_name = host_fs::pinned_host_name(dos_name, dir_host);
     if (host_name.empty()) return NO_MORE_FILES;
     host_fs::entry_info info;
-    const std::string path = dir_host == "/" ? "/" + host_name : dir_host + "/" + host_name;
+    const std::string path = host::path_in(dir_host, host_name);
     if (!host_fs::stat_entry(path, host_name, &info)) return NO_MORE_FILES;
     if (info.attr & SHOWN_ONLY_ON_REQUEST & ~mask) return NO_MORE_FILES;
     search.number = ++last_number;
