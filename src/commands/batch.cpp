@@ -1,5 +1,6 @@
 #include "commands/batch.h"
 
+#include "base/shown_text.h"
 #include "base/text.h"
 #include "commands/attrib.h"
 #include "commands/failure.h"
@@ -70,7 +71,7 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
     set_color(7, 0);
     for (int16_t i = 0; i <= last_index; ++i) {
         if (table[i]->mark != MARK_SELECTED) continue;
-        put_field(table[i]->name, NAME_WIDTH);
+        put_shown(table[i]->name, NAME_WIDTH);
         put_raw("|   ");
     }
     put_text("\n");
@@ -121,7 +122,8 @@ void run_on_selection(file_entry** table, int16_t last_index, int16_t key, const
             put_line_end();
         }
         if (answer == 'g') no_confirm = true;
-        if (answer == KEY_ESCAPE) continue;
+        // The question is a yes/no one: "n" skips the file as Esc does.
+        if (answer == KEY_ESCAPE || answer == 'n') continue;
         if (key == 'a') {
             set_file_attributes(name_buf, attr_bits);
         } else if (key == 'u') {

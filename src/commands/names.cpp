@@ -1,5 +1,7 @@
 #include "commands/names.h"
 
+#include "base/shown_text.h"
+
 void name_without_blanks(const char* name, char* out) {
     int n = 0;
     for (int i = 0; i < NAME_WIDTH && name[i] != 0; ++i) {
@@ -10,6 +12,7 @@ void name_without_blanks(const char* name, char* out) {
 
 // A name without blanks of its own comes back to the same display form.
 bool nameable(const file_entry* entry) {
+    if (holds_control_byte(entry->name, NAME_WIDTH)) return false;
     char bare[NAME_WIDTH + 1];
     name_without_blanks(entry->name, bare);
     char shown[NAME_WIDTH];

@@ -12,7 +12,8 @@ void name_without_blanks(const char* name, char* out);
 
 // False when the entry's name holds a blank of its own (FAT allows
 // 'A B.TXT'): no command line can name such a file, and dropping the blank
-// would name another one.
+// would name another one; false too for a control byte, which a command
+// line would carry to the interpreter and the screen.
 bool nameable(const file_entry* entry);
 
 // How many characters of a pattern (or a path) are its drive and folder

@@ -21,6 +21,10 @@ struct entry_info {
 bool stat_entry(const std::string& host_path, const std::string& host_name, entry_info* info);
 // Whether host mode bits mean read-only: no write bit for anyone.
 bool mode_is_read_only(unsigned mode);
+// Whether anything that holds read-only marks the file so: its mode, its
+// user.DOSATTRIB record or its volume's own attribute word. host_path may
+// name an open descriptor through /proc/self/fd.
+bool held_read_only(const std::string& host_path);
 // Sets read-only through the mode bits, hidden/system/archive through
 // user.DOSATTRIB. False when the entry is missing or refuses.
 bool set_attributes(const std::string& host_path, uint8_t attr);

@@ -1,8 +1,10 @@
 // DOS attributes, stamps and sizes of host entries. A volume that holds
 // DOS attributes itself (NTFS, through ntfs-3g or the kernel's ntfs3) keeps
-// read-only, hidden, system and archive there. Elsewhere read-only lives in
-// the mode bits, and hidden, system and archive in user.DOSATTRIB, in the
-// forms Samba and Wine read and write, so that they see the same attributes.
+// read-only, hidden, system and archive there. Elsewhere hidden, system and
+// archive live in user.DOSATTRIB, in the forms Samba and Wine read and
+// write, so that they see the same attributes; read-only lives both in the
+// mode bits and there (Samba keeps it in the record and leaves the mode),
+// and either one marking it makes the file read-only.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -155,7 +157,7 @@ namespace {
 constexpr unsigned STAT_MASK = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID_UNIQUE;
 
 // The bits the volume or user.DOSATTRIB hold for an entry that is there
-// (read-only from the mode bits where the volume holds none).
+// (read-only also from the mode bits where the volume holds none).
 uint8_t held_attributes(const struct statx& st, const std::string& host_path) {
     const mode_t mode = st.stx_mode;
     const uint8_t directory = S_ISDIR(mode) ? ATTR_DIRECTORY : 0;
@@ -168,7 +170,7 @@ uint8_t held_attributes(const struct statx& st, const std::string& host_path) {
     // Without the attribute a file counts as changed since the last backup;
     // a directory, as on DOS, does not.
     const uint8_t unstored = directory ? 0 : static_cast<uint8_t>(ATTR_ARCHIVE);
-    return attr | (stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR));
+    return attr | (stored < 0 ? unstored : (static_cast<uint8_t>(stored) & (KEPT_IN_XATTR | ATTR_READ_ONLY)));
 }
 
 }  // namespace
@@ -241,13 +243,15 @@ bool set_attributes_at(const std::string& host_path, const std::string& host_nam
     // Only write the attribute when it changes, so that a file system
     // without extended attributes still takes a read-only change. Writing
     // user attributes needs write permission: clear read-only first, set
-    // it last.
+    // it last. Read-only goes into the record too, as the hex text where
+    // there is none, so that Samba's clients see it.
     const int stored = stored_attributes(host_path);
     const uint8_t unstored = S_ISDIR(st.stx_mode) ? 0 : ATTR_ARCHIVE;
-    const uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & KEPT_IN_XATTR);
+    const uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & (KEPT_IN_XATTR | ATTR_READ_ONLY));
     const uint8_t forced = (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
     const uint8_t kept = attr & KEPT_IN_XATTR;
-    const bool write_xattr = (kept | forced) != (current | forced);
+    const uint8_t wanted_bits = kept | (read_only ? ATTR_READ_ONLY : 0);
+    const bool write_xattr = (wanted_bits | forced) != (current | forced);
     if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
     if (write_xattr) {
         const uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) | (S_ISDIR(st.stx_mode) ? ATTR_DIRECTORY : 0);
@@ -276,6 +280,12 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     close(fd);
     errno = error;
     return done;
+}
+
+bool held_read_only(const std::string& host_path) {
+    struct statx st;
+    if (statx(AT_FDCWD, host_path.c_str(), 0, STAT_MASK, &st) != 0) return false;
+    return (held_attributes(st, host_path) & ATTR_READ_ONLY) != 0;
 }
 
 bool volume_keeps_dos_attributes(const std::string& host_path) {

@@ -2,8 +2,10 @@
 // the version twice (as a 16-bit number and as the union's level), padding
 // to a multiple of four, then the version's body. In every body the
 // attribute word is at offset 4 (after the valid flags or the flags word),
-// except version 1 where it comes first. Versions 3 to 5 say in bit 0 of
-// their valid flags whether the attribute word holds anything.
+// except version 1 where it comes first. Versions 3 to 5 have valid flags
+// whose bit 0 is meant to say whether the attribute word holds anything;
+// smbd reads the word whatever they say, and so does this, so that both
+// show the same attributes.
 #include "host_fs/dosattrib_record.h"
 
 #include <cstdio>
@@ -96,7 +98,6 @@ std::optional<uint32_t> dosattrib_bits(std::string_view value) {
         const size_t zero = value.find('\0');
         return hex_bits(value.substr(0, zero));
     }
-    if (has_valid_flags(r->version) && (load32(r->body) & VALID_ATTRIB) == 0) return std::nullopt;
     return load32(r->body.substr(attrib_offset(r->version)));
 }
 
@@ -112,8 +113,7 @@ std::optional<std::string> dosattrib_with_bits(std::string_view value, uint8_t b
     }
     std::string body(r->body);
     const size_t at = attrib_offset(r->version);
-    const uint32_t old = has_valid_flags(r->version) && (load32(body) & VALID_ATTRIB) == 0 ? 0
-                                                                                           : load32(body.substr(at));
+    const uint32_t old = load32(body.substr(at));
     const uint32_t updated = (old & ~DOS_BITS) | (bits & DOS_BITS);
     store32(body, at, updated);
     if (has_valid_flags(r->version)) store32(body, 0, load32(body) | VALID_ATTRIB);

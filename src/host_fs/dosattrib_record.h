@@ -9,8 +9,9 @@
 
 namespace host_fs {
 
-// The attribute bits a value holds; nothing when it holds none (empty,
-// unreadable, or a record that marks its attributes as not valid).
+// The attribute bits a value holds, as smbd reads them (a record's word
+// whatever its valid flags say); nothing when it holds none (empty or
+// unreadable).
 std::optional<uint32_t> dosattrib_bits(std::string_view value);
 
 // The value that holds `bits` in place of the DOS bits (read-only, hidden,

@@ -33,6 +33,7 @@ struct drive_state {
 drive_state drives[DRIVE_COUNT];
 int default_drive_number = DRIVE_C;
 bool initialised = false;
+std::string folder_on_no_drive;  // the working directory when no drive holds it
 
 bool valid_drive(int drive) { return drive >= 0 && drive < DRIVE_COUNT; }
 
@@ -95,14 +96,47 @@ bool apply_curdirs(const char* text) {
     return true;
 }
 
-// The host working directory as the current directory of drive, when it
-// lies under the drive's root.
-void take_host_cwd(int drive) {
+// The root as the working directory spells it: "" for "/", else the
+// folder with its links resolved, as getcwd gives it.
+std::string resolved_root(const std::string& root) {
+    if (root.empty()) return root;
+    char buffer[PATH_MAX];
+    return realpath(root.c_str(), buffer) ? normal_root(buffer) : root;
+}
+
+bool root_holds(const std::string& root, const std::string& path) {
+    return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
+}
+
+// The drive whose root holds the working directory, the deepest such root
+// (the first letter among equals); -1 for none.
+int drive_holding(const std::string& cwd, std::string* root_found) {
+    int found = -1;
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if (!drives[drive].mapped) continue;
+        const std::string root = resolved_root(drives[drive].root);
+        if (root_holds(root, cwd) && (found < 0 || root.size() > root_found->size())) {
+            found = drive;
+            *root_found = root;
+        }
+    }
+    return found;
+}
+
+// The host working directory decides the default drive and becomes its
+// current directory; when no drive's root holds it, nothing is taken and
+// the folder is kept for the refusal.
+void take_host_cwd() {
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer)) return;
     std::string cwd = buffer;
-    const std::string& root = drives[drive].root;
-    if (cwd != root && cwd.compare(0, root.size() + 1, root + "/") != 0) return;
+    std::string root;
+    const int drive = drive_holding(cwd, &root);
+    if (drive < 0) {
+        folder_on_no_drive = cwd;
+        return;
+    }
+    default_drive_number = drive;
     dir_steps steps;
     for (const std::string& name :
          host::split_at(std::string_view(cwd).substr(root.size()), '/', host::empty_pieces::dropped)) {
@@ -134,6 +168,7 @@ void ensure_initialised() {
 
 void init_from_environment() {
     initialised = true;
+    folder_on_no_drive.clear();
     for (drive_state& d : drives) d = drive_state();
     drives[DRIVE_C].mapped = true;
     default_drive_number = DRIVE_C;
@@ -141,11 +176,13 @@ void init_from_environment() {
     if (!apply_curdirs(std::getenv("TOVA_CURDIRS"))) {
         for (drive_state& d : drives) d.current.clear();
         default_drive_number = DRIVE_C;
-        take_host_cwd(DRIVE_C);
+        take_host_cwd();
     }
-    follow_default_drive();
+    if (folder_on_no_drive.empty()) follow_default_drive();
     pins_from_text(std::getenv("TOVA_PINS"));
 }
+
+const std::string& start_folder_on_no_drive() { return folder_on_no_drive; }
 
 int drive_number(char letter) {
     char u = upper_ascii(letter);

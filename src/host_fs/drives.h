@@ -19,6 +19,10 @@ void init_from_environment();
 // (PATH_MAX), where no path to it can be formed: a program must not start
 // there, as it would act in another folder. The limit is set in *limit.
 bool working_dir_out_of_reach(long* limit);
+// The working directory found at start when no drive's root holds it
+// (then nothing may start there: every act would be in another folder);
+// "" when a drive holds it and is the default drive.
+const std::string& start_folder_on_no_drive();
 
 // 0 = A:. A drive that is not mapped is refused (false), leaving the state.
 int default_drive();

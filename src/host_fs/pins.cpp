@@ -366,6 +366,14 @@ bool read_dos_name(const char** p, std::string* name) {
 
 }  // namespace
 
+std::string pinned_host_name(const std::string& dos_name, const std::string& except_dir) {
+    const std::string wanted = upper_text(dos_name);
+    for (const pin& p : pins) {
+        if (folders[p.folder].path != except_dir && upper_text(p.dos_name) == wanted) return p.host_name;
+    }
+    return std::string();
+}
+
 std::string pins_for_child() {
     // dev:ino:born:length:PATH:NAME:dev:ino:born:dev:ino:born:length:HOST;
     // for each pin: the folder, its path, the name, the entry, what a link

@@ -22,6 +22,22 @@ std::string label_as_name(const std::string& label) {
     return label.substr(0, LABEL_BASE) + "." + label.substr(LABEL_BASE);
 }
 
+// A name without wild cards that matches no DOS name of the folder, but that
+// the latest listing showed elsewhere, stands for the listed file's host
+// name, as a copy named by its source does: where the folder holds that
+// host name under another DOS name, that entry is the one found.
+bool found_by_listed_host_name(const std::string& dir_host, const std::string& path_prefix, const std::string& dos_name,
+                               uint8_t mask, search_entry* entry) {
+    const std::string host_name = pinned_host_name(dos_name, dir_host);
+    if (host_name.empty()) return false;
+    entry->host_path = path_prefix + host_name;
+    if (!stat_entry(entry->host_path, host_name, &entry->info)) return false;
+    if (entry->info.attr & SHOWN_ONLY_ON_REQUEST & ~mask) return false;
+    entry->dos_name = dos_name_of(dir_host, host_name);
+    entry->host_name = host_name;
+    return !entry->dos_name.empty();
+}
+
 }  // namespace
 
 void search::end() {
@@ -62,7 +78,14 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
             return search_status::path_not_found;
         }
     }
-    return next(entry) ? search_status::found : search_status::no_more;
+    if (next(entry)) return search_status::found;
+    // The machine's find of one exact name; the search has ended either way,
+    // so Find Next finds no more.
+    if (pins == search_pins::listing && !has_wild_cards(last) && attr_mask != ATTR_VOLUME) {
+        const std::string dir_host = dir_host_, path_prefix = path_prefix_;
+        if (found_by_listed_host_name(dir_host, path_prefix, last, attr_mask, entry)) return search_status::found;
+    }
+    return search_status::no_more;
 }
 
 bool search::next(search_entry* entry) {

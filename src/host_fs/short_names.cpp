@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/paths.h"
+#include "host_fs/short_names.h"
 #include "host_fs/aliases_internal.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/for_tests.h"
@@ -62,6 +63,17 @@ bool volume_short_name(const std::string& host_dir, std::string_view host_name, 
     // A name of another form could be one this scan gives another entry.
     classify_name(upper_text(raw), info);
     return info->natural_size != 0 && short_name_form(info->natural_name());
+}
+
+std::string held_short_name(const std::string& host_path) {
+    char name[ALIAS_MAX + 1];
+    const ssize_t n = lgetxattr(host_path.c_str(), SHORT_NAME_XATTR, name, sizeof name);
+    return n > 0 && static_cast<size_t>(n) <= ALIAS_MAX ? std::string(name, static_cast<size_t>(n)) : std::string();
+}
+
+bool give_short_name(int fd, const std::string& short_name) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd);
+    return setxattr(held.c_str(), SHORT_NAME_XATTR, short_name.data(), short_name.size(), 0) == 0;
 }
 
 uint64_t volume_entry_named(const std::string& host_dir, std::string_view name) {

@@ -41,6 +41,7 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search.h
   ${CMAKE_CURRENT_LIST_DIR}/short_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/short_names_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/stamps.h
 )

@@ -1,5 +1,6 @@
 #include "screen/cell.h"
 
+#include "base/shown_text.h"
 #include "base/text.h"
 #include "screen/color.h"
 #include "screen/format.h"
@@ -42,6 +43,6 @@ void draw_cell(file_entry** table, int16_t index, int16_t mode) {
     } else {
         color_for_attr(e->attr, mode);
     }
-    put_field(e->name, NAME_WIDTH);
+    put_shown(e->name, NAME_WIDTH);
     put_raw(SEQ_RESTORE);
 }

@@ -1,5 +1,6 @@
 #include "screen/grid.h"
 
+#include "base/shown_text.h"
 #include "base/text.h"
 #include "screen/color.h"
 #include "screen/sequences.h"
@@ -11,7 +12,7 @@ void draw_grid(file_entry** table, int16_t last_index) {
     put_raw(SEQ_DOWN);
     for (int16_t i = 0; i <= last_index; ++i) {
         color_for_attr(table[i]->attr, 0);
-        put_field(table[i]->name, NAME_WIDTH);
+        put_shown(table[i]->name, NAME_WIDTH);
         put_raw("   ");
         if (i == last_index) break;
         if (i % GRID_COLUMNS == GRID_COLUMNS - 1) put_line_end();

@@ -1,5 +1,6 @@
 #include "screen/header.h"
 
+#include "base/shown_text.h"
 #include "base/text.h"
 #include "dos/dos.h"
 #include "listing/entry.h"
@@ -54,7 +55,7 @@ void draw_header(const char* pattern) {
         open_status_line();
         set_color(7, 0);
         put_raw("Volume=");
-        put_raw(volume_label);
+        put_shown_text(volume_label);
     }
     put_raw(SEQ_HOME);
     set_color(2, 7);
@@ -66,7 +67,7 @@ void draw_header(const char* pattern) {
     const char* free_space = free_string(0);
     const size_t fixed = text_length(TITLE) + text_length(drive) + text_length(pattern) + text_length(free_space);
     const size_t room = fixed < TITLE_LINE_WIDTH ? TITLE_LINE_WIDTH - fixed : 0;
-    put_raw(fitted_dir(dir, room));
+    put_shown_text(fitted_dir(dir, room));
     put_raw(pattern);
     set_color(7, 0);
     put_line(free_space);

@@ -94,11 +94,11 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
     if (!existing.empty()) {
         return host::path_in(dir_host, existing);
     }
-    // An entry that holds the host name under another DOS name is not the
-    // one dos_name asks for: never write over it.
-    struct stat taken;
-    if (!new_host_name.empty() && lstat(host::path_in(dir_host, new_host_name).c_str(), &taken) != 0 &&
-        errno == ENOENT) {
+    // A name that comes from the source stands for the source's host
+    // name: an entry that holds it under another DOS name (a volume's own
+    // short name, an alias moved by a clash) is that file, never a twin
+    // made beside it.
+    if (!new_host_name.empty()) {
         return host::path_in(dir_host, new_host_name);
     }
     return host::path_in(dir_host, host_fs::lower_text(dos_name));

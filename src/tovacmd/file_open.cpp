@@ -28,6 +28,9 @@ int make_blocking(int fd) {
     return fd;
 }
 
+// Read-only as the mode, the DOS attribute record or the volume say it.
+bool held_read_only(int fd) { return host_fs::held_read_only("/proc/self/fd/" + std::to_string(fd)); }
+
 // A link followed as the last component, or a FIFO with no reader, is
 // refused like any other entry that is not a file.
 int refusal_of(int error) { return (error == ELOOP || error == ENXIO) ? EACCES : error; }
@@ -49,7 +52,7 @@ int kept_if_file(int fd, bool read_only_refused) {
     if (fstat(fd, &info) != 0) {
         return refuse(fd, errno);
     }
-    if (!S_ISREG(info.st_mode) || (read_only_refused && host_fs::mode_is_read_only(info.st_mode))) {
+    if (!S_ISREG(info.st_mode) || (read_only_refused && held_read_only(fd))) {
         return refuse(fd, EACCES);
     }
     return fd;
@@ -113,7 +116,7 @@ int write_refusal(const named_file& file) {
     if (S_ISDIR(info.st_mode)) {
         return EISDIR;
     }
-    if (!S_ISREG(info.st_mode) || host_fs::mode_is_read_only(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || host_fs::held_read_only(file.host_path)) {
         return EACCES;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "host_fs/attributes.h"
 #include "host_fs/files.h"
 #include "host_fs/identity.h"
+#include "host_fs/short_names.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 
@@ -179,8 +180,16 @@ replace_result replace_file(const replace_request& request) {
     host_fs::file_identity target_id;
     const bool replacing = lstat(target.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode) &&
                            host_fs::entry_identity(target, &target_id);
+    // Asked once more of the file whose identity the replace holds to, so
+    // that none marked read-only meanwhile is replaced.
+    if (replacing && host_fs::held_read_only(target)) {
+        close(first);
+        return replace_result::target_denied;
+    }
     const mode_t mode = replacing ? (target_info.st_mode & 07777)
                                   : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
+
+    const std::string short_name = replacing ? host_fs::held_short_name(target) : std::string();
 
     temp_file temp;
     if (!open_temp(host::parent_of(target), mode, &temp)) {
@@ -207,6 +216,11 @@ replace_result replace_file(const replace_request& request) {
             result = target_error(errno);
         } else {
             temp.name.clear();  // it is the target now
+            // The content is in place whatever comes of this; a volume
+            // that refuses the name leaves the one it made.
+            if (!short_name.empty()) {
+                host_fs::give_short_name(temp.fd, short_name);
+            }
         }
     }
     discard_temp(&temp);

@@ -60,5 +60,11 @@ int main(int argc, char** argv) {
         exit_with(1);
     }
     host_fs::init_from_environment();
+    const std::string& outside = host_fs::start_folder_on_no_drive();
+    if (!outside.empty()) {
+        const std::string message = "tovacmd: no drive holds the current directory " + outside + "\n";
+        host::write_all(STDERR_FILENO, message.data(), message.size());
+        exit_with(1);
+    }
     exit_with(run_command_line(text));
 }

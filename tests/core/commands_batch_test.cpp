@@ -152,15 +152,33 @@ TEST_F(batch, empty_listing_still_prompts_and_closes) {
     EXPECT_TRUE(machine().commands.empty());
 }
 
-TEST_F(batch, escape_skips_only_that_entry) {
+// Esc, and "n" in either case, skip only that entry; the next is asked.
+class batch_skip : public batch, public ::testing::WithParamInterface<char> {};
+
+TEST_P(batch_skip, skips_only_that_entry) {
+    const char skip = GetParam();
     files.add("READ    .ME ", true, 0x00, "READ.ME");
     files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
     files.add("NOTE    .TXT", true, 0x00, "NOTE.TXT");
-    run('d', "\r\x1byyx");
+    run('d', std::string("\r") + skip + "yyx");
     EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE", "NOTE    .TXT"}) + echoed_word("del  ") +
-                  PARAMETER_PROMPT + shown_and_asked("del    READ.ME  ", '\x1b') +
+                  PARAMETER_PROMPT + shown_and_asked("del    READ.ME  ", skip) +
                   shown_and_asked("del    GAME.EXE  ", 'y') + shown_and_asked("del    NOTE.TXT  ", 'y') + closing());
     EXPECT_EQ(machine().commands, (std::vector<std::string>{"del    GAME.EXE  ", "del    NOTE.TXT  "}));
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, batch_skip, ::testing::Values('\x1b', 'n', 'N'), [](const auto& info) {
+    return info.param == '\x1b' ? std::string("escape") : std::string(1, info.param);
+});
+
+// "n" skips for every kind of batch: no attribute set, no update copied.
+TEST_F(batch, no_skips_attributes_and_updates_too) {
+    files.add("READ    .ME ", true, 0x00, "READ.ME");
+    machine().directories["B:\\"];
+    run('a', "11nx");
+    run('u', "B:\rNx");
+    EXPECT_TRUE(machine().set_attribute_calls.empty());
+    EXPECT_TRUE(machine().commands.empty());
 }
 
 // A cursor key arrives as two codes, 0 and its scan code; it is one key

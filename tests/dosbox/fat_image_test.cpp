@@ -458,6 +458,58 @@ TEST_F(DosBoxFatImage, ANameWithABlankInsideIsLeftOutAndHitsNoOtherFile) {
     expect_sound(disk);
 }
 
+// A crafted disk whose short names hold escape sequences, a bell, CR LF and
+// DEL: the screen shows each such byte as '?', so nothing is cleared,
+// moved, rung or (under ANSI.SYS) reassigned; batches leave those entries
+// out and still act on the plain file.
+TEST_F(DosBoxFatImage, ControlBytesInNamesAreShownAsSubstitutesAndLeftOutOfBatches) {
+    const image disk = floppy("a.img");
+    const std::vector<std::string> crafted = {"\x1b[2J    ", "\x1b[5A    ", "BELL\x07   ",
+                                              "CR\r\nLF  ",  "\x1b[65;66p", "DEL\x7f    "};
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t i = 0; i < crafted.size(); ++i) files.push_back({"F" + std::to_string(i) + ".TXT", "crafted"});
+    files.push_back({"OK.TXT", "plain"});
+    disk.put_files("", files, "2020-01-02 03:04:06");
+    for (size_t i = 0; i < crafted.size(); ++i) {
+        disk.edit_entry(files[i].first, [&](uint8_t* e) { std::memcpy(e, crafted[i].data(), 8); });
+    }
+    std::vector<dir_entry> listed = listing_order(disk.entries(""));
+    ASSERT_EQ(listed.size(), crafted.size() + 1);
+    // What the screen must show: the same listing with every control byte a '?'.
+    for (dir_entry& e : listed) {
+        for (char& c : e.name) {
+            if (static_cast<unsigned char>(c) < 32 || c == '\x7f') c = '?';
+        }
+    }
+
+    tova_run r;
+    r.drives = {{'c', &disk}};
+    r.log_int21 = true;
+    // Every entry selected, then a delete batch: one question, for OK.TXT.
+    r.keys = repeat(ENTER, listed.size()) + "d" + ENTER + "y" + ENTER + "q";
+    const tova_result result = run(r);
+    const std::string shown = screen(result, disk);
+    EXPECT_GE(count_of(shown, listing_screen(listed, 'C', "", "*.*")), 1u) << visible(shown);
+    for (const std::string& raw : crafted) {
+        EXPECT_EQ(shown.find(raw + ".TXT"), std::string::npos) << visible(raw) << " reached the console";
+        EXPECT_EQ(shown.find(raw.substr(0, raw.find_last_not_of(' ') + 1) + ".TXT"), std::string::npos)
+            << visible(raw) << " reached the console";
+    }
+    EXPECT_EQ(shown.find('\a'), std::string::npos);
+    EXPECT_EQ(shown.find('\x7f'), std::string::npos);
+    EXPECT_EQ(count_of(shown, "\x1b[0;31mcommand incomplete......"), crafted.size());
+    EXPECT_EQ(count_of(shown, "Execute Above Command"), 1u);
+    EXPECT_FALSE(exists(disk, "OK.TXT"));
+    EXPECT_EQ(disk.entries("").size(), crafted.size()) << "every crafted entry is still there";
+    std::vector<std::string> execs;
+    for (const std::string& line : log_lines(result.log, "4B00 ")) {
+        if (line.find("del ") != std::string::npos) execs.push_back(line.substr(line.find('|') + 1));
+    }
+    EXPECT_EQ(execs, std::vector<std::string>{" /c del    OK.TXT "}) << result.log;
+    // fsck.fat takes the crafted names for faults and would rename them,
+    // so this image is not checked with it.
+}
+
 // DOSBox lets CD go deeper than DOS's 63 characters; what 47h answers
 // must stay within the 64 bytes the program gives it.
 class DosBoxFatDeepDirectory : public DosBoxFatImage {

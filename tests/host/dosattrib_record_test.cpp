@@ -107,12 +107,18 @@ TEST(dosattrib_record, bits_beyond_the_dos_byte_are_kept) {
     EXPECT_EQ(host_fs::dosattrib_with_bits("0x1020", 0x02), "0x1002");
 }
 
-TEST(dosattrib_record, a_record_without_valid_attributes_holds_none_until_given_some) {
-    const std::string created_only = record(5, "", 0x99, 0x10);
-    EXPECT_EQ(host_fs::dosattrib_bits(created_only), std::nullopt);
-    const std::optional<std::string> changed = host_fs::dosattrib_with_bits(created_only, 0x02);
-    ASSERT_TRUE(changed);
-    EXPECT_EQ(*changed, record(5, "", 0x02, 0x11));
+// smbd reads the attribute word of versions 3 to 5 whatever the valid flags
+// say; a change keeps the bits beyond the DOS byte and marks the word valid.
+TEST(dosattrib_record, the_word_counts_whatever_the_valid_flags_say) {
+    for (uint16_t version : {3, 4, 5}) {
+        SCOPED_TRACE(version);
+        const std::string hex = version == 3 ? "0x1021" : "";
+        const std::string created_only = record(version, hex, 0x1021, 0x10);
+        EXPECT_EQ(host_fs::dosattrib_bits(created_only), 0x1021u);
+        const std::optional<std::string> changed = host_fs::dosattrib_with_bits(created_only, 0x02);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(*changed, record(version, version == 3 ? "0x1002" : "", 0x1002, 0x11));
+    }
 }
 
 TEST(dosattrib_record, the_hex_text_keeps_its_form) {

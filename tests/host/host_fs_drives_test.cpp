@@ -11,6 +11,7 @@ namespace {
 
 constexpr int DRIVE_C = 2;
 constexpr int DRIVE_E = 4;
+constexpr int DRIVE_N = 13;
 
 std::string host_cwd() {
     char buffer[PATH_MAX];
@@ -74,11 +75,32 @@ TEST_F(drives, c_can_be_remapped) {
     map_drives("C=" + path("cdrive"));
     EXPECT_EQ(host_fs::drive_root(DRIVE_C), path("cdrive"));
     EXPECT_EQ(host_fs::current_dir(DRIVE_C), "WORK");
-    // A working directory outside C's root leaves C at its root.
+    EXPECT_EQ(host_fs::start_folder_on_no_drive(), "");
+    // A working directory outside every drive's root is refused: it is
+    // named, and nothing moves to another folder.
     ASSERT_EQ(chdir("/"), 0);
     map_drives("C=" + path("cdrive"));
-    EXPECT_EQ(host_fs::current_dir(DRIVE_C), "");
-    EXPECT_EQ(host_cwd(), path("cdrive"));
+    EXPECT_EQ(host_fs::start_folder_on_no_drive(), "/");
+    EXPECT_EQ(host_cwd(), "/");
+}
+
+// The deepest root that holds the working directory decides the default
+// drive, with the working directory as its current one.
+TEST_F(drives, the_start_folder_decides_the_drive) {
+    make_dir("c");
+    make_dir("c/n");
+    make_dir("c/n/sub");
+    const std::string drives = "C=" + path("c") + ";N=" + path("c/n");
+    for (const char* start : {"c/n/sub", "c/n", "c"}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(chdir(path(start).c_str()), 0);
+        map_drives(drives);
+        EXPECT_EQ(host_fs::start_folder_on_no_drive(), "");
+        const bool on_n = std::string(start) != "c";
+        EXPECT_EQ(host_fs::default_drive(), on_n ? DRIVE_N : DRIVE_C);
+        EXPECT_EQ(host_fs::current_dir(on_n ? DRIVE_N : DRIVE_C), std::string(start) == "c/n/sub" ? "SUB" : "");
+        EXPECT_EQ(host_cwd(), path(start));
+    }
 }
 
 TEST_F(drives, the_default_drive_changes_only_to_a_mapped_drive) {
@@ -192,9 +214,10 @@ TEST_F(drives, a_malformed_curdirs_is_ignored) {
         ASSERT_EQ(chdir(root.c_str()), 0);
         setenv("TOVA_CURDIRS", bad, 1);
         host_fs::init_from_environment();
-        EXPECT_EQ(host_fs::default_drive(), DRIVE_C) << bad;
+        // The working directory decides, as at any start: D's root holds it.
+        EXPECT_EQ(host_fs::default_drive(), DRIVE_D) << bad;
         EXPECT_EQ(host_fs::current_dir(DRIVE_D), "") << bad;
-        EXPECT_EQ(host_fs::current_host_dir(DRIVE_C), root) << bad;
+        EXPECT_EQ(host_fs::current_host_dir(DRIVE_C), "/") << bad;
     }
     // A directory gone since leaves that drive at its root.
     setenv("TOVA_CURDIRS", "D;D:\\GONE", 1);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "dos/dos_types.h"
 #include "host/host_fs_fixture.h"
@@ -264,6 +266,65 @@ TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
     EXPECT_NE(created.find("Sat Jan  1 00:00:00 2000"), std::string::npos) << created;
 }
 
+// The writes of the interpreter that must refuse a read-only target; each
+// is run in root as drive C: and gives its output.
+const char* const WRITES_TO_R[] = {"copy x.txt r.txt", "echo new > r.txt", "echo new >> r.txt"};
+
+run_result tovacmd_in(const std::string& root, const std::string& command) {
+    return run("cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " +
+               support::shell_quote(command));
+}
+
+// Samba keeps read-only in its record and leaves the mode writable; both
+// sides see the one bit, and no write replaces a file either marks.
+TEST_F(samba_share, read_only_is_one_bit_for_samba_and_for_us) {
+    touch("r.txt", "old");
+    touch("x.txt", "new");
+    const run_result set = smbclient("setmode r.txt +r");
+    ASSERT_TRUE(set.ok) << set.out;
+    struct stat st;
+    ASSERT_EQ(stat(path("r.txt").c_str(), &st), 0);
+    ASSERT_NE(st.st_mode & S_IWUSR, 0u) << "smbd was meant to leave the mode alone";
+    EXPECT_EQ(attr_of("r.txt") & ATTR_READ_ONLY, ATTR_READ_ONLY);
+    for (const char* write : WRITES_TO_R) {
+        const run_result r = tovacmd_in(root, write);
+        EXPECT_FALSE(r.ok) << write;
+        EXPECT_NE(r.out.find("Access denied"), std::string::npos) << write << ": " << r.out;
+        EXPECT_EQ(support::read_file(path("r.txt")), "old") << write;
+    }
+    const run_result del = tovacmd_in(root, "del r.txt");
+    EXPECT_NE(del.out.find("Access denied"), std::string::npos) << del.out;
+    // Cleared here: Samba's clients may write it again, and so may we.
+    ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("r.txt"), " A (20)");
+    EXPECT_EQ(attr_of("r.txt"), ATTR_ARCHIVE);
+    EXPECT_TRUE(tovacmd_in(root, "copy x.txt r.txt").ok);
+    EXPECT_EQ(support::read_file(path("r.txt")), "new");
+    // Set here, without another change and on a file Samba never marked:
+    // Samba's clients see it.
+    touch("c.txt", "c");
+    ASSERT_TRUE(host_fs::set_attributes(path("c.txt"), ATTR_READ_ONLY | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("c.txt"), " RA (21)");
+    const run_result put = smbclient("put " + path("x.txt") + " c.txt");
+    EXPECT_EQ(support::read_file(path("c.txt")), "c") << put.out;
+    ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("r.txt"), " RHA (23)");
+    ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_HIDDEN | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("r.txt"), " HA (22)");
+}
+
+// A version 5 record whose valid flags lack the attribute bit: smbd still
+// reports its word, and so do we; a change is seen by smbd.
+TEST_F(samba_share, a_record_without_the_valid_bit_is_read_as_smbd_reads_it) {
+    touch("v.txt", "v");
+    std::string record("\0\0\x05\0\x05\0\0\0\x10\0\0\0\x21\0\0\0\0\x40\x6d\x25\xeb\x53\xbf\x01", 24);
+    ASSERT_TRUE(support::write_dosattrib(path("v.txt"), record));
+    EXPECT_EQ(allinfo("v.txt"), " RA (21)");
+    EXPECT_EQ(attr_of("v.txt"), ATTR_READ_ONLY | ATTR_ARCHIVE);
+    ASSERT_TRUE(host_fs::set_attributes(path("v.txt"), ATTR_SYSTEM | ATTR_ARCHIVE));
+    EXPECT_EQ(allinfo("v.txt"), " SA (24)");
+}
+
 // An NTFS volume in a file, mounted through ntfs-3g.
 class ntfs_volume : public peers {
 protected:
@@ -352,6 +413,67 @@ TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     EXPECT_EQ(streams.out, "0\n");
 }
 
+// Read-only in the volume's word refuses every write of the interpreter.
+TEST_F(ntfs_volume, no_write_replaces_a_file_the_volume_marks_read_only) {
+    touch("r.txt", "old");
+    touch("x.txt", "new");
+    set_volume_word("r.txt", 0x21);
+    for (const char* write : WRITES_TO_R) {
+        const run_result r = tovacmd_in(root, write);
+        EXPECT_FALSE(r.ok) << write;
+        EXPECT_NE(r.out.find("Access denied"), std::string::npos) << write << ": " << r.out;
+        EXPECT_EQ(support::read_file(path("r.txt")), "old") << write;
+    }
+    EXPECT_EQ(volume_word("r.txt"), 0x21u);
+}
+
+// A replaced file keeps the short name and the attribute word the volume
+// held for it, so that it is listed under the same DOS name.
+TEST_F(ntfs_volume, a_replaced_file_keeps_its_short_name_and_word) {
+    touch("long file name.txt", "old");
+    touch("x.txt", "new");
+    ASSERT_EQ(setxattr(path("long file name.txt").c_str(), "system.ntfs_dos_name", "LONGFI~1.TXT", 12, 0), 0)
+        << strerror(errno);
+    set_volume_word("long file name.txt", 0x22);
+    const run_result copied = tovacmd_in(root, "copy X.TXT LONGFI~1.TXT");
+    ASSERT_TRUE(copied.ok) << copied.out;
+    EXPECT_EQ(support::read_file(path("long file name.txt")), "new");
+    char name[16] = {};
+    const ssize_t n = getxattr(path("long file name.txt").c_str(), "system.ntfs_dos_name", name, sizeof name - 1);
+    EXPECT_EQ(std::string(name, n > 0 ? static_cast<size_t>(n) : 0), "LONGFI~1.TXT");
+    EXPECT_EQ(volume_word("long file name.txt") & 0x37, 0x22u);
+    EXPECT_EQ(host_fs::lookup(root, "LONGFI~1.TXT"), "long file name.txt");
+}
+
+// A copy named by its source, into a folder that holds the source's host
+// name under the volume's short name, replaces that file: no twin appears,
+// in either direction.
+TEST_F(ntfs_volume, a_copy_named_by_its_source_replaces_the_file_of_its_host_name) {
+    const std::string other = host::parent_of(image) + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    const std::string name = "long file name.txt";
+    support::write_file(other + "/" + name, "from other");
+    touch(name, "on the volume");
+    ASSERT_EQ(setxattr(path(name).c_str(), "system.ntfs_dos_name", "LONGFI~1.TXT", 12, 0), 0) << strerror(errno);
+    const std::string alias = host_fs::dos_name_of(other, name);
+    ASSERT_NE(alias, "LONGFI~1.TXT");
+    const std::string drives = "cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + ";D=" + other +
+                               "' " + TOVACMD_PATH + " /c ";
+    const run_result to_volume = run(drives + support::shell_quote("copy D:\\" + alias + " C:\\"));
+    EXPECT_TRUE(to_volume.ok) << to_volume.out;
+    EXPECT_EQ(support::read_file(path(name)), "from other");
+    support::write_file(path(name), "back");
+    const run_result from_volume = run(drives + support::shell_quote("copy C:\\LONGFI~1.TXT D:\\"));
+    EXPECT_TRUE(from_volume.ok) << from_volume.out;
+    EXPECT_EQ(support::read_file(other + "/" + name), "back");
+    std::set<std::string> on_volume;
+    for (const auto& e : host_fs::list_directory(root, true)) on_volume.insert(e.host_name);
+    EXPECT_EQ(on_volume, std::set<std::string>{name});
+    std::set<std::string> in_other;
+    for (const auto& e : host_fs::list_directory(other, true)) in_other.insert(e.host_name);
+    EXPECT_EQ(in_other, std::set<std::string>{name});
+}
+
 // Short names the volume holds, set as Windows would have made them: they
 // are the DOS names, found by either case and through the drive, shown by
 // DIR; the aliases of the other entries never have only digits after their
@@ -394,7 +516,8 @@ TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
     EXPECT_EQ(host_fs::resolve("c:\\longfi~1.txt").host_path, path("long file name.txt"));
 
     // What the interpreter shows and does with them.
-    const std::string tovacmd = "TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c ";
+    const std::string tovacmd = "cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " +
+                                TOVACMD_PATH + " /c ";
     const run_result dir = run(tovacmd + "'dir'");
     EXPECT_NE(dir.out.find("LONGFI~1 TXT         4"), std::string::npos) << dir.out;
     EXPECT_NE(dir.out.find("PROGRA~1     <DIR>"), std::string::npos) << dir.out;

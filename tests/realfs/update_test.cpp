@@ -7,7 +7,9 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "host_fs/for_tests.h"
 #include "host_fs/names.h"
+#include "host_fs/scan.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
 #include "support/process.h"
@@ -237,6 +239,38 @@ TEST_F(update_batch, the_file_holding_the_dos_name_is_the_one_replaced) {
                                     copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing());
     expect_copy_at("b/" + holder, "c/work/" + host);
     EXPECT_TREE(after, expected);
+}
+
+// The target folder holds the source's host name under another DOS name
+// (here the source's folder gives it a later alias than the target does):
+// that file is the target, compared by its stamp, and never doubled.
+TEST_F(update_batch, the_file_of_the_source_host_name_is_compared_and_replaced) {
+    const std::string host = "a very long file name.markdown";
+    const std::string first_alias = host_fs::alias_for(host, 0);
+    for (const bool target_newer : {true, false}) {
+        SCOPED_TRACE(target_newer ? "newer target" : "older target");
+        source("c/work/" + host);
+        tree.write("c/work/" + host_fs::lower_text(first_alias), "holder");
+        const std::string alias = tree.dos_name("c/work/" + host);
+        old_copy("b/" + host, target_newer ? STAMP + DAY : STAMP - DAY);
+        ASSERT_EQ(tree.dos_name("b/" + host), first_alias);
+        ASSERT_NE(alias, first_alias);
+
+        const batch_result result = run({alias}, "B:\ny\r");
+
+        EXPECT_EQ(result.ended, "exit 0");
+        EXPECT_EQ(result.errors, "");
+        const std::string verdict = target_newer
+                                        ? ALREADY + NEWER
+                                        : ALREADY + OLDER + copied_by_tovacmd("copy " + alias + "  B:" + alias);
+        EXPECT_BYTES(result.output, batch_head({alias}, "update") + PARAMETER_PROMPT +
+                                        shown_and_asked("update  " + alias + "  B:", 'y') + verdict + DONE + closing());
+        if (!target_newer) expect_copy_at("b/" + host, "c/work/" + host);
+        EXPECT_TREE(after, expected);
+        tree.remove("c/work/" + host);
+        tree.remove("c/work/" + host_fs::lower_text(first_alias));
+        tree.remove("b/" + host);
+    }
 }
 
 // The copy is still handed over; tovacmd's failure and the bell follow.

@@ -73,8 +73,9 @@ std::string drain(int fd) {
     return text;
 }
 
-// Runs a program with its working directory at dir; "q" on standard input.
-outcome run_in(int dir, const std::vector<std::string>& args) {
+// Runs a program with its working directory at dir; "q" on standard input;
+// drives, when given, as TOVA_DRIVES.
+outcome run_in(int dir, const std::vector<std::string>& args, const char* drives = nullptr) {
     int in[2], out[2], err[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
@@ -90,6 +91,7 @@ outcome run_in(int dir, const std::vector<std::string>& args) {
         argv.push_back(nullptr);
         unsetenv("TOVA_DRIVES");
         unsetenv("TOVA_CURDIRS");
+        if (drives) setenv("TOVA_DRIVES", drives, 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -135,6 +137,57 @@ TEST(deep_directory, beyond_the_path_limit_the_programs_refuse_to_start) {
             << c.name << ": " << o.err;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.name << ": one line";
     }
+}
+
+// The start folder decides the drive: started in a folder of drive N:, the
+// programs act there and nowhere else; started where no drive's root holds
+// the folder, they refuse with one line naming it and act nowhere.
+TEST(start_folder, the_drive_holding_it_is_the_one_acted_on_or_none) {
+    char pattern[] = "/tmp/tova-start-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string base = pattern;
+    for (const char* dir : {"/c", "/n"}) ASSERT_EQ(mkdir((base + dir).c_str(), 0755), 0);
+    auto write_x = [&](const std::string& dir) {
+        const int fd = open((base + dir + "/x.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    };
+    auto exists = [&](const std::string& relative) { return access((base + relative).c_str(), F_OK) == 0; };
+    const std::string drives = "C=" + base + "/c;N=" + base + "/n";
+    const int in_n = open((base + "/n").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int outside = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(in_n, 0);
+    ASSERT_GE(outside, 0);
+
+    write_x("/c");
+    write_x("/n");
+    const outcome deleted = run_in(in_n, {TOVACMD_PATH, "/c", "del X.TXT"}, drives.c_str());
+    EXPECT_EQ(deleted.status, 0) << deleted.out << deleted.err;
+    EXPECT_FALSE(exists("/n/x.txt"));
+    EXPECT_TRUE(exists("/c/x.txt"));
+    const outcome shown = run_in(in_n, {TOVA_PATH}, drives.c_str());
+    EXPECT_EQ(shown.status, 1) << shown.err;
+    EXPECT_NE(shown.out.find("N:\\"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("C:\\"), std::string::npos) << shown.out;
+
+    write_x("/n");
+    const std::pair<std::vector<std::string>, int> refused[] = {
+        {{TOVA_PATH}, 2},
+        {{TOVACMD_PATH, "/c", "del X.TXT"}, 1},
+    };
+    for (const auto& [args, status] : refused) {
+        const outcome o = run_in(outside, args, drives.c_str());
+        EXPECT_EQ(o.status, status) << args[0];
+        EXPECT_EQ(o.out, "") << args[0];
+        EXPECT_NE(o.err.find(base), std::string::npos) << args[0] << ": " << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << args[0] << ": one line";
+    }
+    EXPECT_TRUE(exists("/c/x.txt"));
+    EXPECT_TRUE(exists("/n/x.txt"));
+    close(in_n);
+    close(outside);
+    for (const char* file : {"/c/x.txt", "/n/x.txt"}) unlink((base + file).c_str());
+    for (const char* dir : {"/c", "/n", ""}) rmdir((base + dir).c_str());
 }
 
 }  // namespace

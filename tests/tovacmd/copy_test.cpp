@@ -289,11 +289,11 @@ TEST_F(copy_command, the_entry_that_holds_the_dos_name_is_the_one_replaced) {
 }
 
 // A host entry of the source's name that shows another DOS name in the
-// target folder is not the one asked for: it stays, and the copy takes the
-// DOS name in lower case.
-TEST_F(copy_command, an_entry_of_the_host_name_under_another_dos_name_is_left_alone) {
+// target folder is the file the copy names: it is replaced, and no twin
+// appears beside it under the source's DOS name.
+TEST_F(copy_command, an_entry_of_the_host_name_under_another_dos_name_is_the_target) {
     ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
-    write_file(std::string("t/") + LONG_NAME, "keep me");
+    write_file(std::string("t/") + LONG_NAME, "old");
     const std::string alias_in_t = dos_name_of(LONG_NAME, "t");
     // Here a plain 8.3 name holds that alias, so the long name gets another.
     write_file(host_fs::lower_text(alias_in_t), "holder");
@@ -301,11 +301,15 @@ TEST_F(copy_command, an_entry_of_the_host_name_under_another_dos_name_is_left_al
     const std::string alias = dos_name_of(LONG_NAME);
     ASSERT_NE(alias, alias_in_t);
 
-    const run_result result = run("copy " + alias + " T");
-    EXPECT_EQ(result.status, 0) << result.out;
-    EXPECT_EQ(read_file(std::string("t/") + LONG_NAME), "keep me");
-    EXPECT_EQ(read_file("t/" + host_fs::lower_text(alias)), "new");
-    EXPECT_EQ(entries("t"), (std::set<std::string>{LONG_NAME, host_fs::lower_text(alias)}));
+    for (const std::string& line : {"copy " + alias + " T", "copy " + alias + " T\\" + alias}) {
+        write_file(std::string("t/") + LONG_NAME, "old");
+        ASSERT_EQ(chmod(path(std::string("t/") + LONG_NAME).c_str(), 0640), 0);
+        const run_result result = run(line);
+        EXPECT_EQ(result.status, 0) << line << ": " << result.out;
+        EXPECT_EQ(read_file(std::string("t/") + LONG_NAME), "new") << line;
+        EXPECT_EQ(stat_of(std::string("t/") + LONG_NAME).st_mode & 07777, 0640u) << line;
+        EXPECT_EQ(entries("t"), (std::set<std::string>{LONG_NAME})) << line;
+    }
 }
 
 // A name formed by a template from the DOS name stays that DOS name, and a

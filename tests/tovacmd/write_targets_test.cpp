@@ -3,6 +3,8 @@
 // group, mode and DOS attributes.
 #include "tovacmd_fixture.h"
 
+#include "support/xattr.h"
+
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -78,6 +80,22 @@ TEST_F(write_targets, a_read_only_file_or_a_link_is_refused) {
     EXPECT_EQ(run("del DANG.TXT").status, 0);
     EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "ro.txt"}));
     EXPECT_EQ(read_file("../outside/kept.txt"), "outside");
+}
+
+// Read-only kept only in the DOS attribute record, as Samba keeps it (the
+// mode stays writable), refuses every write and DEL just the same.
+TEST_F(write_targets, a_file_the_attribute_record_marks_read_only_is_refused) {
+    if (!support::keeps_user_xattrs(root)) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
+    for (const std::string& record : {std::string("0x21"), std::string("0x21\0", 5)}) {
+        write_file("rec.txt", "kept");
+        ASSERT_TRUE(support::write_dosattrib(path("rec.txt"), record));
+        for (const char* line : {"echo over > REC.TXT", "echo over >> REC.TXT", "copy A.TXT REC.TXT", "del REC.TXT"}) {
+            const run_result result = run(line);
+            EXPECT_EQ(result.status, 1) << line;
+            EXPECT_EQ(result.out.substr(0, 15), "Access denied\r\n") << line;
+            EXPECT_EQ(read_file("rec.txt"), "kept") << line;
+        }
+    }
 }
 
 // A file written over holds the new content alone, and one appended to

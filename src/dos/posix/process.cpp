@@ -99,6 +99,12 @@ void dos_start(int argc, char** argv) {
         _exit(2);
     }
     host_fs::init_from_environment();
+    const std::string& outside = host_fs::start_folder_on_no_drive();
+    if (!outside.empty()) {
+        const std::string line = "tova: no drive holds the current directory " + outside + "\n";
+        dos_write_error(line.data(), line.size());
+        _exit(2);
+    }
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     host::terminal::start(leave_screen_on);
     console::start();
