@@ -44,6 +44,10 @@ struct session_options {
     // The pane runs an interactive shell with job control, and the program
     // starts as its job when run_in_shell() types its command line.
     bool in_shell = false;
+    // Whether the pane honours the alternate screen. A pane that does not
+    // keeps every line scrolled off in its history, which the checks of a
+    // long dialogue read back; tmux keeps no history on the alternate one.
+    bool alternate_screen = true;
 };
 
 // Runs a program (no shell), waits for it; its standard output in *out.

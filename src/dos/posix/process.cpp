@@ -75,9 +75,13 @@ void resolve_comspec(const char* argv0) {
 
 // A break or a kill from the user also takes the screen away, once the
 // terminal has its modes back; a hang-up or a closed pipe leaves nobody to
-// show it to.
+// show it to, but a terminal still there gets the shell's screen back.
 void leave_screen_on(int sig) {
-    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) console::leave_screen();
+    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) {
+        console::leave_screen();
+    } else {
+        console::leave_alternate_screen();
+    }
 }
 
 }  // namespace
@@ -99,6 +103,9 @@ void dos_start(int argc, char** argv) {
     host_fs::init_from_environment();
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     terminal::start(leave_screen_on);
+    // A stop hands the shell its own screen; the continue takes this one
+    // back, and the repaint asked by the continue fills it.
+    terminal::around_stops(console::leave_screen, console::take_alternate_screen_back);
     console::start();
     screen_events::start();
 }
@@ -107,6 +114,7 @@ void* dos_alloc(size_t size) { return calloc(1, size); }
 
 void dos_exit(int status) {
     console::flush_output();
+    console::leave_alternate_screen();
     terminal::restore();
     _exit(status);
 }
