@@ -60,5 +60,10 @@ int main(int argc, char** argv) {
         exit_with(1);
     }
     host_fs::init_from_environment();
+    if (!host_fs::drives_setup_fault().empty()) {
+        const std::string line = "tovacmd: " + host_fs::drives_setup_fault() + "\n";
+        host::write_all(STDERR_FILENO, line.data(), line.size());
+        exit_with(1);
+    }
     exit_with(run_command_line(text));
 }

@@ -101,6 +101,11 @@ void dos_start(int argc, char** argv) {
         _exit(2);
     }
     host_fs::init_from_environment();
+    if (!host_fs::drives_setup_fault().empty()) {
+        const std::string line = "tova: " + host_fs::drives_setup_fault() + "\n";
+        dos_write_error(line.data(), line.size());
+        _exit(2);
+    }
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     terminal::start(leave_screen_on);
     // A stop hands the shell its own screen; the continue takes this one
