@@ -47,6 +47,7 @@ struct machine {
     // The status each command gets; by default 0.
     std::function<uint16_t(const std::string&)> on_command;
     bool interpreter_missing = false;
+    bool no_color_asked = false;
     size_t allocations_left = SIZE_MAX;
     // The output as it stood at each command, so tests can see what was on
     // the screen before it ran.

@@ -117,6 +117,12 @@ void dos_start(int argc, char** argv) {
 
 void* dos_alloc(size_t size) { return calloc(1, size); }
 
+// The common convention of terminal programs: NO_COLOR set to any text.
+int dos_no_color_asked() {
+    const char* no_color = getenv("NO_COLOR");
+    return no_color != nullptr && no_color[0] != 0 ? 1 : 0;
+}
+
 void dos_exit(int status) {
     console::flush_output();
     console::leave_alternate_screen();
