@@ -86,7 +86,7 @@ bool same_host_entry(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-std::vector<found_file> find_files(const host_fs::resolved& where) {
+std::vector<found_file> find_files(const host_fs::resolved& where, bool hidden_too) {
     constexpr uint8_t SKIPPED_BY_WILDCARDS = ATTR_HIDDEN | ATTR_SYSTEM;
     std::vector<found_file> found;
     if (!where.ok || where.last.empty()) {
@@ -98,7 +98,8 @@ std::vector<found_file> find_files(const host_fs::resolved& where) {
         file.dos_name = entry.dos_name;
         file.host_path = host::path_in(where.dir_host, entry.host_name);
         if (host_fs::stat_entry(file.host_path, entry.host_name, &file.info) &&
-            (file.info.attr & ATTR_DIRECTORY) == 0 && !(wild && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
+            (file.info.attr & ATTR_DIRECTORY) == 0 &&
+            !(wild && !hidden_too && (file.info.attr & SKIPPED_BY_WILDCARDS) != 0)) {
             found.push_back(std::move(file));
         }
         return true;

@@ -248,6 +248,23 @@ TEST_F(samba_share, attributes_set_by_a_client_are_seen_and_ours_are_seen_by_cli
     EXPECT_EQ(allinfo("c.txt"), " HA (22)");
 }
 
+// The interpreter's ATTRIB shows what a client set, and a client sees
+// what ATTRIB set.
+TEST_F(samba_share, attrib_shows_what_a_client_set_and_the_client_sees_its_change) {
+    touch("a.txt", "hi");
+    const run_result set = smbclient("setmode a.txt +hs");
+    ASSERT_TRUE(set.ok) << set.out;
+    const std::string tovacmd = "TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c ";
+    const run_result shown = run(tovacmd + "'attrib a.txt'");
+    ASSERT_TRUE(shown.ok) << shown.out;
+    ASSERT_GE(shown.out.size(), 13u) << shown.out;
+    EXPECT_EQ(shown.out.substr(5, 3), "SH ") << shown.out;
+    EXPECT_EQ(shown.out.substr(13), "C:\\A.TXT\r\n") << shown.out;
+    const run_result changed = run(tovacmd + "'attrib -h -s +a a.txt'");
+    ASSERT_TRUE(changed.ok) << changed.out;
+    EXPECT_EQ(allinfo("a.txt"), " A (20)");
+}
+
 TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
     touch("b.txt", "hi");
     const run_result set = smbclient("utimes b.txt \"2000:01:01-00:00:00\" -1 -1 -1");
@@ -346,6 +363,20 @@ TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     EXPECT_NE(info.out.find("File attributes:\t READONLY SYSTEM ARCHIVE (0x00000025)"), std::string::npos) << info.out;
     const run_result streams = run("ntfsinfo -v -F /a.txt " + image + " | grep -c DOSATTRIB");
     EXPECT_EQ(streams.out, "0\n");
+}
+
+// The interpreter's ATTRIB reads and changes the volume's own word.
+TEST_F(ntfs_volume, attrib_shows_and_changes_the_volumes_word) {
+    touch("a.txt", "hi");
+    set_volume_word("a.txt", 0x27);
+    const std::string tovacmd = "TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c ";
+    const run_result shown = run(tovacmd + "'attrib'");
+    ASSERT_TRUE(shown.ok) << shown.out;
+    EXPECT_EQ(shown.out, "  A  SHR     C:\\A.TXT\r\n");
+    const run_result changed = run(tovacmd + "'attrib -r -s a.txt'");
+    ASSERT_TRUE(changed.ok) << changed.out;
+    EXPECT_EQ(volume_word("a.txt"), 0x22u);
+    EXPECT_FALSE(has_dosattrib("a.txt"));
 }
 
 // Short names the volume holds, set as Windows would have made them: they
