@@ -1,7 +1,8 @@
 // ATTRIB: shows the attributes of the files a name or wild card matches,
 // hidden and system ones too, or changes them through the same host_fs
-// function as Tova's attribute change, so that every holder of the bits
-// (the mode, user.DOSATTRIB, the volume's own word) agrees.
+// code as Tova's attribute change, so that every holder of the bits (the
+// mode, user.DOSATTRIB, the volume's own word) agrees; only the files
+// found are changed, never one that took a name since.
 #include "dos/dos.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/command_line.h"
@@ -87,7 +88,7 @@ int cmd_attrib(const std::string& tail) {
         }
         const uint8_t kept = file.info.attr & (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
         const uint8_t wanted = static_cast<uint8_t>((kept & ~to_clear) | to_set);
-        if (wanted != kept && !host_fs::set_attributes(file.host_path, wanted)) {
+        if (wanted != kept && !host_fs::set_found_attributes(file.host_path, file.info, wanted)) {
             out_line(MSG_ACCESS_DENIED + std::string(" - ") + letter + ":\\" + folder + file.dos_name);
             status = 1;
         }
