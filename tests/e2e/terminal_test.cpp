@@ -235,6 +235,7 @@ TEST_F(e2e_terminal, keys_typed_while_the_window_is_too_small_are_dropped) {
     tova->type("66q");
     // The program has taken the keys off the terminal and waits again.
     tova->settle();
+    tova->wait_input_read();
     tova->resize(80, 25);
     // The screen as it was, and the next key acts as usual.
     expect_screen_back(before, cursor_before);

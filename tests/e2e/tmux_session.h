@@ -95,6 +95,9 @@ public:
     // Waits until the terminal is in canonical (line) mode or out of it:
     // the moment a line read or a key read has really begun.
     bool wait_line_mode(bool canonical, int timeout_ms = WAIT_MS) const;
+    // Waits until the program has read every byte that reached the pane's
+    // terminal: its input queue is empty.
+    bool wait_input_read(int timeout_ms = WAIT_MS) const;
 
     // tova's exit status once it has ended, as the pane's shell saw it.
     std::optional<int> exit_status() const;
