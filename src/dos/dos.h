@@ -68,3 +68,7 @@ void dos_write_error(const char* text, size_t length);
 // dos_interpreter_missing() tells whether the interpreter was not found.
 uint16_t dos_run_command(const char* text);
 int dos_interpreter_missing();
+
+// Whether the user of this machine asked for no colours (NO_COLOR set and
+// not empty on a host); 0 where there is no such wish.
+int dos_no_color_asked();

@@ -19,6 +19,8 @@ termios key_modes;
 volatile sig_atomic_t current_mode = MODE_START;
 void (*ending_hook)(int sig) = nullptr;
 bool handlers_installed = false;
+void (*stop_hook)() = nullptr;
+void (*continue_hook)() = nullptr;
 
 // The signals that end the program, each restoring the terminal first.
 const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -99,6 +101,7 @@ void on_stop(int sig) {
     int saved = errno;
     int mode = current_mode;
     host::terminal::restore();
+    if (stop_hook) stop_hook();
     signal(sig, SIG_DFL);
     raise(sig);
     sigset_t stop;
@@ -107,6 +110,7 @@ void on_stop(int sig) {
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     // Stopped here until SIGCONT.
     install(sig, on_stop, SA_RESTART);
+    if (continue_hook) continue_hook();
     if (mode == MODE_KEYS) set_modes(key_modes, MODE_KEYS);
     errno = saved;
 }
@@ -143,6 +147,11 @@ void start(void (*before_ending)(int sig)) {
 }
 
 bool is_terminal() { return input_is_terminal; }
+
+void around_stops(void (*before_stop)(), void (*after_continue)()) {
+    stop_hook = before_stop;
+    continue_hook = after_continue;
+}
 
 void enter_key_mode() { set_modes(key_modes, MODE_KEYS); }
 

@@ -13,6 +13,11 @@ namespace host::terminal {
 void start(void (*before_ending)(int sig));
 bool is_terminal();
 
+// Called by the stop handler: before_stop once the modes are restored,
+// after_continue once the program runs again. Both must be safe inside a
+// signal handler.
+void around_stops(void (*before_stop)(), void (*after_continue)());
+
 // No line editing, no echo, signal keys kept, one byte at a time.
 void enter_key_mode();
 // Back to the modes found at start. Safe inside a signal handler.

@@ -28,6 +28,10 @@ bool held_read_only(const std::string& host_path);
 // Sets read-only through the mode bits, hidden/system/archive through
 // user.DOSATTRIB. False when the entry is missing or refuses.
 bool set_attributes(const std::string& host_path, uint8_t attr);
+// The same, only while the entry is still the one stat_entry found (that
+// file, or the file a link found pointed to): false, changing nothing, for
+// another that has taken its name since.
+bool set_found_attributes(const std::string& host_path, const entry_info& found, uint8_t attr);
 
 // Gives the file open on to_fd the DOS attributes stored for from_path
 // (user.DOSATTRIB, in whatever form it was found), as a file that replaces

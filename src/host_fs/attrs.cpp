@@ -261,9 +261,17 @@ bool set_attributes_at(const std::string& host_path, const std::string& host_nam
     return true;
 }
 
-}  // namespace
+// The file held open is the one found: the entry itself, or the file a
+// link found pointed to.
+bool holds_found(int fd, const entry_info& found) {
+    struct statx st;
+    if (statx(fd, "", AT_EMPTY_PATH, STAT_MASK, &st) != 0) return false;
+    const file_identity held = identity_from_statx(st);
+    return held == found.identity || (found.target != file_identity() && held == found.target);
+}
 
-bool set_attributes(const std::string& host_path, uint8_t attr) {
+// found, when given, is what the entry must still be.
+bool set_attributes_held(const std::string& host_path, const entry_info* found, uint8_t attr) {
     // The entry is taken once, as the listing pinned it; every change then
     // goes to that file through its descriptor's name in /proc, so that
     // nothing swapped in meanwhile is changed. A link the listing showed
@@ -271,6 +279,11 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     // file only).
     const int fd = open_entry(host_path, O_PATH);
     if (fd < 0) return false;
+    if (found != nullptr && !holds_found(fd, *found)) {
+        close(fd);
+        errno = ENOENT;
+        return false;
+    }
     const std::string host_name = host::base_name(host_path);
     struct stat st;
     std::string held = "/proc/self/fd/" + std::to_string(fd);
@@ -280,6 +293,16 @@ bool set_attributes(const std::string& host_path, uint8_t attr) {
     close(fd);
     errno = error;
     return done;
+}
+
+}  // namespace
+
+bool set_attributes(const std::string& host_path, uint8_t attr) {
+    return set_attributes_held(host_path, nullptr, attr);
+}
+
+bool set_found_attributes(const std::string& host_path, const entry_info& found, uint8_t attr) {
+    return set_attributes_held(host_path, &found, attr);
 }
 
 bool held_read_only(const std::string& host_path) {

@@ -1,5 +1,6 @@
 // Drive letters mapped onto host folders, each with its own current
 // directory; the host working directory follows the default drive's.
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -43,30 +44,56 @@ std::string normal_root(const std::string& folder) {
     return root;
 }
 
-// "D=/mnt/data" or "E=/media/usb=BACKUP"; anything else is ignored.
-void map_drive_entry(const std::string& entry) {
-    if (entry.size() < 3 || entry[1] != '=') return;
+// The first entry of TOVA_DRIVES that could not be taken, said in one line.
+std::string drives_fault;
+
+// The entry as it may stand in a message: a control byte as "?".
+std::string shown_entry(const std::string& entry) {
+    std::string shown = entry;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+    }
+    return shown;
+}
+
+// "D=/mnt/data" or "E=/media/usb=BACKUP". Anything else, or a folder that
+// does not exist, maps nothing and is the fault returned ("" when taken).
+std::string map_drive_entry(const std::string& entry) {
+    const std::string malformed = "TOVA_DRIVES entry \"" + shown_entry(entry) +
+                                  "\" is not LETTER=/FOLDER or LETTER=/FOLDER=LABEL";
+    if (entry.size() < 3 || entry[1] != '=') return malformed;
     int drive = drive_number(entry[0]);
-    if (drive < 0) return;
+    if (drive < 0) return malformed;
     std::string rest = entry.substr(2);
     std::string label;
     size_t eq = rest.find('=');
     if (eq != std::string::npos) {
         label = rest.substr(eq + 1);
         rest.resize(eq);
-        if (label.size() > LABEL_MAX) return;
+        if (label.size() > LABEL_MAX) {
+            return "TOVA_DRIVES entry \"" + shown_entry(entry) + "\" has a label longer than 11 characters";
+        }
     }
-    if (rest.empty() || rest[0] != '/') return;
+    if (rest.empty() || rest[0] != '/') return malformed;
+    struct stat folder {};
+    if (stat(rest.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        return "TOVA_DRIVES entry \"" + shown_entry(entry) + "\" names no folder";
+    }
     drive_state& d = drives[drive];
     d.mapped = true;
     d.root = normal_root(rest);
     d.label = label_text(label);
     d.current.clear();
+    return "";
 }
 
+// The entries that can be taken are mapped; an empty one (a ";" at the
+// end) is none.
 void map_drives(const char* text) {
-    for (const std::string& entry : host::split_at(text ? text : "", ';', host::empty_pieces::kept)) {
-        map_drive_entry(entry);
+    drives_fault.clear();
+    for (const std::string& entry : host::split_at(text ? text : "", ';', host::empty_pieces::dropped)) {
+        const std::string fault = map_drive_entry(entry);
+        if (drives_fault.empty()) drives_fault = fault;
     }
 }
 
@@ -183,6 +210,8 @@ void init_from_environment() {
 }
 
 const std::string& start_folder_on_no_drive() { return folder_on_no_drive; }
+
+const std::string& drives_setup_fault() { return drives_fault; }
 
 int drive_number(char letter) {
     char u = upper_ascii(letter);

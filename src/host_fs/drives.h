@@ -14,6 +14,10 @@ constexpr int DRIVE_COUNT = 26;
 // child, see curdirs_for_child) and the host working directory. Called once
 // at start; may be called again by tests after changing the environment.
 void init_from_environment();
+// The first TOVA_DRIVES entry the last init could not take (malformed, or
+// naming no folder), said in one line; "" when every entry was taken. The
+// programs refuse to start on one, as a drive of it would be wrong.
+const std::string& drives_setup_fault();
 
 // Whether the host working directory lies deeper than the host's path limit
 // (PATH_MAX), where no path to it can be formed: a program must not start

@@ -96,6 +96,8 @@ void tova_main(int argc, char** argv) {
         dos_exit(2);
     }
     text_copy(init_seq, "\x1b[0m", sizeof init_seq);
+    // A wish for no colours counts where the command line names no mode.
+    if (argc < 2 && dos_no_color_asked()) color_mode = 0;
     if (argc >= 2) {
         const char first = argv[1][0];
         if (first == 'C' || first == 'c') {

@@ -26,7 +26,41 @@ constexpr const char* WIDE_GAP = "    ";
 struct listing_options {
     bool wide = false;
     bool paged = false;
+    // Without /A hidden and system entries are left out; /A lists them
+    // too, and its letters keep only the entries with (or, after "-",
+    // without) each named bit.
+    bool all = false;
+    uint8_t must_have = 0;
+    uint8_t must_lack = 0;
 };
+
+// "/A", "/A:HS", "/AH", "/A:-H": false for a letter /A does not know.
+bool read_attribute_switch(const std::string& option, listing_options* options) {
+    size_t at = 2;
+    if (at < option.size() && option[at] == ':') ++at;
+    options->all = true;
+    for (; at < option.size(); ++at) {
+        const bool without = option[at] == '-';
+        if (without && ++at == option.size()) return false;
+        uint8_t bit = 0;
+        switch (option[at]) {
+            case 'R': bit = ATTR_READ_ONLY; break;
+            case 'H': bit = ATTR_HIDDEN; break;
+            case 'S': bit = ATTR_SYSTEM; break;
+            case 'D': bit = ATTR_DIRECTORY; break;
+            case 'A': bit = ATTR_ARCHIVE; break;
+            default: return false;
+        }
+        (without ? options->must_lack : options->must_have) |= bit;
+    }
+    return true;
+}
+
+bool listed(const listing_options& options, uint8_t attr) {
+    if ((attr & ATTR_VOLUME) != 0) return false;
+    if (!options.all) return (attr & (ATTR_HIDDEN | ATTR_SYSTEM)) == 0;
+    return (attr & options.must_have) == options.must_have && (attr & options.must_lack) == 0;
+}
 
 // Output that stops for a key after every page when /P asks for it.
 struct pager {
@@ -104,11 +138,22 @@ void write_header(pager* out, const host_fs::resolved& where) {
 }  // namespace
 
 int cmd_dir(const std::string& tail) {
-    const command_args args = split_args(tail);
+    command_args args = split_args(tail);
+    listing_options options;
+    // The /A switches are read here, the others checked as usual.
+    std::vector<std::string> others;
+    for (const std::string& option : args.switches) {
+        if (option.compare(0, 2, "/A") != 0) {
+            others.push_back(option);
+        } else if (!read_attribute_switch(option, &options)) {
+            out_line(std::string(MSG_INVALID_SWITCH) + option);
+            return 1;
+        }
+    }
+    args.switches = others;
     if (!params_fit(args, 0, 1, {"/W", "/P"})) {
         return 1;
     }
-    listing_options options;
     for (const std::string& option : args.switches) {
         options.wide = options.wide || option == "/W";
         options.paged = options.paged || option == "/P";
@@ -142,11 +187,13 @@ int cmd_dir(const std::string& tail) {
     size_t count = 0;
     std::string row;
     int column = 0;
-    // Hidden and system entries are not listed; directories are.
+    // Hidden and system entries only when /A asks for them; directories always.
     host_fs::search entries;
     host_fs::search_entry entry;
-    bool more = search_first(where, ATTR_DIRECTORY, &entries, &entry) == host_fs::search_status::found;
+    const uint8_t mask = options.all ? ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY : ATTR_DIRECTORY;
+    bool more = search_first(where, mask, &entries, &entry) == host_fs::search_status::found;
     for (; more; more = entries.next(&entry)) {
+        if (!listed(options, entry.info.attr)) continue;
         ++count;
         if (!options.wide) {
             out.line(entry_line(entry.dos_name, entry.info));

@@ -142,9 +142,10 @@ host_fs::search_status search_first(const host_fs::resolved& where, uint8_t attr
     return search->first(place, attr_mask, host_fs::search_pins::kept, entry);
 }
 
-std::vector<found_file> find_files(const host_fs::resolved& where) {
+std::vector<found_file> find_files(const host_fs::resolved& where, bool hidden_too) {
     // As DOS searches: an explicit name finds hidden and system files too.
-    const uint8_t mask = host_fs::has_wild_cards(where.last) ? 0 : ATTR_HIDDEN | ATTR_SYSTEM;
+    const bool wild = host_fs::has_wild_cards(where.last);
+    const uint8_t mask = wild && !hidden_too ? 0 : ATTR_HIDDEN | ATTR_SYSTEM;
     std::vector<found_file> found;
     host_fs::search search;
     host_fs::search_entry entry;

@@ -56,5 +56,6 @@ host_fs::search_status search_first(const host_fs::resolved& where, uint8_t attr
 
 // The files the last component matches in its directory, in directory
 // order: with wild cards only ordinary files, as DOS searches; an explicit
-// name finds hidden and system files too. Directories never.
-std::vector<found_file> find_files(const host_fs::resolved& where);
+// name finds hidden and system files too, and so do wild cards with
+// hidden_too (as ATTRIB searches). Directories never.
+std::vector<found_file> find_files(const host_fs::resolved& where, bool hidden_too = false);

@@ -10,10 +10,10 @@ struct named_command {
 };
 
 const named_command COMMANDS[] = {
-    {"COPY", cmd_copy}, {"DEL", cmd_del},    {"ERASE", cmd_del}, {"TYPE", cmd_type},
-    {"REN", cmd_ren},   {"RENAME", cmd_ren}, {"DIR", cmd_dir},   {"MD", cmd_md},
-    {"MKDIR", cmd_md},  {"RD", cmd_rd},      {"RMDIR", cmd_rd},  {"CD", cmd_cd},
-    {"CHDIR", cmd_cd},  {"ECHO", cmd_echo},  {"CLS", cmd_cls},   {"VER", cmd_ver},
+    {"COPY", cmd_copy},  {"DEL", cmd_del},       {"ERASE", cmd_del}, {"TYPE", cmd_type}, {"REN", cmd_ren},
+    {"RENAME", cmd_ren}, {"DIR", cmd_dir},       {"MD", cmd_md},     {"MKDIR", cmd_md},  {"RD", cmd_rd},
+    {"RMDIR", cmd_rd},   {"CD", cmd_cd},         {"CHDIR", cmd_cd},  {"ECHO", cmd_echo}, {"CLS", cmd_cls},
+    {"VER", cmd_ver},    {"ATTRIB", cmd_attrib},
 };
 
 }  // namespace

@@ -22,3 +22,4 @@ int cmd_cd(const std::string& tail);
 int cmd_echo(const std::string& tail);
 int cmd_cls(const std::string& tail);
 int cmd_ver(const std::string& tail);
+int cmd_attrib(const std::string& tail);

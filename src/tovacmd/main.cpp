@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
         exit_with(1);
     }
     host_fs::init_from_environment();
+    if (!host_fs::drives_setup_fault().empty()) {
+        const std::string line = "tovacmd: " + host_fs::drives_setup_fault() + "\n";
+        host::write_all(STDERR_FILENO, line.data(), line.size());
+        exit_with(1);
+    }
     const std::string& outside = host_fs::start_folder_on_no_drive();
     if (!outside.empty()) {
         const std::string message = "tovacmd: no drive holds the current directory " + outside + "\n";

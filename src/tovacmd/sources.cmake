@@ -1,5 +1,6 @@
 # tovacmd, the host's command interpreter.
 set(TOVACMD_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/cmd_attrib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cmd_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cmd_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cmd_del.cpp

@@ -107,6 +107,25 @@ TEST(arguments, no_arguments_keeps_the_start_values) {
     EXPECT_EQ(r.output.rfind(ESC + "[0m" + CLEAR + ESC + "[0;37m", 0), 0u) << scripted::visible(r.output);
 }
 
+// A wish for no colours from the machine (NO_COLOR on a host) starts in
+// monochrome, unless the command line names a mode.
+TEST(arguments, no_color_asked_gives_monochrome_without_a_display_mode) {
+    const struct {
+        std::vector<std::string> args;
+        int color;
+    } cases[] = {{{"tova"}, 0}, {{"tova", "C"}, 1}, {{"tova", "m"}, 0}};
+    for (const auto& c : cases) {
+        scripted::reset();
+        scripted::state().input = "q";
+        scripted::state().no_color_asked = true;
+        EXPECT_EQ(scripted::run_program(c.args), 1);
+        EXPECT_EQ(color_mode, c.color) << c.args.size();
+        // Monochrome shows no colour digit: the cursor cell is reverse video.
+        const std::string out = scripted::state().output;
+        EXPECT_EQ(out.find(ESC + "[0;37m") != std::string::npos, c.color == 1) << scripted::visible(out);
+    }
+}
+
 TEST(arguments, screen_sequence_is_written_once_then_starts_every_pass) {
     // "w" and Enter force a second pass before the quit.
     run_result r = run({"tova", "M", "=8h"}, "w\rq");

@@ -201,5 +201,25 @@ TEST_F(e2e_terminal, the_screen_comes_back_after_the_window_shrank_and_grew) {
     expect_screen_back(before, cursor_before);
 }
 
+// Keys typed while the window is too small are dropped: neither the quit
+// key nor a move acts then, nor once the window has grown again.
+TEST_F(e2e_terminal, keys_typed_while_the_window_is_too_small_are_dropped) {
+    make_standard_drives();
+    start();
+    const screen_grid before = browse_a_little();
+    const std::pair<int, int> cursor_before = tova->cursor();
+    tova->resize(60, 20);
+    tova->wait_until([](const screen_grid& g) { return g.text(1).find(LARGER_WINDOW) == 0; },
+                     "the line asking for a larger window");
+    tova->type("66q");
+    // The program has taken the keys off the terminal and waits again.
+    tova->settle();
+    tova->wait_input_read();
+    tova->resize(80, 25);
+    // The screen as it was, and the next key acts as usual.
+    expect_screen_back(before, cursor_before);
+    EXPECT_EQ(tova->exit_status(), std::nullopt) << "the quit key typed meanwhile ended the program";
+}
+
 }  // namespace
 }  // namespace e2e

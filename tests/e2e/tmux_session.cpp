@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -107,6 +108,11 @@ tmux_session::tmux_session(const session_options& options, const std::string& wo
               "-g",
               "remain-on-exit",
               "on",
+              ";",
+              "set-option",
+              "-g",
+              "alternate-screen",
+              options.alternate_screen ? "on" : "off",
               ";",
               "set-option",
               "-g",
@@ -273,6 +279,28 @@ bool tmux_session::wait_bells(int count, int timeout_ms) const {
         if (now_ms() >= deadline) return false;
         sleep_ms(POLL_MS);
     }
+}
+
+bool tmux_session::wait_input_read(int timeout_ms) const {
+    long long deadline = now_ms() + timeout_ms;
+    int fd = open(pane_tty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot open the pane's terminal " << pane_tty_ << ": " << strerror(errno);
+        return false;
+    }
+    bool read_all = false;
+    for (;;) {
+        int waiting = -1;
+        if (ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0) {
+            read_all = true;
+            break;
+        }
+        if (now_ms() >= deadline) break;
+        sleep_ms(5);
+    }
+    close(fd);
+    if (!read_all) ADD_FAILURE() << "the program never read what was typed";
+    return read_all;
 }
 
 std::optional<int> tmux_session::exit_status() const {

@@ -44,6 +44,10 @@ struct session_options {
     // The pane runs an interactive shell with job control, and the program
     // starts as its job when run_in_shell() types its command line.
     bool in_shell = false;
+    // Whether the pane honours the alternate screen. A pane that does not
+    // keeps every line scrolled off in its history, which the checks of a
+    // long dialogue read back; tmux keeps no history on the alternate one.
+    bool alternate_screen = true;
 };
 
 // Runs a program (no shell), waits for it; its standard output in *out.
@@ -91,6 +95,9 @@ public:
     // Waits until the terminal is in canonical (line) mode or out of it:
     // the moment a line read or a key read has really begun.
     bool wait_line_mode(bool canonical, int timeout_ms = WAIT_MS) const;
+    // Waits until the program has read every byte that reached the pane's
+    // terminal: its input queue is empty.
+    bool wait_input_read(int timeout_ms = WAIT_MS) const;
 
     // From now on every bell the pane rings is counted (tmux's alert-bell
     // hook writes a line for each); bells() is the count so far. A bell

@@ -189,6 +189,8 @@ void tova_test::start(const std::vector<std::string>& args, const std::vector<st
     session_options options;
     options.cwd = cwd.empty() ? drive_c() : cwd;
     options.args = args;
+    // The dialogue checks read the lines scrolled off the screen.
+    options.alternate_screen = false;
     options.env.push_back({"TOVA_DRIVES", drives_variable()});
     for (const auto& e : env) options.env.push_back(e);
     tova = std::make_unique<tmux_session>(options, dir.path("session"));

@@ -206,4 +206,27 @@ TEST_F(attributes, dos_services_take_dos_names) {
     EXPECT_NE(dos_get_attributes("D:\\NODIR\\X", &attr), 0);
 }
 
+// A change for the entry found reaches that file only: once another file
+// has taken its name, nothing changes, neither of them.
+TEST_F(attributes, a_change_for_the_entry_found_spares_a_file_put_in_its_place) {
+    touch("a.txt", "found");
+    touch("other.txt", "other");
+    host_fs::entry_info found;
+    ASSERT_TRUE(host_fs::stat_entry(path("a.txt"), "a.txt", &found));
+    ASSERT_EQ(rename(path("a.txt").c_str(), path("kept.txt").c_str()), 0);
+    ASSERT_EQ(rename(path("other.txt").c_str(), path("a.txt").c_str()), 0);
+    EXPECT_FALSE(host_fs::set_found_attributes(path("a.txt"), found, ATTR_READ_ONLY));
+    struct stat st {};
+    ASSERT_EQ(stat(path("a.txt").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0200, 0u) << "the file put in its place was changed";
+    ASSERT_EQ(stat(path("kept.txt").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0200, 0u);
+    // Still in place, the file found is changed.
+    ASSERT_EQ(rename(path("kept.txt").c_str(), path("b.txt").c_str()), 0);
+    ASSERT_TRUE(host_fs::stat_entry(path("b.txt"), "b.txt", &found));
+    EXPECT_TRUE(host_fs::set_found_attributes(path("b.txt"), found, ATTR_READ_ONLY));
+    ASSERT_EQ(stat(path("b.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
 }  // namespace

@@ -40,17 +40,45 @@ TEST_F(drives, tova_drives_maps_letters_and_ignores_malformed_entries) {
     make_dir("data");
     make_dir("usb");
     map_drives("D=" + path("data") + ";E=" + path("usb") + "/=backup;" +
-               "1=/x;F;G=;H=relative;I=/x=TWELVE_CHARS;jj=/x;K=/ok=ELEVENCHARS;");
+               "1=/x;F;G=;H=relative;I=/x=TWELVE_CHARS;jj=/x;K=" + path("data") + "=ELEVENCHARS;L=/no/such/folder");
     EXPECT_EQ(host_fs::drive_root(DRIVE_D), path("data"));
     EXPECT_EQ(host_fs::drive_label(DRIVE_D), "");
     EXPECT_EQ(host_fs::drive_root(DRIVE_E), path("usb"));
     EXPECT_EQ(host_fs::drive_label(DRIVE_E), "BACKUP");
-    for (char letter : std::string("FGHIJ")) EXPECT_FALSE(host_fs::drive_mapped(letter - 'A')) << letter;
+    for (char letter : std::string("FGHIJL")) EXPECT_FALSE(host_fs::drive_mapped(letter - 'A')) << letter;
     EXPECT_TRUE(host_fs::drive_mapped('K' - 'A'));
     EXPECT_EQ(host_fs::drive_label('K' - 'A'), "ELEVENCHARS");
     EXPECT_TRUE(host_fs::drive_mapped(DRIVE_C));
     EXPECT_FALSE(host_fs::drive_mapped(-1));
     EXPECT_FALSE(host_fs::drive_mapped(26));
+}
+
+// The first entry that cannot be taken is named, so that the programs can
+// refuse to start on it; an empty entry is none.
+TEST_F(drives, the_first_entry_not_taken_is_named_as_the_fault) {
+    make_dir("data");
+    touch("file", "x");
+    const std::string data = path("data");
+    const struct {
+        std::string given;
+        std::string fault;
+    } cases[] = {
+        {"D=" + data + ";E=" + data + "=BACKUP;", ""},
+        {"", ""},
+        {"D=" + data + ";F;G=/x", "TOVA_DRIVES entry \"F\" is not LETTER=/FOLDER or LETTER=/FOLDER=LABEL"},
+        {"1=" + data, "TOVA_DRIVES entry \"1=" + data + "\" is not LETTER=/FOLDER or LETTER=/FOLDER=LABEL"},
+        {"H=relative", "TOVA_DRIVES entry \"H=relative\" is not LETTER=/FOLDER or LETTER=/FOLDER=LABEL"},
+        {"jj=" + data, "TOVA_DRIVES entry \"jj=" + data + "\" is not LETTER=/FOLDER or LETTER=/FOLDER=LABEL"},
+        {"I=" + data + "=TWELVE_CHARS",
+         "TOVA_DRIVES entry \"I=" + data + "=TWELVE_CHARS\" has a label longer than 11 characters"},
+        {"D=" + data + "/missing", "TOVA_DRIVES entry \"D=" + data + "/missing\" names no folder"},
+        {"D=" + path("file"), "TOVA_DRIVES entry \"D=" + path("file") + "\" names no folder"},
+        {"D=/no\x1b[2Jsuch", "TOVA_DRIVES entry \"D=/no?[2Jsuch\" names no folder"},
+    };
+    for (const auto& c : cases) {
+        map_drives(c.given);
+        EXPECT_EQ(host_fs::drives_setup_fault(), c.fault) << c.given;
+    }
 }
 
 TEST_F(drives, a_label_keeps_only_what_a_dos_label_may_hold) {

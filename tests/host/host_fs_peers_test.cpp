@@ -254,6 +254,31 @@ TEST_F(samba_share, attributes_set_by_a_client_are_seen_and_ours_are_seen_by_cli
     EXPECT_EQ(allinfo("c.txt"), " HA (22)");
 }
 
+// The writes of the interpreter that must refuse a read-only target; each
+// is run in root as drive C: and gives its output.
+const char* const WRITES_TO_R[] = {"copy x.txt r.txt", "echo new > r.txt", "echo new >> r.txt"};
+
+run_result tovacmd_in(const std::string& root, const std::string& command) {
+    return run("cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " +
+               support::shell_quote(command));
+}
+
+// The interpreter's ATTRIB shows what a client set, and a client sees
+// what ATTRIB set.
+TEST_F(samba_share, attrib_shows_what_a_client_set_and_the_client_sees_its_change) {
+    touch("a.txt", "hi");
+    const run_result set = smbclient("setmode a.txt +hs");
+    ASSERT_TRUE(set.ok) << set.out;
+    const run_result shown = tovacmd_in(root, "attrib a.txt");
+    ASSERT_TRUE(shown.ok) << shown.out;
+    ASSERT_GE(shown.out.size(), 13u) << shown.out;
+    EXPECT_EQ(shown.out.substr(5, 3), "SH ") << shown.out;
+    EXPECT_EQ(shown.out.substr(13), "C:\\A.TXT\r\n") << shown.out;
+    const run_result changed = tovacmd_in(root, "attrib -h -s +a a.txt");
+    ASSERT_TRUE(changed.ok) << changed.out;
+    EXPECT_EQ(allinfo("a.txt"), " A (20)");
+}
+
 TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
     touch("b.txt", "hi");
     const run_result set = smbclient("utimes b.txt \"2000:01:01-00:00:00\" -1 -1 -1");
@@ -264,15 +289,6 @@ TEST_F(samba_share, a_creation_time_samba_keeps_survives_our_change) {
     ASSERT_TRUE(host_fs::set_attributes(path("b.txt"), ATTR_HIDDEN | ATTR_ARCHIVE));
     EXPECT_EQ(allinfo("b.txt", &created), " HA (22)");
     EXPECT_NE(created.find("Sat Jan  1 00:00:00 2000"), std::string::npos) << created;
-}
-
-// The writes of the interpreter that must refuse a read-only target; each
-// is run in root as drive C: and gives its output.
-const char* const WRITES_TO_R[] = {"copy x.txt r.txt", "echo new > r.txt", "echo new >> r.txt"};
-
-run_result tovacmd_in(const std::string& root, const std::string& command) {
-    return run("cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " +
-               support::shell_quote(command));
 }
 
 // Samba keeps read-only in its record and leaves the mode writable; both
@@ -474,6 +490,19 @@ TEST_F(ntfs_volume, a_copy_named_by_its_source_replaces_the_file_of_its_host_nam
     EXPECT_EQ(in_other, std::set<std::string>{name});
 }
 
+// The interpreter's ATTRIB reads and changes the volume's own word.
+TEST_F(ntfs_volume, attrib_shows_and_changes_the_volumes_word) {
+    touch("a.txt", "hi");
+    set_volume_word("a.txt", 0x27);
+    const run_result shown = tovacmd_in(root, "attrib");
+    ASSERT_TRUE(shown.ok) << shown.out;
+    EXPECT_EQ(shown.out, "  A  SHR     C:\\A.TXT\r\n");
+    const run_result changed = tovacmd_in(root, "attrib -r -s a.txt");
+    ASSERT_TRUE(changed.ok) << changed.out;
+    EXPECT_EQ(volume_word("a.txt"), 0x22u);
+    EXPECT_FALSE(has_dosattrib("a.txt"));
+}
+
 // Short names the volume holds, set as Windows would have made them: they
 // are the DOS names, found by either case and through the drive, shown by
 // DIR; the aliases of the other entries never have only digits after their
@@ -518,12 +547,12 @@ TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
     // What the interpreter shows and does with them.
     const std::string tovacmd = "cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " +
                                 TOVACMD_PATH + " /c ";
-    const run_result dir = run(tovacmd + "'dir'");
+    const run_result dir = tovacmd_in(root, "dir");
     EXPECT_NE(dir.out.find("LONGFI~1 TXT         4"), std::string::npos) << dir.out;
     EXPECT_NE(dir.out.find("PROGRA~1     <DIR>"), std::string::npos) << dir.out;
-    const run_result typed = run(tovacmd + "'type longfi~1.txt'");
+    const run_result typed = tovacmd_in(root, "type longfi~1.txt");
     EXPECT_EQ(typed.out, "long") << typed.out;
-    const run_result copied = run(tovacmd + "'copy LONGFI~1.TXT PROGRA~1'");
+    const run_result copied = tovacmd_in(root, "copy LONGFI~1.TXT PROGRA~1");
     EXPECT_TRUE(copied.ok) << copied.out;
     EXPECT_EQ(support::read_file(path("Program Files/long file name.txt")), "long");
 }

@@ -51,8 +51,13 @@ void reliability_test::quit_and_expect_clean_end(tova_process& p) {
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 1) {
         return ::testing::AssertionFailure() << "the program ended with " << describe_status(*status);
     }
-    // A host console may follow the clear with a move home.
+    // A host console may follow the clear with a move home, and on a
+    // terminal then hand the shell its own screen back.
     std::string end = output;
+    static const std::string LEAVE_ALTERNATE = "\x1b[?1049l";
+    if (end.size() >= LEAVE_ALTERNATE.size() &&
+        end.compare(end.size() - LEAVE_ALTERNATE.size(), LEAVE_ALTERNATE.size(), LEAVE_ALTERNATE) == 0)
+        end.resize(end.size() - LEAVE_ALTERNATE.size());
     if (end.size() >= 3 && end.compare(end.size() - 3, 3, "\x1b[H") == 0) end.resize(end.size() - 3);
     const std::string tail = QUIT_TAIL;
     if (end.size() < tail.size() || end.compare(end.size() - tail.size(), tail.size(), tail) != 0) {

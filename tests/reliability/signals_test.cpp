@@ -79,6 +79,25 @@ TEST_P(signals, during_a_key_read_restore_the_terminal_and_end_the_program) {
     EXPECT_EQ(p->errors(), "");
 }
 
+// On a terminal the screen is drawn in the alternate screen, entered once
+// before the first clear; a signal that ends the program gives the shell
+// its own screen back as the last thing written.
+TEST_P(signals, that_end_the_program_leave_the_alternate_screen_last) {
+    const int sig = GetParam();
+    auto p = start_on_terminal();
+    kill(p->pid(), sig);
+    ASSERT_TRUE(p->wait_exit().has_value()) << signal_name(sig) << " did not end the program";
+    const std::string out = p->output();
+    const std::string enter = "\x1b[?1049h";
+    const std::string leave = "\x1b[?1049l";
+    const size_t entered = out.find(enter);
+    ASSERT_NE(entered, std::string::npos) << visible(out);
+    EXPECT_EQ(out.find(enter, entered + 1), std::string::npos) << "entered twice: " << visible(out);
+    EXPECT_LT(entered, out.find("\x1b[2J")) << visible(out);
+    ASSERT_GE(out.size(), leave.size());
+    EXPECT_EQ(out.substr(out.size() - leave.size()), leave) << signal_name(sig) << ": " << visible(out);
+}
+
 TEST_P(signals, while_a_child_runs_restore_the_terminal) {
     const int sig = GetParam();
     auto p = start_with_raw_child();

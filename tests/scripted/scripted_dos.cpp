@@ -344,3 +344,5 @@ uint16_t dos_run_command(const char* text) {
 }
 
 int dos_interpreter_missing() { return the_machine.interpreter_missing ? 1 : 0; }
+
+int dos_no_color_asked() { return the_machine.no_color_asked ? 1 : 0; }

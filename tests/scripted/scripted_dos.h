@@ -49,6 +49,7 @@ struct machine {
     bool interpreter_missing = false;
     // The disk refuses every change of attributes, as a write-protected one.
     bool read_only_disk = false;
+    bool no_color_asked = false;
     size_t allocations_left = SIZE_MAX;
     // The output as it stood at each command, so tests can see what was on
     // the screen before it ran.

@@ -155,3 +155,6 @@ uint16_t dos_run_command(const char* text) {
 }
 
 int dos_interpreter_missing() { return interpreter_missing; }
+
+// DOS has no such convention; the command line alone decides.
+int dos_no_color_asked() { return 0; }

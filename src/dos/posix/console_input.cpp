@@ -43,18 +43,26 @@ int64_t now_ms() {
 
 // Waits until descriptor 0 has something to read (or has ended); false
 // when timeout_ms passed first. A repaint asked meanwhile is made here,
-// where the program waits; while the window is too small for the screen no
-// key is taken, so that nothing is done that cannot be seen.
+// where the program waits; while the window is too small for the screen
+// the keys typed are dropped, so that nothing is done that cannot be seen,
+// nor later, when the screen comes back.
 bool wait_readable(int timeout_ms) {
     int64_t deadline = now_ms() + timeout_ms;
     for (;;) {
         int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
         if (timeout_ms >= 0 && left < 0) left = 0;
-        pollfd in[2] = {{console::showing_screen() ? 0 : -1, POLLIN, 0}, {screen_events::wake_descriptor(), POLLIN, 0}};
+        pollfd in[2] = {{0, POLLIN, 0}, {screen_events::wake_descriptor(), POLLIN, 0}};
         int n = poll(in, 2, left);
         if (n > 0 && in[1].revents != 0) {
             if (screen_events::take_request()) console::repaint();
             continue;
+        }
+        if (n > 0 && !console::showing_screen()) {
+            uint8_t dropped[256];
+            // The end of input, or a failure, is for the read to report.
+            const ssize_t got = read(0, dropped, sizeof dropped);
+            if (got > 0 || (got < 0 && errno == EINTR)) continue;
+            return true;
         }
         if (n > 0) return true;
         if (n == 0) return false;

@@ -23,6 +23,15 @@ bool output_is_terminal = false;
 // only, until the window is large enough to show it again.
 bool window_too_small = false;
 
+// A terminal shows the screen in its alternate screen, so that the shell's
+// own lines come back when the program ends or stops. It is entered with
+// the first screen clear: what is written before one (the usage text) stays
+// on the shell's screen.
+constexpr char ENTER_ALTERNATE[] = "\x1b[?1049h";
+enum : int { ALTERNATE_NEVER = 0, ALTERNATE_IN = 1, ALTERNATE_LEFT = 2 };
+// Read and changed by the signal handlers too.
+volatile sig_atomic_t alternate_state = ALTERNATE_NEVER;
+
 // A reader that has gone away leaves nothing to show: the program ends
 // quietly, as a closed pipe ends any filter, with the terminal restored.
 [[noreturn]] void end_on_closed_output() {
@@ -125,6 +134,11 @@ void flush_output() {
     size_t length = output.used;
     output.used = 0;
     char* data = with_home_after_clears(output_bytes, &length);
+    const bool clears = data != output_bytes;
+    if (clears && output_is_terminal && alternate_state == ALTERNATE_NEVER) {
+        send_or_end(ENTER_ALTERNATE, sizeof ENTER_ALTERNATE - 1);
+        alternate_state = ALTERNATE_IN;
+    }
     // Only a terminal is ever painted again.
     if (output_is_terminal) screen_shadow::take(data, length);
     if (!window_too_small) send_or_end(data, length);
@@ -146,6 +160,19 @@ void repaint() {
 
 bool showing_screen() { return !window_too_small; }
 
+void leave_alternate_screen() {
+    if (alternate_state != ALTERNATE_IN) return;
+    static constexpr char LEAVE[] = "\x1b[?1049l";
+    host::write_all(1, LEAVE, sizeof LEAVE - 1);
+    alternate_state = ALTERNATE_LEFT;
+}
+
+void take_alternate_screen_back() {
+    if (alternate_state != ALTERNATE_LEFT) return;
+    host::write_all(1, ENTER_ALTERNATE, sizeof ENTER_ALTERNATE - 1);
+    alternate_state = ALTERNATE_IN;
+}
+
 void leave_screen() {
     if (!output_is_terminal) return;
     // Below the status line, or on a new line when the dialogue has gone
@@ -157,6 +184,9 @@ void leave_screen() {
     } else {
         host::write_all(1, NEXT_LINE, sizeof NEXT_LINE - 1);
     }
+    // On a terminal that keeps an alternate screen the shell's own comes
+    // back as it was, its cursor with it; the move above serves the others.
+    leave_alternate_screen();
 }
 
 }  // namespace console

@@ -20,9 +20,16 @@ void repaint();
 // False while the window is too small to show the screen.
 bool showing_screen();
 
-// After a break: the colours reset and the cursor at the start of the line
-// below the screen, so that the shell goes on below it. Safe inside a
+// After a break and before a stop: the colours reset, the cursor at the
+// start of the line below the screen, so that the shell goes on below it,
+// and the shell's own screen back where the terminal keeps one apart. Safe inside a
 // signal handler; does nothing when standard output is no terminal.
 void leave_screen();
+
+// The shell's own screen back (at the end, for a stop), and the program's
+// again after a continue; each does nothing unless the other, or the
+// first screen clear, came before. Safe inside a signal handler.
+void leave_alternate_screen();
+void take_alternate_screen_back();
 
 }  // namespace console

@@ -77,9 +77,13 @@ void resolve_comspec(const char* argv0) {
 
 // A break or a kill from the user also takes the screen away, once the
 // terminal has its modes back; a hang-up or a closed pipe leaves nobody to
-// show it to.
+// show it to, but a terminal still there gets the shell's screen back.
 void leave_screen_on(int sig) {
-    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) console::leave_screen();
+    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) {
+        console::leave_screen();
+    } else {
+        console::leave_alternate_screen();
+    }
 }
 
 }  // namespace
@@ -99,6 +103,11 @@ void dos_start(int argc, char** argv) {
         _exit(2);
     }
     host_fs::init_from_environment();
+    if (!host_fs::drives_setup_fault().empty()) {
+        const std::string line = "tova: " + host_fs::drives_setup_fault() + "\n";
+        dos_write_error(line.data(), line.size());
+        _exit(2);
+    }
     const std::string& outside = host_fs::start_folder_on_no_drive();
     if (!outside.empty()) {
         const std::string line = "tova: no drive holds the current directory " + outside + "\n";
@@ -107,14 +116,24 @@ void dos_start(int argc, char** argv) {
     }
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     host::terminal::start(leave_screen_on);
+    // A stop hands the shell its own screen; the continue takes this one
+    // back, and the repaint asked by the continue fills it.
+    host::terminal::around_stops(console::leave_screen, console::take_alternate_screen_back);
     console::start();
     screen_events::start();
 }
 
 void* dos_alloc(size_t size) { return calloc(1, size); }
 
+// The common convention of terminal programs: NO_COLOR set to any text.
+int dos_no_color_asked() {
+    const char* no_color = getenv("NO_COLOR");
+    return no_color != nullptr && no_color[0] != 0 ? 1 : 0;
+}
+
 void dos_exit(int status) {
     console::flush_output();
+    console::leave_alternate_screen();
     host::terminal::restore();
     _exit(status);
 }

@@ -1,0 +1,92 @@
+// A TOVA_DRIVES entry that cannot be taken (malformed, or naming a folder
+// that does not exist) stops both programs before they act: tova with
+// status 2, tovacmd with 1, each with one line naming the entry.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_tree.h"
+
+namespace {
+
+struct outcome {
+    int status = -1;
+    std::string err;
+};
+
+// Runs the program in dir with TOVA_DRIVES set to drives and the end of
+// input on standard input; standard error is gathered in a file.
+outcome run_with_drives(const support::temp_tree& tree, const std::vector<std::string>& args,
+                        const std::string& drives) {
+    const std::string err_path = tree.path("err.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(tree.path("c").c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("TOVA_DRIVES", drives.c_str(), 1);
+        unsetenv("TOVA_CURDIRS");
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.err = support::read_file(err_path);
+    return o;
+}
+
+TEST(drive_setup, an_entry_that_cannot_be_taken_stops_both_programs_with_its_name) {
+    support::temp_tree tree;
+    tree.make_dir("c");
+    tree.make_dir("d");
+    tree.write("c/mark.txt", "x");
+    const std::string good = "C=" + tree.path("c") + ";D=" + tree.path("d") + "=DATA";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int started;  // the status once it ran: tova ends at the end of input
+        int refused;
+    } programs[] = {
+        {"tova", {TOVA_PATH}, 1, 2},
+        {"tovacmd", {TOVACMD_PATH, "/c", "del mark.txt"}, 0, 1},
+    };
+    const struct {
+        std::string drives;
+        std::string named;
+    } faults[] = {
+        {good + ";E=" + tree.path("missing"), "\"E=" + tree.path("missing") + "\" names no folder"},
+        {good + ";E" + tree.path("d"), "\"E" + tree.path("d") + "\" is not LETTER=/FOLDER"},
+        {"C=" + tree.path("c") + ";D=relative", "\"D=relative\" is not LETTER=/FOLDER"},
+    };
+    for (const auto& p : programs) {
+        for (const auto& f : faults) {
+            const outcome o = run_with_drives(tree, p.args, f.drives);
+            EXPECT_EQ(o.status, p.refused) << p.name << " " << f.drives << ": " << o.err;
+            EXPECT_EQ(o.err.find(std::string(p.name) + ": TOVA_DRIVES entry " + f.named), 0u)
+                << p.name << ": " << o.err;
+            ASSERT_FALSE(o.err.empty());
+            EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "more than one line: " << o.err;
+            // Nothing was done: tovacmd's DEL did not run.
+            EXPECT_EQ(support::read_file(tree.path("c/mark.txt")), "x") << p.name;
+        }
+        const outcome o = run_with_drives(tree, p.args, good + ";");
+        EXPECT_EQ(o.status, p.started) << p.name << ": " << o.err;
+        EXPECT_EQ(o.err, "") << p.name;
+    }
+}
+
+}  // namespace
