@@ -66,6 +66,7 @@
 #include <vector>
 
 #include "host_fs/internal.h"
+#include "host_fs/pass_repeats.h"
 
 namespace host_fs {
 
@@ -95,10 +96,7 @@ struct pass_request {
     size_t batch_limit = BATCH_LIMIT;
     uint64_t start = 0;                                          // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance
-    std::unordered_set<family_key> tracked_families;             // families remembered from the start
-    std::vector<wide_slot> tracked_wide;                         // wide aliases watched from the start
-    unsigned wide_attempts = WIDE_ATTEMPTS;                      // wide attempts looked at per claimant
-    bool wide_from_start = false;                                // watch wide aliases from the first entry on
+    pass_knowledge known;                                        // learnt by earlier runs of the pass
 };
 
 struct pass_result {
@@ -106,20 +104,22 @@ struct pass_result {
     std::string first_name;          // name of the first batch entry ("" for none)
     std::vector<found_entry> found;  // named, matching, index in [start, cut), in index order
     uint64_t cut = NO_CUT;
-    std::unordered_set<family_key> late_families;  // needed aliases too late: repeat the pass
-    std::vector<wide_slot> late_wide;              // wide aliases needed but not watched from the start
-    bool more_attempts = false;                    // a claimant needed more wide attempts
-    bool wide_too_late = false;                    // wide aliases had to be watched from the start
+    repeat_reasons repeats;
 };
 
 // A request for every entry of host_dir that pattern matches.
 pass_request request_for(const std::string& host_dir, const fcb_name& pattern);
 
-// Runs a pass, repeated until no family was discovered too late.
+// Runs a pass, repeated until it learnt nothing too late (pass_repeats.h).
 pass_result run_pass(pass_request request);
 
 // The next batch from start: the host names of the first entries there
 // that may match, at most limit of them.
 std::unordered_set<std::string> gather_batch(const pass_request& request, uint64_t start, size_t limit);
+
+// "." and "..", which a pass never names.
+inline bool is_dot_entry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
 
 }  // namespace host_fs

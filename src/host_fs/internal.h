@@ -55,30 +55,26 @@ constexpr uint32_t LEVEL2_VALUES = 36u * 36u * 36u * 36u;
 constexpr uint32_t LEVEL3_VALUES = 36u * 36u * 36u * 36u * 36u * 36u;
 
 // Fixed for all time, like the hash of the two-character aliases: a DOS
-// name must not change between runs or builds. Every claimant of a large
-// family is hashed in every pass, so the host name is taken eight bytes at
-// a time (the last eight overlapping the word before) and the values come
-// from the hash's bits by multiplication rather than division.
-inline uint64_t load_eight(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
+// name must not change between runs or builds. The host name is taken in
+// words of eight bytes, the first byte the lowest (the last word
+// overlapping the one before), and the values come from the hash's bits by
+// multiplication rather than division.
 inline uint64_t wide_hash(std::string_view host_name) {
-    const char* p = host_name.data();
     const size_t size = host_name.size();
     uint64_t hash = 0x6A09E667F3BCC908ull ^ size;
-    auto step = [&hash](uint64_t word) {
+    auto step = [&hash, host_name](size_t from, size_t count) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < count; ++i) {
+            word |= static_cast<uint64_t>(static_cast<unsigned char>(host_name[from + i])) << (8 * i);
+        }
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
         hash ^= hash >> 29;
     };
     if (size >= 8) {
-        for (size_t i = 0; i + 8 < size; i += 8) step(load_eight(p + i));
-        step(load_eight(p + size - 8));
+        for (size_t i = 0; i + 8 < size; i += 8) step(i, 8);
+        step(size - 8, 8);
     } else {
-        uint64_t word = 0;
-        for (size_t i = 0; i < size; ++i) word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-        step(word);
+        step(0, size);
     }
     hash ^= hash >> 32;
     hash *= 0xD6E8FEB86659FD93ull;

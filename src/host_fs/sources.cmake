@@ -13,10 +13,16 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/host_fs.h
   ${CMAKE_CURRENT_LIST_DIR}/internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pass_repeats.h
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/short_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/small_families.h
+  ${CMAKE_CURRENT_LIST_DIR}/wide_watch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wide_watch.h
 )
