@@ -184,8 +184,8 @@ wide_watch::verdict wide_watch::wins(uint32_t c, unsigned a) {
     for (int32_t i = state->first; i >= 0; i = reach_pool_[static_cast<size_t>(i)].next) {
         const reach r = reach_pool_[static_cast<size_t>(i)];
         if (r.candidate == c) continue;
-        const bool first =
-            r.attempt < a || (r.attempt == a && name_of(candidates_[r.candidate]) < name_of(candidates_[c]));
+        const bool first = r.attempt < a ||
+                           (r.attempt == a && name_of(candidates_[r.candidate]) < name_of(candidates_[c]));
         if (!first) continue;
         const verdict v = reaches(r.candidate, r.attempt);
         if (v == verdict::yes) return verdict::no;
