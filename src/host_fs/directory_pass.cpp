@@ -241,6 +241,10 @@ struct pass final : overflow_watch {
         name_info info;
         if (request.known.wide_from_start || !request.known.tracked_wide.empty()) wide.start();
         for (const wide_slot& slot : request.known.tracked_wide) wide.watch_slot(slot, true);
+        // A family an earlier run found it needed is tracked from the start,
+        // whether or not a batch entry belongs to it; left untracked, it
+        // would be found late again, and the pass repeated without end.
+        for (family_key key : request.known.tracked_families) open_family(key);
         if (request.preformed) {
             for (const std::string& host_name : *request.preformed) {
                 classify_name(host_name, &info);
