@@ -74,8 +74,11 @@ struct pass final : overflow_watch {
         if (!inserted) return;
         family->key = key;
         family->watch = this;
-        if (request.short_names) family->hold_digit_values();
         if (request.known.tracked_families.count(key)) family->needs_aliases = true;
+        if (request.short_names) {
+            family->hold_digit_values();
+            watch_if_crowded(*family);  // a family of few values may be half held at once
+        }
     }
 
     // No family holds as many as half its values yet: none can run out.
@@ -136,7 +139,10 @@ struct pass final : overflow_watch {
         if (family.members.size() >= 2 * family_values()) family.order_members();
     }
 
-    void take_entry(std::string_view host_name, const name_info& info, uint64_t index) {
+    // The alias or wide alias a natural name spells is held, whether or not
+    // the entry itself may match: an entry listed under a wide alias may
+    // match where the family aliases its competitors spell cannot.
+    void take_natural(const name_info& info) {
         if (info.natural_family != NO_FAMILY) {
             if (family_state* held = families.find(info.natural_family)) {
                 if (held->hold(info.natural_slot)) watch_if_crowded(*held);
@@ -145,6 +151,10 @@ struct pass final : overflow_watch {
             }
         }
         if (info.natural_wide.level != 0) wide.natural_met(info.natural_wide);
+    }
+
+    void take_entry(std::string_view host_name, const name_info& info, uint64_t index) {
+        take_natural(info);
         family_state* family = families.find(info.family);
         if (family == nullptr) {
             if (info.natural_size == 0) count_untracked(info.family);
@@ -266,7 +276,10 @@ struct pass final : overflow_watch {
             if (request.short_names && info.natural_size != 0) short_formed.note(info);
             volume_short shorts;
             const bool deciding = i >= request.start && result.cut == NO_CUT;
-            if (!entry_may_match(request, info, host_name, d->d_ino, deciding, &shorts)) continue;
+            if (!entry_may_match(request, info, host_name, d->d_ino, deciding, &shorts)) {
+                take_natural(info);
+                continue;
+            }
             bool entry_in_batch;
             if (request.preformed) {
                 entry_in_batch = request.preformed->count(host_name) != 0;

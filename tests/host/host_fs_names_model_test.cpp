@@ -9,8 +9,8 @@
 #include <random>
 
 #include "host/host_fs_fixture.h"
-#include "host_fs/small_families.h"
 #include "host/names_model.h"
+#include "host_fs/small_families.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ struct folder_kind {
 
 void PrintTo(const folder_kind& kind, std::ostream* out) { *out << kind.name; }
 
-const char* const PIECES[] = {"a",  "b",  "A",   "B",   ".",  "~",  "_",        " ",  "1",  "+",   ",",
-                              "[",  "rd", "txt", "TXT", "ln", "~1", "longname", "x",  "-",  "$",   "c",
-                              "9",  "rep", "csv", "con", "..", "R",  "q.csv",    "e~", "AB", "ab~", "{"};
+const char* const PIECES[] = {"a", "b",   "A",   "B",   ".",  "~",  "_",        " ",  "1",  "+",   ",",
+                              "[", "rd",  "txt", "TXT", "ln", "~1", "longname", "x",  "-",  "$",   "c",
+                              "9", "rep", "csv", "con", "..", "R",  "q.csv",    "e~", "AB", "ab~", "{"};
 
 class names_model_diff : public host_fs_dir, public ::testing::WithParamInterface<folder_kind> {
 protected:
@@ -113,11 +113,13 @@ protected:
         for (size_t s = 0; s < steps; ++s) {
             const size_t op = pick(10);
             if (op == 0 && !folder.hosts.empty()) {
-                const std::string other = *std::next(folder.hosts.begin(), static_cast<long>(pick(folder.hosts.size())));
+                const std::string other = *std::next(folder.hosts.begin(),
+                                                     static_cast<long>(pick(folder.hosts.size())));
                 std::string alias = model::model_alias_at(other, static_cast<unsigned>(pick(values())));
                 add(pick(2) ? model::model_upper(alias) : ascii_lower(alias));
             } else if (op == 1 && !folder.hosts.empty()) {
-                const std::string other = *std::next(folder.hosts.begin(), static_cast<long>(pick(folder.hosts.size())));
+                const std::string other = *std::next(folder.hosts.begin(),
+                                                     static_cast<long>(pick(folder.hosts.size())));
                 add(ascii_lower(host_fs::wide_alias_for(other, static_cast<unsigned>(pick(3)))));
             } else if (op == 2) {
                 const std::string stem = random_name();
@@ -125,7 +127,8 @@ protected:
                 const size_t count = GetParam().crowd / 2 + pick(GetParam().crowd);
                 for (size_t i = 0; i < count; ++i) add(stem + " " + std::to_string(i) + ext);
             } else if (op == 3 && !folder.hosts.empty()) {
-                const std::string other = *std::next(folder.hosts.begin(), static_cast<long>(pick(folder.hosts.size())));
+                const std::string other = *std::next(folder.hosts.begin(),
+                                                     static_cast<long>(pick(folder.hosts.size())));
                 add(pick(2) ? model_upper(other) : ascii_lower(other));
             } else {
                 add(random_name());
@@ -236,12 +239,44 @@ TEST_F(crowded_folder, an_entry_beside_a_crowded_family_is_named) {
     EXPECT_EQ(host_fs::dos_name_of(root, "e~csv 5"), names.at("e~csv 5"));
 }
 
+// A family run out by natural names that spell its aliases: looked up by
+// its wide alias, each entry is the one the listing shows under it, though
+// those natural names cannot match the wide alias asked for.
+TEST_F(crowded_folder, a_wide_alias_finds_the_entry_listed_under_it) {
+    for (int i = 0; i < 1296; ++i) touch(",q.csv " + std::to_string(i));
+    touch("q~00.csv");
+    touch("q~01.csv");
+    auto wide_named = [this] {
+        std::map<std::string, std::string> wide;
+        for (const auto& [host, name] : by_host(host_fs::list_directory(root, true))) {
+            if (name.find('~') == 1 && name.size() > 8 && name != ascii_upper(host)) wide[host] = name;
+        }
+        return wide;
+    };
+    std::map<std::string, std::string> wide = wide_named();
+    ASSERT_EQ(wide.size(), 2u);
+    // The first one's first wide alias becomes a natural name: it moves on
+    // to its next one.
+    const std::string moved = wide.begin()->first;
+    touch(ascii_lower(wide.begin()->second));
+    wide = wide_named();
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(wide.at(moved), host_fs::wide_alias_for(moved, 1));
+    for (const auto& [host, name] : wide) {
+        EXPECT_EQ(host_fs::lookup(root, name), host) << name;
+        const dos_entries found = streamed(root, name);
+        ASSERT_EQ(found.size(), 1u) << name;
+        EXPECT_EQ(found[0].host_name, host) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(folders, names_model_diff,
                          ::testing::Values(folder_kind{"full_families", 0, false, 12, 30},
                                            folder_kind{"full_families_crowded", 0, false, 1400, 2},
                                            folder_kind{"small_families", 36, false, 40, 60},
                                            folder_kind{"tiny_families", 12, false, 16, 60},
                                            folder_kind{"small_families_short_names", 36, true, 40, 60},
+                                           folder_kind{"tiny_families_short_names", 12, true, 16, 60},
                                            folder_kind{"full_families_short_names", 0, true, 12, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
