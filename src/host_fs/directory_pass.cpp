@@ -1,5 +1,6 @@
 // The directory pass: one read of a host directory that names a batch of
-// its entries and every alias claimant competing with them.
+// its entries and every alias claimant competing with them, run again
+// while it learns something too late to decide (pass_repeats.h).
 #include "host_fs/directory_pass.h"
 
 #include <dirent.h>
@@ -203,7 +204,7 @@ struct pass final : overflow_watch {
     }
 
     void hand_out_aliases() {
-        for (auto& [key, family] : families.items()) family.hand_out_aliases();
+        for (auto& item : families.items()) item.second.hand_out_aliases();
     }
 
     std::string name_of(batch_entry& entry) {

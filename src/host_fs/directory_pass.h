@@ -13,27 +13,16 @@
 //   different families never collide, so only entries of the same family,
 //   and natural names that spell an alias of it, compete for its names.
 //   Case variants of one natural name (README.TXT, readme.txt) share their
-//   family too.
-// - A family has only 1296 hash values, so only its 1296 alias claimants
-//   that sort first can ever receive one; a bounded ordered set of them
-//   and a bitmap of the values held by natural names decide all of its
-//   aliases exactly.
+//   family too. A family decides its aliases from a bounded set of its
+//   claimants (alias_family.h).
 // - Whether an entry can match the pattern is known from its family and
 //   natural name without its final name (`may_match`); entries that cannot
-//   are never competitors of entries that can.
-// - Claimants beyond a family's 1296 contest wide aliases (internal.h):
-//   each wide alias goes to the claimant reaching it with the lowest
-//   attempt and, among those, the host name that sorts first, unless a
-//   natural name spells it. A wide alias space has millions of values, so
-//   a batch entry has a handful of competitors at most: the pass watches
-//   the wide aliases of its batch entries and records every claimant that
-//   reaches one. Competitors that come before a batch entry share the
-//   first character and extension of every wide alias it could be listed
-//   under, so they may match too and are batch entries themselves.
-//   Watching costs a hash of every claimant, and no claimant can be without
-//   a family alias before some family holds half its values: the watch
-//   starts then, and takes up the claimants met so far from the families'
-//   members, all still held at that point.
+//   are never competitors of entries that can, save that the alias or wide
+//   alias a natural name spells is held whatever it matches.
+// - Claimants beyond a family's values contest wide aliases, and a batch
+//   entry has only a handful of competitors there (wide_watch.h).
+// - On a volume that keeps short names only the short names of the entries
+//   the pass names are read (listed_short_names.h).
 //
 // A pass streams the directory once. The first `batch_limit` entries that
 // may match form the batch; families are tracked for them (and nothing
@@ -44,20 +33,8 @@
 // decide (the cut). The next pass gathers a new batch from the cut and
 // then streams the directory once more with the batch known in advance.
 // Natural names of families no batch entry needs an alias in are not
-// remembered (a directory of plain 8.3 names stays cheap); should such a
-// family turn out to need aliases late in the pass, the pass is repeated
-// with that family tracked from the start.
-//
-// On a volume that keeps short names (NTFS), reading one costs a call to
-// the file system, so only the entries the pass names have theirs read,
-// and those it must to decide whether an entry matches. The names stay
-// unique without the others: an alias never has only digits after its
-// "~" there and a short name always has (internal.h), a short name is
-// unique on its volume, and a short name that another entry's natural
-// name already is stays that entry's (the pass remembers the natural names
-// of that form it meets). Aliases are handed out as elsewhere, an entry
-// with a short name claiming one too, so no alias depends on which short
-// names were read; a pass names only its batch there.
+// remembered (a directory of plain 8.3 names stays cheap); what the pass
+// learns too late is a reason to run it again (pass_repeats.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
