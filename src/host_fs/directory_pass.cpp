@@ -102,7 +102,14 @@ struct pass final : overflow_watch {
                 wide.watch_entry(host_name, info);
             }
         }
-        for (const batch_entry& entry : batch) wide.watch_entry(entry.host_name, entry.info);
+        for (const batch_entry& entry : batch) {
+            wide.watch_entry(entry.host_name, entry.info);
+            // One that lost its natural name before now claims aliases too.
+            const group_state* group = entry.info.natural_size != 0 ? groups.find(entry.info.natural_packed) : nullptr;
+            if (group != nullptr && group->any && group->winner != entry.host_name) {
+                wide.watch(entry.host_name, entry.info.family, true);
+            }
+        }
         wide.take_up_naturals();
         for (auto& [key, family] : families.items()) {
             for (const alias_member& member : family.members)

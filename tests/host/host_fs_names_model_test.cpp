@@ -5,6 +5,7 @@
 // families (a few hash values each) bring a few dozen names to the wide
 // aliases; a folder of the test's plays a volume that keeps short names.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -268,6 +269,32 @@ TEST_F(crowded_folder, a_wide_alias_finds_the_entry_listed_under_it) {
         ASSERT_EQ(found.size(), 1u) << name;
         EXPECT_EQ(found[0].host_name, host) << name;
     }
+}
+
+// A host name that loses its natural name to another spelling of it
+// before its family is crowded still gets a wide alias once the family
+// runs out. The two spellings must be read first: tmpfs lists the newest
+// entries first, so they are made last there.
+TEST_F(crowded_folder, a_natural_name_lost_early_still_gets_a_wide_alias) {
+    struct stat st;
+    if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || access("/dev/shm", W_OK) != 0) {
+        GTEST_SKIP() << "needs a tmpfs at /dev/shm to fix the order entries are read in";
+    }
+    root = make_temp("/dev/shm");
+    ASSERT_FALSE(root.empty());
+    model::names_model_folder folder;
+    for (int i = 0; i < 1300; ++i) folder.hosts.insert("readme--" + std::to_string(i) + ".txt");
+    folder.hosts.insert("README.TXT");
+    folder.hosts.insert("readme.txt");
+    for (const std::string& host : folder.hosts) {
+        if (host != "README.TXT" && host != "readme.txt") touch(host);
+    }
+    touch("README.TXT");
+    touch("readme.txt");
+    const std::map<std::string, std::string> expected = model_names(folder);
+    ASSERT_EQ(expected.at("readme.txt"), host_fs::wide_alias_for("readme.txt", 0));
+    EXPECT_EQ(by_host(host_fs::list_directory(root, true)), expected);
+    EXPECT_EQ(host_fs::dos_name_of(root, "readme.txt"), expected.at("readme.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(folders, names_model_diff,
