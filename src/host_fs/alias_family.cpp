@@ -11,13 +11,13 @@ namespace {
 
 constexpr size_t MEMBERS_BEFORE_ROOM = 64;
 
-unsigned values_in_use = HASH_VALUES;
-
 }  // namespace
 
-unsigned family_values() { return values_in_use; }
+unsigned family_values_in_use = HASH_VALUES;
 
-void use_family_values(unsigned values) { values_in_use = values == 0 || values > HASH_VALUES ? HASH_VALUES : values; }
+void use_family_values(unsigned values) {
+    family_values_in_use = values == 0 || values > HASH_VALUES ? HASH_VALUES : values;
+}
 
 bool family_state::hold(unsigned slot) {
     if (slot >= family_values() || held.test(slot)) return false;

@@ -19,8 +19,10 @@
 namespace host_fs {
 
 // How many hash values a family hands out: HASH_VALUES, or fewer where the
-// tests ask for small families (small_families.h).
-unsigned family_values();
+// tests ask for small families (small_families.h). Asked for every
+// claimant, so it is read in place.
+extern unsigned family_values_in_use;
+inline unsigned family_values() { return family_values_in_use; }
 
 // A family has many claimants and their order is sorted out at every cut,
 // so a member is small and plain: its host name lives in the family's
