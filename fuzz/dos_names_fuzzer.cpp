@@ -7,7 +7,10 @@
 // and the alias has the form the host name gives it. Looking a DOS name up
 // (in any case) finds the same entry, dos_name_of agrees, a name nobody
 // holds finds nothing, and a streaming scan with a pattern yields exactly
-// the listed entries that match, in listing order.
+// the listed entries that match, in listing order. The names are those of
+// the plain model of names (tests/host/names_model.h); families of a few
+// hash values and a volume that keeps short names (both chosen by the
+// input) bring the wide aliases and the volume's short names within reach.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "host/names_model.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
@@ -30,8 +34,14 @@
 
 namespace {
 
+using model::digits_after_tilde;
+using model::valid_83_model;
+
 constexpr unsigned HASH_VALUES = 36 * 36;
 constexpr size_t MANY_MAX = 300;
+// Hash values a family hands out, as the input chooses: 0 is the full
+// HASH_VALUES; with the others a few dozen names run a family out.
+constexpr unsigned FAMILY_VALUES[] = {0, 36, 12, 3};
 // Every entry of a small directory is looked up, a few of a big one: each
 // lookup of a crowded family reads the whole directory several times.
 constexpr size_t LOOKUPS_ALL = 24;
@@ -129,47 +139,41 @@ unsigned hash_value(const std::string& alias) {
     return digit(alias[end - 2]) * 36 + digit(alias[end - 1]);
 }
 
-// Valid 8.3 once upper-cased, from the rules of names alone: a device name,
-// with any extension, is no name for a file.
-bool valid_83_model(const std::string& name) {
-    const size_t dot = name.find('.');
-    const std::string base = name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8) return false;
-    const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    if (devices.count(upper_text(base)) != 0) return false;
-    if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
-    for (char c : base + ext) {
-        if (!valid_char(upper(c))) return false;
-    }
+// The volume that keeps short names, played by the work directory: the
+// raw short names it holds, by host name.
+bool volume_on = false;
+std::map<std::string, std::string> volume_shorts;
+
+bool volume_keeps(const std::string& dir) { return volume_on && dir == work_dir; }
+
+bool volume_short_name(const std::string&, std::string_view host_name, std::string* out) {
+    auto it = volume_shorts.find(std::string(host_name));
+    if (it == volume_shorts.end()) return false;
+    *out = it->second;
     return true;
 }
 
-// The names the rules give the whole directory.
-std::map<std::string, std::string> expected_names(const std::set<std::string>& hosts) {
-    std::map<std::string, std::string> names;
-    std::set<std::string> taken;
-    std::vector<std::string> claimants;
-    for (const std::string& host : hosts) {  // bytewise order
-        const std::string natural = upper_text(host);
-        if (valid_83_model(host) && !taken.count(natural)) {
-            names[host] = natural;
-            taken.insert(natural);
-        } else {
-            claimants.push_back(host);
+// As ntfs-3g: a name finds the entry of that long name or of that short
+// name, whatever the case.
+uint64_t volume_entry_named(const std::string& dir, std::string_view name) {
+    struct stat st;
+    if (lstat((dir + "/" + std::string(name)).c_str(), &st) == 0) return st.st_ino;
+    for (const auto& [host, text] : volume_shorts) {
+        if (upper_text(text) == upper_text(std::string(name)) && lstat((dir + "/" + host).c_str(), &st) == 0) {
+            return st.st_ino;
         }
     }
-    for (const std::string& host : claimants) {
-        for (unsigned step = 0; step < HASH_VALUES; ++step) {
-            const std::string alias = host_fs::alias_for(host, step);
-            if (taken.insert(alias).second) {
-                names[host] = alias;
-                break;
-            }
-        }
+    return 0;
+}
+
+constexpr host_fs::volume_names FUZZ_VOLUME{volume_keeps, volume_short_name, volume_entry_named};
+
+// Whether a name is one of the host name's wide aliases.
+bool is_wide_alias(const std::string& host, const std::string& name) {
+    for (unsigned attempt = 0; attempt < 64; ++attempt) {
+        if (host_fs::wide_alias_for(host, attempt) == name) return true;
     }
-    return names;
+    return false;
 }
 
 std::string make_host_name(FuzzedDataProvider& in) {
@@ -201,17 +205,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     empty_work_dir();
     FuzzedDataProvider in(data, size);
     const bool is_root = in.ConsumeBool();
+    const unsigned family_values = FAMILY_VALUES[in.ConsumeIntegralInRange<size_t>(0, std::size(FAMILY_VALUES) - 1)];
+    host_fs::use_family_values(family_values);
+    volume_on = in.ConsumeBool();
+    volume_shorts.clear();
+    host_fs::use_volume_names(volume_on ? &FUZZ_VOLUME : nullptr);
     std::set<std::string> hosts;
     std::vector<std::string> made;
     const int steps = in.ConsumeIntegralInRange<int>(1, 16);
     for (int s = 0; s < steps && in.remaining_bytes() > 0; ++s) {
-        const int op = in.ConsumeIntegralInRange<int>(0, 9);
+        const int op = in.ConsumeIntegralInRange<int>(0, 10);
         if (op == 0 && !made.empty()) {
             // A natural name spelling another entry's alias.
             const std::string& other = made[in.ConsumeIntegralInRange<size_t>(0, made.size() - 1)];
-            std::string alias = host_fs::alias_for(other, in.ConsumeIntegralInRange<unsigned>(0, 2));
+            const unsigned values = family_values == 0 ? HASH_VALUES : family_values;
+            const unsigned step = in.ConsumeIntegralInRange<unsigned>(0, 2);
+            std::string alias = model::model_alias_at(other, (model::model_first_value(other, values) + step) % values);
             if (in.ConsumeBool()) alias = lower_text(alias);
             if (create(alias, &hosts)) made.push_back(alias);
+        } else if (op == 10 && !made.empty()) {
+            // A natural name spelling another entry's wide alias.
+            const std::string& other = made[in.ConsumeIntegralInRange<size_t>(0, made.size() - 1)];
+            const std::string wide = host_fs::wide_alias_for(other, in.ConsumeIntegralInRange<unsigned>(0, 2));
+            if (create(lower_text(wide), &hosts)) made.push_back(lower_text(wide));
         } else if (op == 1 && hosts.size() < 50) {
             // Many entries of one family, to need several passes of a scan.
             const std::string stem = make_host_name(in);
@@ -231,6 +247,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(host_fs::valid_83(host) == valid_83_model(host), "valid_83 follows the rules of names",
                    [&] { return std::string(fuzz_visible(host)); });
     }
+    // The volume's short names: of its form, unique on it, some of them
+    // other entries' natural names, some of a form DOS cannot use.
+    if (volume_on) {
+        std::set<std::string> used;
+        unsigned serial = 1;
+        for (const std::string& host : hosts) {
+            if (in.remaining_bytes() == 0 || !in.ConsumeBool()) continue;
+            std::string text;
+            switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+                case 0: text = "AB~C"; break;
+                case 1: text = upper_text(host).substr(0, 8); break;
+                case 2: text = "s" + std::to_string(serial) + "~" + std::to_string(serial); break;
+                default: text = "S~" + std::to_string(serial) + ".TXT"; break;
+            }
+            ++serial;
+            if (used.insert(upper_text(text)).second) volume_shorts[host] = text;
+        }
+    }
+    model::names_model_folder folder;
+    folder.hosts = hosts;
+    folder.short_names = volume_on;
+    folder.shorts = volume_shorts;
+    folder.family_values = family_values == 0 ? HASH_VALUES : family_values;
 
     std::vector<host_fs::dos_entry> listed = host_fs::list_directory(work_dir, is_root);
     std::vector<host_fs::dos_entry> all = listed;
@@ -240,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "a directory other than a root lists . and .. first");
         listed.erase(listed.begin(), listed.begin() + 2);
     }
-    const std::map<std::string, std::string> expected = expected_names(hosts);
+    const std::map<std::string, std::string> expected = model::model_names(folder);
     fuzz_check(listed.size() == hosts.size(), "every host entry is listed once", [&] {
         return std::string(std::to_string(listed.size()) + " listed, " + std::to_string(hosts.size()) + " made");
     });
@@ -258,7 +297,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_check(want != expected.end() && want->second == e.dos_name, "the names are the ones the rules give", [&] {
             return std::string(what + ", expected " + (want == expected.end() ? "none" : want->second));
         });
-        if (e.dos_name != upper_text(e.host_name)) {
+        const auto short_name = volume_shorts.find(e.host_name);
+        const bool volume_name = short_name != volume_shorts.end() && upper_text(short_name->second) == e.dos_name;
+        if (e.dos_name != upper_text(e.host_name) && !volume_name && !is_wide_alias(e.host_name, e.dos_name)) {
             check_alias_form(e.host_name, e.dos_name);
             const std::string first = host_fs::alias_for(e.host_name, 0);
             const std::string second = host_fs::alias_for(e.host_name, 1);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host_fs/for_tests.h"
+
 namespace host_fs {
 namespace {
 
@@ -11,21 +13,37 @@ constexpr size_t MEMBERS_BEFORE_ROOM = 64;
 
 }  // namespace
 
+unsigned family_values_in_use = HASH_VALUES;
+
+void use_family_values(unsigned values) {
+    family_values_in_use = values == 0 || values > HASH_VALUES ? HASH_VALUES : values;
+}
+
+bool family_state::hold(unsigned slot) {
+    if (slot >= family_values() || held.test(slot)) return false;
+    held.set(slot);
+    ++held_count;
+    return true;
+}
+
+void family_state::hold_digit_values() {
+    constexpr unsigned DIGITS = 10;
+    for (unsigned high = 0; high < DIGITS; ++high) {
+        for (unsigned low = 0; low < DIGITS; ++low) hold(high * 36 + low);
+    }
+}
+
 void family_state::add(std::string_view host_name, uint64_t index) {
     alias_member m;
-    char padded[16] = {};
-    std::memcpy(padded, host_name.data(), std::min(host_name.size(), sizeof padded));
-    m.head[0] = eight_bytes(padded);
-    m.head[1] = eight_bytes(padded + 8);
     m.name_at = static_cast<uint32_t>(names.size());
     m.name_size = static_cast<uint32_t>(host_name.size());
     m.index = index;
-    m.first_slot = first_slot_of(host_name);
+    m.first_slot = first_slot_of(host_name) % family_values();
     // A family that keeps growing gets room for all it can hold at once:
     // growing by doubling would copy it and touch twice the memory.
     if (members.size() == MEMBERS_BEFORE_ROOM) {
-        members.reserve(2 * HASH_VALUES);
-        names.reserve(2 * HASH_VALUES * (names.size() / MEMBERS_BEFORE_ROOM + 1));
+        members.reserve(2 * family_values());
+        names.reserve(2 * family_values() * (names.size() / MEMBERS_BEFORE_ROOM + 1));
     }
     names.append(host_name);
     members.push_back(m);
@@ -37,11 +55,10 @@ void family_state::order_members() {
     if (members.empty()) return;
     for (uint32_t i = 0; i < members.size(); ++i) members[i].position = i;
     std::sort(members.begin(), members.end(), [this](const alias_member& a, const alias_member& b) {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        const int c = compare_names(host_name(a), host_name(b));
+        const int c = host_name(a).compare(host_name(b));
         return c != 0 ? c < 0 : a.position < b.position;
     });
+    const size_t limit = family_values();
     size_t kept = 0;
     std::string kept_names;
     kept_names.reserve(names.size());
@@ -49,7 +66,7 @@ void family_state::order_members() {
     for (size_t i = 0; i < members.size(); ++i) {
         const std::string_view name = host_name(members[i]);
         if (kept > 0 && name == last_kept) continue;
-        if (kept == HASH_VALUES) {
+        if (kept == limit) {
             if (watch == nullptr) break;
             watch->dropped(key, name, members[i].index);
             last_kept = name;
@@ -63,27 +80,29 @@ void family_state::order_members() {
     }
     members.resize(kept);
     names = std::move(kept_names);
-    if (members.size() < HASH_VALUES) return;
+    if (members.size() < limit) return;
     bound = host_name(members.back());
     bounded = true;
 }
 
-void family_state::hand_out_aliases(family_key key) {
+void family_state::hand_out_aliases() {
     order_members();
+    const unsigned values = family_values();
     std::bitset<HASH_VALUES> taken = held;
+    size_t free_values = values - held_count;
     for (alias_member& m : members) {
-        if (taken.all()) break;
+        if (free_values == 0) break;
         unsigned slot = m.first_slot;
-        while (taken.test(slot)) slot = (slot + 1) % HASH_VALUES;
+        while (taken.test(slot)) slot = (slot + 1) % values;
         taken.set(slot);
+        --free_values;
         m.alias[alias_text(key, slot, m.alias)] = 0;
     }
 }
 
 const alias_member* family_state::member(std::string_view name) const {
-    auto it = std::lower_bound(members.begin(), members.end(), name, [this](const alias_member& m, std::string_view n) {
-        return compare_names(host_name(m), n) < 0;
-    });
+    auto it = std::lower_bound(members.begin(), members.end(), name,
+                               [this](const alias_member& m, std::string_view n) { return host_name(m) < n; });
     return it != members.end() && host_name(*it) == name ? &*it : nullptr;
 }
 

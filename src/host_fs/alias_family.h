@@ -1,11 +1,15 @@
 // One alias family as a directory pass sees it: the host names that claim
 // one of its aliases, the hash values natural names hold, and which
 // claimant gets which alias. Private to host_fs.
+//
+// The rule it keeps: the claimants, in host-name order (bytewise), each
+// take the first hash value from their own on, wrapping round, that no
+// natural name and no earlier claimant holds, while any is left. Only the
+// first `family_values()` claimants can get one, so a family never holds
+// more than twice that many, however large the directory.
 #pragma once
-#include <bit>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +18,16 @@
 
 namespace host_fs {
 
+// How many hash values a family hands out: HASH_VALUES, or fewer where the
+// tests ask for small families (small_families.h). Asked for every
+// claimant, so it is read in place.
+extern unsigned family_values_in_use;
+inline unsigned family_values() { return family_values_in_use; }
+
 // A family has many claimants and their order is sorted out at every cut,
 // so a member is small and plain: its host name lives in the family's
-// store, and the first sixteen bytes of it, zero-padded, decide most
-// comparisons (a host name holds no zero byte, and a shorter one sorts
-// first).
+// store.
 struct alias_member {
-    uint64_t head[2] = {};
     uint64_t index = 0;
     uint32_t name_at = 0;  // the host name, in the family's store of names
     uint32_t name_size = 0;
@@ -31,36 +38,8 @@ struct alias_member {
     std::string_view alias_name() const { return std::string_view(alias); }
 };
 
-// Eight bytes as one number, the first the most significant (one load and
-// a byte swap, written so that the compiler sees it).
-inline uint64_t eight_bytes(const char* p) {
-    uint64_t bits;
-    std::memcpy(&bits, p, sizeof bits);
-    if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
-    return bits;
-}
-
-// Host names in bytewise order (as std::string compares them), eight bytes
-// at a time: a family's names are sorted, and they often share a long
-// beginning.
-inline int compare_names(std::string_view a, std::string_view b) {
-    const size_t common = a.size() < b.size() ? a.size() : b.size();
-    size_t i = 0;
-    for (; i + 8 <= common; i += 8) {
-        const uint64_t x = eight_bytes(a.data() + i);
-        const uint64_t y = eight_bytes(b.data() + i);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    for (; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // Told of each claimant a family turns away for good once it holds the
-// HASH_VALUES that sort first.
+// family_values() that sort first.
 class overflow_watch {
 public:
     virtual void dropped(family_key key, std::string_view host_name, uint64_t index) = 0;
@@ -69,11 +48,10 @@ protected:
     ~overflow_watch() = default;
 };
 
-// Only the HASH_VALUES alias claimants that sort first can get an alias.
-// They are collected as they come and cut back to those whenever twice as
-// many are held (a tree kept in order at every claimant costs far more);
-// after the first cut a claimant sorting at or after `bound` is turned away
-// at once.
+// The claimants are collected as they come and cut back to the first ones
+// whenever twice as many are held (a tree kept in order at every claimant
+// costs far more); after the first cut a claimant sorting at or after
+// `bound` is turned away at once.
 struct family_state {
     family_key key = NO_FAMILY;
     overflow_watch* watch = nullptr;
@@ -90,18 +68,30 @@ struct family_state {
         return std::string_view(names).substr(m.name_at, m.name_size);
     }
 
+    // A value a natural name spells, or that the volume keeps for its own
+    // short names: no claimant gets it. False when it was held already.
+    bool hold(unsigned slot);
+
+    // On a volume that keeps short names an alias never has only digits
+    // after its "~": those values are held from the start.
+    void hold_digit_values();
+
+    // Whether a claimant of that host name is turned away at once: the
+    // family holds family_values() that sort before it.
+    bool turns_away(std::string_view host_name) const { return bounded && host_name.compare(bound) >= 0; }
+
     // Members are added in the order they come; the first of a host name
     // counts.
     void add(std::string_view host_name, uint64_t index);
 
     // Puts the members in host-name order, one of each name, at most
-    // HASH_VALUES of them, and keeps only their names in the store.
+    // family_values() of them, and keeps only their names in the store.
     void order_members();
 
     // Gives each member, in host-name order, the first hash value from its
     // own that neither a natural name nor an earlier member holds, while
-    // any is left. key is the family itself.
-    void hand_out_aliases(family_key key);
+    // any is left.
+    void hand_out_aliases();
 
     // The member of that host name, or none.
     const alias_member* member(std::string_view name) const;

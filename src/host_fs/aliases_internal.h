@@ -53,30 +53,31 @@ constexpr uint32_t LEVEL2_VALUES = 36u * 36u * 36u * 36u;
 constexpr uint32_t LEVEL3_VALUES = 36u * 36u * 36u * 36u * 36u * 36u;
 
 // Fixed for all time, like the hash of the two-character aliases: a DOS
-// name must not change between runs or builds. Every claimant of a large
-// family is hashed in every pass, so the host name is taken eight bytes at
-// a time (the last eight overlapping the word before) and the values come
-// from the hash's bits by multiplication rather than division.
-inline uint64_t load_eight(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
+// name must not change between runs or builds. The host name is taken in
+// words of eight bytes, the first byte the lowest (the last word
+// overlapping the one before), and the values come from the hash's bits by
+// multiplication rather than division.
 inline uint64_t wide_hash(std::string_view host_name) {
-    const char* p = host_name.data();
     const size_t size = host_name.size();
     uint64_t hash = 0x6A09E667F3BCC908ull ^ size;
-    auto step = [&hash](uint64_t word) {
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    auto byte = [host_name](size_t at, unsigned shift) {
+        return static_cast<uint64_t>(static_cast<unsigned char>(host_name[at])) << shift;
+    };
+    auto word = [byte](size_t from) {
+        return byte(from, 0) | byte(from + 1, 8) | byte(from + 2, 16) | byte(from + 3, 24) | byte(from + 4, 32) |
+               byte(from + 5, 40) | byte(from + 6, 48) | byte(from + 7, 56);
+    };
+    auto step = [&hash](uint64_t bits) {
+        hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
         hash ^= hash >> 29;
     };
     if (size >= 8) {
-        for (size_t i = 0; i + 8 < size; i += 8) step(load_eight(p + i));
-        step(load_eight(p + size - 8));
+        for (size_t i = 0; i + 8 < size; i += 8) step(word(i));
+        step(word(size - 8));
     } else {
-        uint64_t word = 0;
-        for (size_t i = 0; i < size; ++i) word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-        step(word);
+        uint64_t bits = 0;
+        for (size_t i = 0; i < size; ++i) bits |= byte(i, static_cast<unsigned>(8 * i));
+        step(bits);
     }
     hash ^= hash >> 32;
     hash *= 0xD6E8FEB86659FD93ull;

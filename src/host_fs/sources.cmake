@@ -24,12 +24,15 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matching.h
   ${CMAKE_CURRENT_LIST_DIR}/matching_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names.h
   ${CMAKE_CURRENT_LIST_DIR}/names_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/pass_repeats.h
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.h
   ${CMAKE_CURRENT_LIST_DIR}/paths_internal.h
@@ -44,4 +47,6 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/short_names_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/stamps.h
+  ${CMAKE_CURRENT_LIST_DIR}/wide_watch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wide_watch.h
 )
