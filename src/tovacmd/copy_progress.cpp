@@ -50,30 +50,9 @@ void human(uint64_t bytes, char* out, size_t size) {
     snprintf(out, size, "%.1f %s", value, UNITS[unit]);
 }
 
-void write_over(const std::string& text) {
-    // Blanks cover what a longer line left; no escape sequence, so any
-    // terminal shows it the same.
-    std::string line = "\r" + text;
-    if (text.size() < state.shown) {
-        line.append(state.shown - text.size(), ' ');
-        line += '\r';
-        line += text;
-    }
-    out_text(line);
-    out_flush();
-    state.shown = text.size();
-}
-
-void draw(uint64_t now) {
-    char text[LINE_SIZE];
-    progress_text(state.copied, state.total, now - state.start_ms, text, sizeof text);
-    write_over(text);
-    state.drawn_ms = now;
-}
-
-}  // namespace
-
-void progress_text(uint64_t copied, uint64_t total, uint64_t elapsed_ms, char* out, unsigned size) {
+// "1.2 GiB of 2.0 GiB   60%  1.1 GiB/s", or without a known total
+// "1.2 GiB copied  1.1 GiB/s".
+void progress_text(uint64_t copied, uint64_t total, uint64_t elapsed_ms, char* out, size_t size) {
     char done[16];
     char whole[16];
     char rate[16];
@@ -88,6 +67,27 @@ void progress_text(uint64_t copied, uint64_t total, uint64_t elapsed_ms, char* o
     const uint64_t percent = copied >= total ? 100 : copied * 100 / total;
     snprintf(out, size, "%s of %s  %3u%%  %s/s", done, whole, static_cast<unsigned>(percent), rate);
 }
+
+void write_over(const std::string& text) {
+    // Blanks cover what a longer line left; no escape sequence, so any
+    // terminal shows it the same.
+    std::string line = "\r" + text;
+    if (text.size() < state.shown) {
+        line.append(state.shown - text.size(), ' ');
+    }
+    out_text(line);
+    out_flush();
+    state.shown = line.size() - 1;
+}
+
+void draw(uint64_t now) {
+    char text[LINE_SIZE];
+    progress_text(state.copied, state.total, now - state.start_ms, text, sizeof text);
+    write_over(text);
+    state.drawn_ms = now;
+}
+
+}  // namespace
 
 bool progress_wanted() { return isatty(STDOUT_FILENO) == 1; }
 

@@ -17,7 +17,3 @@ void progress_add(uint64_t bytes);
 void progress_erase();
 // Takes the line away and stops counting.
 void progress_stop();
-
-// The line's text for copied of total bytes after elapsed_ms, into out
-// (at most size bytes with its ending zero).
-void progress_text(uint64_t copied, uint64_t total, uint64_t elapsed_ms, char* out, unsigned size);
