@@ -6,6 +6,7 @@
 #include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "tovacmd/command_line.h"
+#include "tovacmd/copy_progress.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
@@ -17,6 +18,7 @@
 #include "tovacmd/params.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -185,6 +187,7 @@ const char* replace_message(replace_result result) {
 // Ends COPY as DOS does, with the count of files written even after a
 // failure; a message names the failure.
 int finish(size_t copied, const char* message) {
+    progress_stop();
     const bool failed = *message != '\0';
     if (failed) {
         out_line(message);
@@ -203,16 +206,42 @@ const char* copy_one(const std::vector<const source_file*>& sources, const named
     if (*refusal != '\0') {
         return refusal;
     }
+    if (target.device) {
+        progress_stop();  // the data goes to the screen itself
+    }
     replace_request request;
     request.target = target;
     request.keep_stamp = sources.size() == 1;
     for (const source_file* source : sources) {
         if (show_names) {
+            progress_erase();
             out_line(source->shown);
         }
         request.sources.push_back(source->file);
     }
     return replace_message(replace_file(request));
+}
+
+// Counts the copy's bytes for the progress line, when its standard output
+// is a terminal and neither end is a device: a device as source reads the
+// keyboard, as target writes the screen.
+void start_progress(const std::vector<source_file>& files, const copy_target& target) {
+    if (target.kind == target_kind::file && target.file.device) {
+        return;
+    }
+    uint64_t total = 0;
+    for (const source_file& file : files) {
+        struct stat info;
+        if (file.file.device) {
+            return;
+        }
+        // Only the figure shown depends on it: a file that is gone by now
+        // fails its copy, not the count.
+        if (stat(file.file.host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            total += static_cast<uint64_t>(info.st_size);
+        }
+    }
+    progress_start(total);
 }
 
 }  // namespace
@@ -255,6 +284,9 @@ int cmd_copy(const std::string& tail) {
         target.dir_host = host_fs::current_host_dir(host_fs::default_drive());
     }
 
+    if (progress_wanted()) {
+        start_progress(files, target);
+    }
     const bool show_names = wild || joined;
     const bool one_file = target.kind == target_kind::file || target.kind == target_kind::new_file;
     if (joined || (wild && one_file)) {

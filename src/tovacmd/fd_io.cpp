@@ -1,9 +1,12 @@
 #include "tovacmd/fd_io.h"
 
 #include "host/io.h"
+#include "tovacmd/copy_progress.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +57,7 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
             return copied_any ? kernel_copy::done : kernel_copy::unavailable;
         }
         copied_any = true;
+        progress_add(static_cast<uint64_t>(n));
         // The copy is synced before it replaces the target: writing each
         // full step out while the next is copied leaves the sync less to
         // wait for (a small file is one short step, synced at the end).
@@ -68,6 +72,26 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
     (void)read_failed;
     return kernel_copy::unavailable;
 #endif
+}
+
+// Tests of what a long copy shows set TOVA_TEST_COPY_PAUSE_MS: every
+// chunk then goes through the plain loop and waits that long after it, as
+// on a slow disk.
+long test_pause_ms() {
+    static const long pause = [] {
+        const char* text = getenv("TOVA_TEST_COPY_PAUSE_MS");
+        return text == nullptr ? 0L : atol(text);
+    }();
+    return pause;
+}
+
+void pause_for_tests() {
+    const long ms = test_pause_ms();
+    if (ms > 0) {
+        struct timespec wait = {ms / 1000, (ms % 1000) * 1000000};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+    }
 }
 
 bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
@@ -92,6 +116,8 @@ bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
         if (!host::write_all(to, buffer, length)) {
             return false;
         }
+        progress_add(length);
+        pause_for_tests();
         if (end != nullptr) {
             return true;
         }
@@ -104,7 +130,7 @@ bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || er
 
 bool pour(int from, int to, bool* read_failed, int stop) {
     *read_failed = false;
-    if (stop < 0 && is_regular(from) && is_regular(to)) {
+    if (stop < 0 && test_pause_ms() == 0 && is_regular(from) && is_regular(to)) {
         switch (copy_in_kernel(from, to, read_failed)) {
             case kernel_copy::done: return true;
             case kernel_copy::failed: return false;

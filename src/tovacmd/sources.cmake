@@ -12,6 +12,8 @@ set(TOVACMD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/command_line.h
   ${CMAKE_CURRENT_LIST_DIR}/command_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_runner.h
+  ${CMAKE_CURRENT_LIST_DIR}/copy_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/copy_progress.h
   ${CMAKE_CURRENT_LIST_DIR}/console_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_input.h
   ${CMAKE_CURRENT_LIST_DIR}/dos_device.cpp

@@ -187,14 +187,15 @@ spawned spawn(const spawn_options& options) {
     // Between fork and exec: only system calls.
     child.pid = fork();
     if (child.pid == 0) {
+        int tty = -1;
         if (!options.terminal.empty()) {
             setsid();
-            const int tty = open(options.terminal.c_str(), O_RDWR);  // becomes the controlling terminal
+            tty = open(options.terminal.c_str(), O_RDWR);  // becomes the controlling terminal
             dup2(tty, STDIN_FILENO);
         } else {
             dup2(to_child[0], STDIN_FILENO);
         }
-        dup2(from_child[1], STDOUT_FILENO);
+        dup2(options.output_to_terminal && tty >= 0 ? tty : from_child[1], STDOUT_FILENO);
         if (options.errors_to_null) {
             const int null_fd = open("/dev/null", O_WRONLY);
             if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);

@@ -63,6 +63,8 @@ struct spawn_options {
     // A terminal to read standard input from, in a session of its own;
     // "" for a pipe.
     std::string terminal;
+    // Standard output on that terminal too.
+    bool output_to_terminal = false;
     bool search_path = false;     // argv[0] looked up on PATH
     bool errors_to_null = false;  // else standard error is the caller's
     int closed_fd = -1;           // a standard descriptor it starts without

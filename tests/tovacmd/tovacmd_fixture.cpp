@@ -45,6 +45,7 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
     spawn.env = support::environment_with(settings, {"TOVA_"});
     spawn.cwd = options.cwd.empty() ? root : root + "/" + options.cwd;
     spawn.terminal = options.terminal;
+    spawn.output_to_terminal = options.output_to_terminal;
     spawn.closed_fd = options.closed_fd;
     running_child child = support::spawn(spawn);
     if (child.pid < 0) ADD_FAILURE() << "tovacmd could not be started";

@@ -24,6 +24,7 @@ struct run_options {
     std::string cwd;                     // relative to C:'s folder, "" for its root
     std::vector<std::string> extra_env;  // NAME=VALUE, added or replacing
     std::string terminal;                // a terminal to read from, in a session of its own
+    bool output_to_terminal = false;     // and to write standard output to
     int closed_fd = -1;                  // a standard descriptor the child starts without
 };
 
