@@ -118,7 +118,10 @@ void progress_erase() {
     if (state.shown == 0) {
         return;
     }
-    out_text("\r" + std::string(state.shown, ' ') + "\r");
+    std::string blank(state.shown + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    out_text(blank);
     out_flush();
     state.shown = 0;
 }
