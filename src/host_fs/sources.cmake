@@ -9,6 +9,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.h
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange.h
   ${CMAKE_CURRENT_LIST_DIR}/flat_map.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/host_fs.h
