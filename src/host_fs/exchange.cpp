@@ -143,6 +143,8 @@ bool move_own(int dir_fd, const std::string& from, const std::string& to) {
 
 }  // namespace
 
+bool identity_at(int dir_fd, const std::string& name, file_identity* id) { return identity_in(dir_fd, name, id); }
+
 bool remove_checked(int dir_fd, const std::string& name, const entry_check& check) {
     held_entry held;
     if (!hold_checked(dir_fd, name, check, &held)) return false;

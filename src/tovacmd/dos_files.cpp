@@ -2,6 +2,7 @@
 
 #include "dos/dos.h"
 #include "host/paths.h"
+#include "host_fs/exchange.h"
 #include "host_fs/host_fs.h"
 #include "tovacmd/messages.h"
 
@@ -48,6 +49,11 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
     const std::string existing = host_fs::lookup(dir_host, dos_name);
     if (!existing.empty()) {
         return host::path_in(dir_host, existing);
+    }
+    // A name the listing showed for a file that is gone or replaced is no
+    // free name: a new file beside the other would be its twin.
+    if (host_fs::name_refused(dir_host, dos_name)) {
+        return std::string();
     }
     // An entry that holds the host name under another DOS name is not the
     // one dos_name asks for: never write over it.
