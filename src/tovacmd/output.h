@@ -8,3 +8,7 @@ void out_line(std::string_view text = {});
 // Writes the buffer out; false once a write has failed (a closed pipe),
 // after which further output is dropped.
 bool out_flush();
+// The errno of the write that failed (0 for none), after which output is
+// written again: for a standard output that was put back after a
+// redirection.
+int out_take_failure();
