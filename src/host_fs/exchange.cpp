@@ -186,6 +186,10 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
         return false;
     }
     if (check == nullptr) return move_own(dir_fd, temp_name, name);
+    if (check->pinned && !(check->found == check->pin)) {
+        errno = ENOENT;  // what was looked at is not the file shown
+        return false;
+    }
     if (rename_flagged(dir_fd, temp_name, name, RENAME_EXCHANGE) == 0) {
         // temp_name now holds what the target was.
         file_identity displaced;
@@ -193,7 +197,17 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
             unlinkat(dir_fd, temp_name.c_str(), 0);
             return true;
         }
+        // The displaced file goes back. What the exchange back brings to
+        // temp_name must be the copy: a file moved to the target's name
+        // meanwhile is someone's, and is given a name of its own rather
+        // than removed with the temporary file.
         rename_flagged(dir_fd, temp_name, name, RENAME_EXCHANGE);
+        file_identity back;
+        if (!identity_in(dir_fd, temp_name, &back) || !(back == temp)) {
+            for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+                if (rename_flagged(dir_fd, temp_name, private_name(), RENAME_NOREPLACE) == 0 || errno != EEXIST) break;
+            }
+        }
         errno = ENOENT;
         return false;
     }

@@ -31,6 +31,11 @@ bool out_flush() {
     return !failed;
 }
 
+void out_note_failure(int error) {
+    failed = true;
+    failure = error;
+}
+
 int out_take_failure() {
     const int error = failed ? failure : 0;
     failed = false;

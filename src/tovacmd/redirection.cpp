@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -133,10 +134,18 @@ const char* replacement_message(replace_result result) {
                                                      : MSG_CREATION_ERROR;
 }
 
-// Whether the file system of the descriptor has no room left for the user.
+// Whether the file cannot grow: its file system has no room left for the
+// user, or it has reached the size limit this process (and so its
+// programs) runs under.
 bool no_room_left(int fd) {
     struct statvfs info;
-    return fstatvfs(fd, &info) == 0 && info.f_bavail == 0;
+    if (fstatvfs(fd, &info) == 0 && info.f_bavail == 0) {
+        return true;
+    }
+    struct rlimit limit;
+    struct stat st;
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && fstat(fd, &st) == 0 &&
+           static_cast<rlim_t>(st.st_size) >= limit.rlim_cur;
 }
 
 }  // namespace
