@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "support/process.h"
 #include "tovacmd_fixture.h"
@@ -148,6 +149,38 @@ TEST_F(replacing_writes, a_copy_keeps_the_holes_of_a_sparse_file) {
     ASSERT_EQ(pread(in, &zero, 1, SIZE / 2), 1);
     EXPECT_EQ(zero, 0);
     close(in);
+}
+
+// A replaced target is on disk once the command ends: its folder is synced
+// after the rename that put the new file in its place (seen with strace).
+TEST_F(replacing_writes, the_folder_is_synced_after_the_rename_of_a_replaced_target) {
+    const int probe = std::system("strace -o /dev/null /bin/true >/dev/null 2>&1");
+    if (probe != 0) GTEST_SKIP() << "strace is missing or cannot trace here (tools/deps test installs it)";
+    write_file("A.TXT", "new");
+    for (const std::string command : {"copy A.TXT B.TXT", "type A.TXT > B.TXT"}) {
+        write_file("B.TXT", "old");
+        const std::string trace = base + "/trace.txt";
+        support::spawn_options spawn;
+        spawn.argv = {"/usr/bin/strace", "-o", trace, "-e", "trace=openat,renameat2,linkat,fsync", TOVACMD_PATH,
+                      "/c", command};
+        spawn.search_path = true;
+        spawn.env = support::environment_with({"TOVA_DRIVES=C=" + root, "PATH=/usr/bin:/bin"}, {"TOVA_"});
+        spawn.cwd = root;
+        support::spawned child = support::spawn(spawn);
+        const support::run_outcome outcome = support::finish(&child);
+        ASSERT_TRUE(outcome.status && WIFEXITED(*outcome.status) && WEXITSTATUS(*outcome.status) == 0)
+            << command << ": " << outcome.out;
+        EXPECT_EQ(read_file("B.TXT"), "new") << command;
+        // The folder's descriptor, the rename relative to it, then its sync.
+        const std::string text = support::read_file(trace);
+        const std::regex opened("openat\\(AT_FDCWD, \"" + root + "\", [^)]*O_DIRECTORY[^)]*\\) = (\\d+)");
+        std::smatch folder;
+        ASSERT_TRUE(std::regex_search(text, folder, opened)) << command << ":\n" << text;
+        const std::string fd = folder[1].str();
+        const size_t renamed = text.find("renameat2(" + fd + ", \".tovacmd-");
+        ASSERT_NE(renamed, std::string::npos) << command << ":\n" << text;
+        EXPECT_NE(text.find("fsync(" + fd + ")", renamed), std::string::npos) << command << ":\n" << text;
+    }
 }
 
 }  // namespace
