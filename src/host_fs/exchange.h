@@ -28,6 +28,13 @@ enum class pin_verdict { none, held, refused };
 // when held.
 pin_verdict pinned_name(const std::string& host_dir, const std::string& dos_name, std::string* host_name);
 
+// Pins an entry an exact search found and told of (the update's target,
+// compared and judged older), beside the listing's pins, unless its name
+// is pinned in that folder already: a command started on that verdict acts
+// on that file or on none.
+void pin_found(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
+               const entry_info& entry);
+
 // Whether a DOS name the latest listing showed in that folder no longer
 // finds its file there: a lookup must then end with the refusal, never go
 // on to another candidate, nor take the name as free for a new file.

@@ -145,6 +145,16 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
     p.host_name = host_name;
 }
 
+void pin_found(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
+               const entry_info& entry) {
+    identity dir;
+    const bool dir_known = identity_of(host_dir, &dir, true);
+    for (const pin& p : pins) {
+        if (p.dos_name == dos_name && pin_covers(p, host_dir, dir_known, dir)) return;
+    }
+    pin_listed(host_dir, dos_name, host_name, entry);
+}
+
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
     if (pins.empty()) return true;
     identity dir;

@@ -3,9 +3,9 @@
 #include "host/paths.h"
 #include "host_fs/exchange.h"
 #include "host_fs/host_fs.h"
-#include "tovacmd/temp_file.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
+#include "tovacmd/temp_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -6,9 +6,9 @@
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/file_replace.h"
-#include "tovacmd/temp_file.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
+#include "tovacmd/temp_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

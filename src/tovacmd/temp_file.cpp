@@ -16,9 +16,7 @@ namespace {
 constexpr int NAME_ATTEMPTS = 100;
 constexpr const char* TEMP_PREFIX = ".tovacmd-";
 
-std::string temp_name(int attempt) {
-    return TEMP_PREFIX + std::to_string(getpid()) + "-" + std::to_string(attempt);
-}
+std::string temp_name(int attempt) { return TEMP_PREFIX + std::to_string(getpid()) + "-" + std::to_string(attempt); }
 
 // The process a temporary name was made by: ".tovacmd-PID-N"; 0 for a name
 // of another form.

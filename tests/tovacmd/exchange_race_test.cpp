@@ -90,8 +90,8 @@ protected:
 
     // Where the never-shown file is now: "a.txt", "x", another name, or "" when gone.
     std::string stranger_place() {
-        for (const auto& [name, p] : {std::pair<std::string, std::string>{"a.txt", path("a.txt")},
-                                      {"b.txt", path("b.txt")}, {"x", stranger}}) {
+        for (const auto& [name, p] :
+             {std::pair<std::string, std::string>{"a.txt", path("a.txt")}, {"b.txt", path("b.txt")}, {"x", stranger}}) {
             if (inode_of(p) == stranger_inode) return name;
         }
         return "";

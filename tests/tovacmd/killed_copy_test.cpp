@@ -84,7 +84,9 @@ TEST_P(killed_copy, a_terminating_signal_removes_the_temporary_file) {
 }
 
 INSTANTIATE_TEST_SUITE_P(each, killed_copy, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) { return "signal_" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "signal_" + std::to_string(info.param);
+                         });
 
 TEST_F(killed_copy, one_left_by_a_kill_is_removed_by_the_next_write_in_its_folder) {
     copy_and_kill(SIGKILL);

@@ -161,8 +161,8 @@ TEST_F(replacing_writes, the_folder_is_synced_after_the_rename_of_a_replaced_tar
         write_file("B.TXT", "old");
         const std::string trace = base + "/trace.txt";
         support::spawn_options spawn;
-        spawn.argv = {"/usr/bin/strace", "-o", trace, "-e", "trace=openat,renameat2,linkat,fsync", TOVACMD_PATH,
-                      "/c", command};
+        spawn.argv = {"/usr/bin/strace", "-o", trace,  "-e", "trace=openat,renameat2,linkat,fsync",
+                      TOVACMD_PATH,      "/c", command};
         spawn.search_path = true;
         spawn.env = support::environment_with({"TOVA_DRIVES=C=" + root, "PATH=/usr/bin:/bin"}, {"TOVA_"});
         spawn.cwd = root;

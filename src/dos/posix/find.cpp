@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "host_fs/exchange.h"
 #include "host_fs/host_fs.h"
 
 namespace {
@@ -78,7 +79,11 @@ int next_entry() {
         }
         if (entry.host_name == "." || entry.host_name == "..") info.attr = ATTR_DIRECTORY;
         if (info.attr & SHOWN_ONLY_ON_REQUEST & ~search.mask) continue;
-        if (search.listing) host_fs::pin_listed(search.dir_host, entry.dos_name, entry.host_name, info);
+        if (search.listing) {
+            host_fs::pin_listed(search.dir_host, entry.dos_name, entry.host_name, info);
+        } else {
+            host_fs::pin_found(search.dir_host, entry.dos_name, entry.host_name, info);
+        }
         write_found_entry(entry.dos_name, info.attr, info);
         return 0;
     }
