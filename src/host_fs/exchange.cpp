@@ -156,15 +156,8 @@ bool remove_checked(int dir_fd, const std::string& name, const entry_check& chec
 }
 
 bool rename_checked(int dir_fd, const std::string& name, const entry_check& check, const std::string& new_name) {
-    if (rename_flagged(dir_fd, name, new_name, RENAME_NOREPLACE) == 0) {
-        file_identity id;
-        if (identity_in(dir_fd, new_name, &id) && wanted(check, id)) return true;
-        // Another file had taken the name: it gets it back.
-        rename_flagged(dir_fd, new_name, name, RENAME_NOREPLACE);
-        errno = ENOENT;
-        return false;
-    }
-    if (errno != EOPNOTSUPP) return false;
+    // Checked at a private name first, so that another file that held the
+    // name is never seen under the new one.
     held_entry held;
     if (!hold_checked(dir_fd, name, check, &held)) return false;
     if (held.put(new_name)) return true;

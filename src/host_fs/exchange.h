@@ -55,7 +55,8 @@ bool identity_at(int dir_fd, const std::string& name, file_identity* id);
 // check wants; ENOENT otherwise, and nothing is changed.
 bool remove_checked(int dir_fd, const std::string& name, const entry_check& check);
 // Renames name to new_name in the same folder, never over an entry that
-// has new_name, and only when it is the entry the check wants.
+// has new_name, and only when it is the entry the check wants; EEXIST when
+// new_name is taken.
 bool rename_checked(int dir_fd, const std::string& name, const entry_check& check, const std::string& new_name);
 // Puts the complete temporary file temp_name (open on temp_fd) in the
 // place of name: by exchange, kept only when the file it displaced is the

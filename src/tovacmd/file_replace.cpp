@@ -15,11 +15,6 @@
 
 namespace {
 
-mode_t current_umask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
 
 struct timespec modification_time(const struct stat& info) {
 #ifdef __APPLE__
@@ -111,8 +106,7 @@ replace_result replace_file(const replace_request& request) {
     }
     // The file replaced hands on what it had; a new one is made as the
     // system makes files, taking the source's execute bits.
-    const mode_t mode = folder.replacing ? (folder.target_info.st_mode & 07777)
-                                         : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
+    const mode_t mode = mode_for_target(folder, source_info.st_mode & 0111);
     temp_file temp;
     if (!open_temp(folder.fd, mode, &temp)) {
         const int error = errno;
@@ -125,6 +119,15 @@ replace_result replace_file(const replace_request& request) {
     }
     discard_temp(&temp);
     return result;
+}
+
+mode_t mode_for_target(const target_folder& folder, mode_t execute_bits) {
+    if (folder.replacing) {
+        return folder.target_info.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return (0666 | execute_bits) & ~mask;
 }
 
 bool open_target_folder(const std::string& host_path, target_folder* folder) {

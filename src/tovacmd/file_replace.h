@@ -38,6 +38,10 @@ struct target_folder {
 };
 // False with errno when the folder is not the one the listing showed.
 bool open_target_folder(const std::string& host_path, target_folder* folder);
+// The mode of the file that takes the target's place: the replaced
+// target's, or for a new file the system's for new files with the given
+// execute bits.
+mode_t mode_for_target(const target_folder& folder, mode_t execute_bits);
 // Puts the complete temporary file in the target's place as COPY does: it
 // takes what the replaced target had (owner, group, mode, DOS attributes),
 // the stamp of stamp_from when given, is synced, and replaces the target

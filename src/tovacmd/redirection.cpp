@@ -56,12 +56,6 @@ struct pending_output {
 };
 pending_output pending;
 
-mode_t current_umask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
 // Opens the temporary file for a ">" onto a host file; -1 with the message
 // written when the target may not be written.
 int open_replacement(const named_file& file) {
@@ -74,7 +68,7 @@ int open_replacement(const named_file& file) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
         return -1;
     }
-    pending.mode = pending.folder.replacing ? (pending.folder.target_info.st_mode & 07777) : (0666 & ~current_umask());
+    pending.mode = mode_for_target(pending.folder, 0);
     if (!open_temp(pending.folder.fd, pending.mode, &pending.temp)) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
         pending.folder.close();

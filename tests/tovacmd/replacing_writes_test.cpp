@@ -164,7 +164,9 @@ TEST_F(replacing_writes, the_folder_is_synced_after_the_rename_of_a_replaced_tar
         spawn.argv = {"/usr/bin/strace", "-o", trace,  "-e", "trace=openat,renameat2,linkat,fsync",
                       TOVACMD_PATH,      "/c", command};
         spawn.search_path = true;
-        spawn.env = support::environment_with({"TOVA_DRIVES=C=" + root, "PATH=/usr/bin:/bin"}, {"TOVA_"});
+        // The leak check of a sanitizer build cannot run under a tracer.
+        spawn.env = support::environment_with(
+            {"TOVA_DRIVES=C=" + root, "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"}, {"TOVA_"});
         spawn.cwd = root;
         support::spawned child = support::spawn(spawn);
         const support::run_outcome outcome = support::finish(&child);
