@@ -45,32 +45,54 @@ protected:
     }
 };
 
-// What writes past the limit into the ">" target.
+// What writes more than fits into the ">" target.
 struct overflowing_writer {
     const char* what;
-    const char* command;
+    const char* command;  // "> TARGET" follows
 };
 const overflowing_writer WRITERS[] = {
-    {"the interpreter's own TYPE", "type BIG.TXT > OLD.TXT"},
-    {"a program", "spill > OLD.TXT"},
+    {"the interpreter's own TYPE", "type BIG.TXT"},
+    {"a program", "spill"},
 };
 void PrintTo(const overflowing_writer& w, std::ostream* os) { *os << w.what; }
 
-class redirection_limit : public replacing_writes, public ::testing::WithParamInterface<overflowing_writer> {};
-
-TEST_P(redirection_limit, a_failed_write_leaves_the_old_file_whole_and_says_why) {
+class overflowing_redirection : public replacing_writes, public ::testing::WithParamInterface<overflowing_writer> {
+protected:
     const std::string old_content = "the old content\r\n";
+
+    void SetUp() override {
+        replacing_writes::SetUp();
+        write_file("BIG.TXT", std::string(2 << 20, 'x'));
+        write_script(bin + "/spill", "cat '" + path("BIG.TXT") + "'\n");
+    }
+    void expect_refused(const run_result& r, const std::string& old_path) {
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "Insufficient disk space\r\n");
+        EXPECT_TRUE(support::read_file(old_path) == old_content) << "the old file was changed";
+    }
+};
+
+TEST_P(overflowing_redirection, past_a_size_limit_the_old_file_stays_whole_and_the_failure_is_said) {
     write_file("OLD.TXT", old_content);
-    write_file("BIG.TXT", std::string(1 << 20, 'x'));
-    write_script(bin + "/spill", "cat '" + path("BIG.TXT") + "'\n");
-    const run_result r = run_limited(GetParam().command);
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.out, "Insufficient disk space\r\n");
-    EXPECT_TRUE(read_file("OLD.TXT") == old_content) << "the old file was changed";
+    expect_refused(run_limited(std::string(GetParam().command) + " > OLD.TXT"), path("OLD.TXT"));
     EXPECT_EQ(entries(), (std::set<std::string>{"BIG.TXT", "OLD.TXT"})) << "a partial file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(each, redirection_limit, ::testing::ValuesIn(WRITERS),
+TEST_P(overflowing_redirection, on_a_full_disk_the_old_file_stays_whole_and_the_failure_is_said) {
+    // D: a tmpfs of 1 MiB, which the 2 MiB cannot fit.
+    if (mount("tmpfs", drive_d.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+    }
+    struct unmount_at_end {
+        std::string at;
+        ~unmount_at_end() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{drive_d};
+    support::write_file(drive_d + "/old.txt", old_content);
+    expect_refused(run(std::string(GetParam().command) + " > D:OLD.TXT"), drive_d + "/old.txt");
+    EXPECT_EQ(entries("../d"), std::set<std::string>{"old.txt"}) << "a partial file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(each, overflowing_redirection, ::testing::ValuesIn(WRITERS),
                          [](const ::testing::TestParamInfo<overflowing_writer>& info) {
                              return std::to_string(info.index);
                          });
