@@ -135,13 +135,16 @@ enum class sparse_copy { done, failed, dense };
 // stretch at its own offset, and the holes stay holes in the copy (the end
 // set by the size). Dense where the source has no hole, the file system
 // cannot tell, or the target is appended to (its offsets are not ours).
-sparse_copy copy_sparse(int from, int to, bool* read_failed) {
-    struct stat info;
+sparse_copy copy_sparse(int from, const struct stat& info, int to, bool* read_failed) {
+    // A file whose blocks cover its size has no hole: nothing more to ask.
+    constexpr off_t BLOCK_UNIT = 512;
+    if (info.st_blocks * BLOCK_UNIT >= info.st_size) {
+        return sparse_copy::dense;
+    }
     const off_t start = lseek(from, 0, SEEK_CUR);
     const off_t base = lseek(to, 0, SEEK_CUR);
     const int to_flags = fcntl(to, F_GETFL);
-    if (fstat(from, &info) != 0 || start < 0 || base < 0 || to_flags < 0 || (to_flags & O_APPEND) != 0 ||
-        info.st_size <= start) {
+    if (start < 0 || base < 0 || to_flags < 0 || (to_flags & O_APPEND) != 0 || info.st_size <= start) {
         return sparse_copy::dense;
     }
     const off_t end = info.st_size;
@@ -211,8 +214,9 @@ bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || er
 
 bool pour(int from, int to, bool* read_failed, int stop) {
     *read_failed = false;
-    if (stop < 0 && is_regular(from) && is_regular(to)) {
-        switch (copy_sparse(from, to, read_failed)) {
+    struct stat from_info;
+    if (stop < 0 && fstat(from, &from_info) == 0 && S_ISREG(from_info.st_mode) && is_regular(to)) {
+        switch (copy_sparse(from, from_info, to, read_failed)) {
             case sparse_copy::done: return true;
             case sparse_copy::failed: return false;
             case sparse_copy::dense: break;

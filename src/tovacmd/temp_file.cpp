@@ -1,5 +1,6 @@
 #include "tovacmd/temp_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -76,17 +77,18 @@ void sweep_left_temporaries(int dir_fd) {
     closedir(dir);
 }
 
-// The named temporary file a terminating signal removes. Set only while
-// the signals are blocked, read by the handler.
+// The named temporary file a terminating signal removes. The name is
+// written before the folder is set, and the folder cleared first, so the
+// handler never reads a name half written.
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
-int armed_dir = -1;
+volatile sig_atomic_t armed_dir = -1;
 char armed_name[64];
-struct sigaction earlier[3];
 bool handlers_set = false;
 
 void remove_and_end(int sig) {
-    if (armed_dir >= 0) {
-        unlinkat(armed_dir, armed_name, 0);
+    const int dir = armed_dir;
+    if (dir >= 0) {
+        unlinkat(dir, armed_name, 0);
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -101,31 +103,36 @@ sigset_t ending_set() {
     return set;
 }
 
-// Arms (or, with dir_fd -1, disarms) the removal. A signal that was
-// ignored when the handlers were set stays ignored.
-void arm(int dir_fd, const std::string& name) {
-    const sigset_t set = ending_set();
-    sigset_t old;
-    sigprocmask(SIG_BLOCK, &set, &old);
-    if (!handlers_set && dir_fd >= 0) {
-        handlers_set = true;
-        for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-            sigaction(ENDING_SIGNALS[i], nullptr, &earlier[i]);
-            if (earlier[i].sa_handler == SIG_DFL) {
-                struct sigaction remove {};
-                remove.sa_handler = remove_and_end;
-                sigfillset(&remove.sa_mask);
-                sigaction(ENDING_SIGNALS[i], &remove, nullptr);
-            }
+// The handlers, set once; a signal that was ignored stays ignored.
+void set_handlers() {
+    if (handlers_set) {
+        return;
+    }
+    handlers_set = true;
+    for (int sig : ENDING_SIGNALS) {
+        struct sigaction earlier {};
+        sigaction(sig, nullptr, &earlier);
+        if (earlier.sa_handler == SIG_DFL) {
+            struct sigaction remove {};
+            remove.sa_handler = remove_and_end;
+            sigfillset(&remove.sa_mask);
+            sigaction(sig, &remove, nullptr);
         }
     }
+}
+
+// Arms (or, with dir_fd -1, disarms) the removal.
+void arm(int dir_fd, const std::string& name) {
     armed_dir = -1;
-    if (dir_fd >= 0 && name.size() < sizeof armed_name) {
-        name.copy(armed_name, name.size());
-        armed_name[name.size()] = '\0';
-        armed_dir = dir_fd;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (dir_fd < 0 || name.size() >= sizeof armed_name) {
+        return;
     }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    set_handlers();
+    name.copy(armed_name, name.size());
+    armed_name[name.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    armed_dir = dir_fd;
 }
 
 }  // namespace
