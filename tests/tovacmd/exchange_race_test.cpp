@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int TRIES = 300;
+constexpr int TRIES = 500;
 constexpr long long TIME_LIMIT_MS = 60000;
 const std::string LISTED = "listed\r\n";
 const std::string NEVER_SHOWN = "never shown\r\n";
