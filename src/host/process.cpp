@@ -1,6 +1,7 @@
 #include "host/process.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,18 @@ int read_exec_error(int fd) {
         got += static_cast<size_t>(n);
     }
     return got == sizeof error ? error : 0;
+}
+
+// In the child: runs the file open on fd. A script's interpreter reads the
+// script through the descriptor, so that one is kept open across the exec
+// (the kernel refuses a script whose descriptor would close, before
+// anything is changed).
+void run_opened(int fd, char* const* argv, char* const* env) {
+    execveat(fd, "", argv, env, AT_EMPTY_PATH);
+    if (errno != ENOENT) return;
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags < 0 || fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) return;
+    execveat(fd, "", argv, env, AT_EMPTY_PATH);
 }
 
 }  // namespace
@@ -92,7 +105,11 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
         close(report[0]);
         for (int sig : options.default_signals) signal(sig, SIG_DFL);
         sigprocmask(SIG_SETMASK, options.unblock_all ? &none : &old_mask, nullptr);
-        execve(child_argv[0], child_argv.data(), child_env.data());
+        if (options.program_fd < 0) {
+            execve(child_argv[0], child_argv.data(), child_env.data());
+        } else {
+            run_opened(options.program_fd, child_argv.data(), child_env.data());
+        }
         const int error = errno;
         write_all(report[1], reinterpret_cast<const char*>(&error), sizeof error);
         _exit(127);

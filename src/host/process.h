@@ -46,6 +46,10 @@ struct spawn_options {
     std::vector<int> default_signals;
     // The child starts with no signal blocked; else with this process's mask.
     bool unblock_all = false;
+    // When set, the program run is the file open on this descriptor
+    // (argv[0] only names it): what was opened and checked is what runs,
+    // whatever has taken its name since. A script is run through it too.
+    int program_fd = -1;
 };
 
 // A program started with execve: argv[0] is the program's path. The break

@@ -9,12 +9,14 @@
 
 #include "host/paths.h"
 #include "host_fs/drives.h"
+#include "host_fs/exchange.h"
 #include "host_fs/drives_internal.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/paths_internal.h"
 #include "host_fs/scan.h"
+#include "host_fs/pins.h"
 
 namespace host_fs {
 namespace {
@@ -144,11 +146,11 @@ resolved resolve(const std::string& dos_path) {
     if (!host.empty()) {
         r.host_path = host::path_in(r.dir_host, host);
         r.exists = true;
-    } else if (valid_83(last)) {
+    } else if (valid_83(last) && !name_refused(r.dir_host, last)) {
         // Only a valid DOS name may stand for a new entry, so that no
         // host path is ever made of characters DOS would refuse; and never
         // one that a host entry holds already (one whose name no longer
-        // is the one shown).
+        // is the one shown), nor a name shown for a file that is gone.
         std::string fresh = host::path_in(r.dir_host, lower_text(last));
         struct stat st;
         if (lstat(fresh.c_str(), &st) != 0) r.host_path = fresh;

@@ -24,6 +24,7 @@
 
 #include "host/paths.h"
 #include "host_fs/attributes.h"
+#include "host_fs/exchange.h"
 #include "host_fs/files.h"
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
@@ -100,11 +101,6 @@ bool identity_of(const std::string& path, identity* id, bool follow) {
 
 bool identity_of_fd(int fd, identity* id) { return identity_at(fd, "", AT_EMPTY_PATH, id); }
 
-// The identity of an entry of the folder open on dir_fd, a link not followed.
-bool identity_in(int dir_fd, const std::string& name, identity* id) {
-    return identity_at(dir_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, id);
-}
-
 // The directory of the listing being pinned, looked at once per listing.
 std::string listed_dir;
 identity listed_dir_identity;
@@ -154,6 +150,16 @@ void pin_listed(const std::string& host_dir, const std::string& dos_name, const 
     p.host_name = host_name;
 }
 
+void pin_found(const std::string& host_dir, const std::string& dos_name, const std::string& host_name,
+               const entry_info& entry) {
+    identity dir;
+    const bool dir_known = identity_of(host_dir, &dir, true);
+    for (const pin& p : pins) {
+        if (p.dos_name == dos_name && pin_covers(p, host_dir, dir_known, dir)) return;
+    }
+    pin_listed(host_dir, dos_name, host_name, entry);
+}
+
 bool pin_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_path) {
     if (pins.empty()) return true;
     identity dir;
@@ -169,6 +175,22 @@ bool pin_holds(const std::string& host_dir, const std::string& dos_name, const s
 
 namespace {
 
+// A folder the listing showed as an entry of its parent must still be that
+// folder (or the folder the listed link led to): else a new file made in it
+// would land in a folder that was never shown.
+bool folder_is_listed_entry(const std::string& dir_path, bool dir_known, const identity& dir) {
+    if (pins.empty() || dir_path.size() < 2) return true;
+    const std::string parent = host::parent_of(dir_path);
+    const std::string name = host::base_name(dir_path);
+    identity parent_id;
+    const bool parent_known = identity_of(parent, &parent_id, true);
+    for (const pin& p : pins) {
+        if (p.host_name != name || !pin_covers(p, parent, parent_known, parent_id)) continue;
+        return dir_known && (dir == p.entry || (!(p.target == identity()) && dir == p.target));
+    }
+    return true;
+}
+
 // Opens the folder of host_path to act in, and finds the pin of the entry's
 // name, if any. -1 (errno set) when there is no folder, or when the path
 // leads to another folder than the one listed.
@@ -181,10 +203,18 @@ int open_folder_of(const std::string& host_path, std::string* host_name, const p
     const std::string dir_path = host::parent_of(host_path);
     *host_name = host::base_name(host_path);
     *wanted = nullptr;
-    const int dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // Readable where the folder allows it, so that a rename in it can be
+    // synced; a folder that may only be searched is reached all the same.
+    int dir_fd = open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0 && errno == EACCES) dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return -1;
     identity dir;
     const bool dir_known = identity_of_fd(dir_fd, &dir);
+    if (!folder_is_listed_entry(dir_path, dir_known, dir)) {
+        close(dir_fd);
+        errno = ENOENT;  // a listed folder's name leads to another folder now
+        return -1;
+    }
     for (const pin& p : pins) {
         if (p.host_name == *host_name && pin_covers(p, dir_path, dir_known, dir)) {
             *wanted = &p;
@@ -199,26 +229,14 @@ int open_folder_of(const std::string& host_path, std::string* host_name, const p
     return dir_fd;
 }
 
-// Renames within a folder without replacing what has the new name. A file
-// system without the flag renames plainly: the caller has looked for the
-// name.
-bool rename_no_replace(int dir_fd, const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-    if (renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    return renameat(dir_fd, from.c_str(), dir_fd, to.c_str()) == 0;
-}
-
-// Whether the entry of that name in the folder is still the one found
-// before, and the pinned one where the listing pinned it; ENOENT when not.
-bool still_found(int dir_fd, const std::string& host_name, const identity& expected, const pin* wanted) {
-    identity found;
-    if (identity_in(dir_fd, host_name, &found) && found == expected && (wanted == nullptr || found == wanted->entry)) {
-        return true;
-    }
-    errno = ENOENT;  // another file has taken the name since
-    return false;
+// The check an act makes of the entry found before: that identity, and
+// the pinned one where the listing pinned the name.
+entry_check check_of(const identity& expected, const pin* wanted) {
+    entry_check check;
+    check.found = expected;
+    check.pinned = wanted != nullptr;
+    if (wanted != nullptr) check.pin = wanted->entry;
+    return check;
 }
 
 // Acts on an entry relative to its folder (open_folder_of); the act says
@@ -240,28 +258,58 @@ bool act_in_folder(const std::string& host_path, Act act) {
 
 bool remove_entry(const std::string& host_path, const file_identity& expected) {
     return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return still_found(dir_fd, name, expected, wanted) && unlinkat(dir_fd, name.c_str(), 0) == 0;
+        return remove_checked(dir_fd, name, check_of(expected, wanted));
     });
 }
 
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name) {
     return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return still_found(dir_fd, name, expected, wanted) && rename_no_replace(dir_fd, name, new_host_name);
+        if (!rename_checked(dir_fd, name, check_of(expected, wanted), new_host_name)) return false;
+        sync_folder(dir_fd);  // done either way: a failed sync does not undo it
+        return true;
     });
 }
 
 bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
                    const std::string& temp_name) {
     return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        // The temporary file must be the one written, in this folder.
-        identity temp;
-        if (!identity_of_fd(temp_fd, &temp) || !still_found(dir_fd, temp_name, temp, nullptr)) return false;
         // Over the target found (and the pinned one where the listing showed
         // it); a new file replaces nothing that has come to hold the name.
-        if (expected == nullptr) return rename_no_replace(dir_fd, temp_name, name);
-        return still_found(dir_fd, name, *expected, wanted) &&
-               renameat(dir_fd, temp_name.c_str(), dir_fd, name.c_str()) == 0;
+        const entry_check check = check_of(expected == nullptr ? identity() : *expected, wanted);
+        if (!replace_checked(dir_fd, name, expected == nullptr ? nullptr : &check, temp_fd, temp_name)) return false;
+        sync_folder(dir_fd);  // done either way: a failed sync does not undo it
+        return true;
     });
+}
+
+int open_entry_folder(const std::string& host_path, std::string* host_name, entry_check* check) {
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, host_name, &wanted);
+    *check = check_of(identity(), wanted);
+    return dir_fd;
+}
+
+pin_verdict pinned_name(const std::string& host_dir, const std::string& dos_name, std::string* host_name) {
+    if (pins.empty()) return pin_verdict::none;
+    const std::string name = upper_text(dos_name);
+    identity dir;
+    const bool dir_known = identity_of(host_dir, &dir, true);
+    for (const pin& p : pins) {
+        if (p.dos_name != name || !pin_covers(p, host_dir, dir_known, dir)) continue;
+        identity entry;
+        if (!(dir_known && folders[p.folder].id == dir) ||
+            !identity_of(host::path_in(host_dir, p.host_name), &entry, false) || !(entry == p.entry)) {
+            return pin_verdict::refused;
+        }
+        *host_name = p.host_name;
+        return pin_verdict::held;
+    }
+    return pin_verdict::none;
+}
+
+bool name_refused(const std::string& host_dir, const std::string& dos_name) {
+    std::string host_name;
+    return valid_83(dos_name) && pinned_name(host_dir, dos_name, &host_name) == pin_verdict::refused;
 }
 
 int open_entry(const std::string& host_path, int flags, unsigned mode) {

@@ -9,11 +9,13 @@
 
 #include "host/paths.h"
 #include "host_fs/directory_pass.h"
+#include "host_fs/exchange.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/matching_internal.h"
 #include "host_fs/names.h"
 #include "host_fs/pins_internal.h"
 #include "host_fs/scan.h"
+#include "host_fs/pins.h"
 
 namespace host_fs {
 
@@ -49,6 +51,19 @@ bool scan_state::open(const std::string& dir, bool is_root, const std::string& t
     pass_request request = request_for(host_dir, pattern);
     exact = request.exact;
     request.batch_limit = batch_limit;
+    if (exact) {
+        // A name the listing showed is found by its pin, even where another
+        // entry has since come to spell it, or it to spell another (when a
+        // command of the same batch removed a file of a name alike); a pin
+        // that no longer holds finds nothing.
+        std::string host_name;
+        const std::string name = fcb_text(pattern);
+        switch (pinned_name(host_dir, name, &host_name)) {
+            case pin_verdict::none: break;
+            case pin_verdict::held: pending.push_back(dos_entry{host_name, name}); [[fallthrough]];
+            case pin_verdict::refused: finished = true; return true;
+        }
+    }
     pass_result first = run_pass(std::move(request));
     if (!first.opened) return false;
     pending.reserve(first.found.size() + 2);

@@ -44,6 +44,7 @@ void search::end() {
     scan_ = name_scan();
     label_.clear();
     listing_ = false;
+    pins_found_ = false;
 }
 
 search_status search::first(const std::string& dos_pattern, uint8_t attr_mask, search_pins pins, search_entry* entry) {
@@ -65,6 +66,10 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     // A new listing replaces what the screen shows, and so the pins.
     listing_ = pins == search_pins::listing && has_wild_cards(last);
     if (listing_) unpin_all();
+    // What an exact search shows (the update's target, judged older) is
+    // pinned too: a command started on that verdict acts on that file or
+    // on none.
+    pins_found_ = pins == search_pins::listing && !listing_;
     // Only the root holds the label.
     if ((attr_mask & ATTR_VOLUME) && place.is_root) {
         const std::string label = label_as_name(drive_label(place.drive));
@@ -83,7 +88,10 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     // so Find Next finds no more.
     if (pins == search_pins::listing && !has_wild_cards(last) && attr_mask != ATTR_VOLUME) {
         const std::string dir_host = dir_host_, path_prefix = path_prefix_;
-        if (found_by_listed_host_name(dir_host, path_prefix, last, attr_mask, entry)) return search_status::found;
+        if (found_by_listed_host_name(dir_host, path_prefix, last, attr_mask, entry)) {
+            pin_found(dir_host, entry->dos_name, entry->host_name, entry->info);
+            return search_status::found;
+        }
     }
     return search_status::no_more;
 }
@@ -115,7 +123,11 @@ bool search::next(search_entry* entry) {
         // As in a DOS directory, "." and ".." are plain directories.
         if (found.host_name == "." || found.host_name == "..") entry->info.attr = ATTR_DIRECTORY;
         if (entry->info.attr & SHOWN_ONLY_ON_REQUEST & ~mask_) continue;
-        if (listing_) pin_listed(dir_host_, found.dos_name, found.host_name, entry->info);
+        if (listing_) {
+            pin_listed(dir_host_, found.dos_name, found.host_name, entry->info);
+        } else if (pins_found_) {
+            pin_found(dir_host_, found.dos_name, found.host_name, entry->info);
+        }
         entry->dos_name = std::move(found.dos_name);
         entry->host_name = std::move(found.host_name);
         return true;

@@ -53,6 +53,7 @@ private:
     uint8_t mask_ = 0;
     std::string label_;  // the label entry still to give, in its find form
     bool listing_ = false;
+    bool pins_found_ = false;  // an exact search that shows names: what it finds is pinned beside the listing
 };
 
 }  // namespace host_fs

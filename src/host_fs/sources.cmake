@@ -20,6 +20,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/files.h
   ${CMAKE_CURRENT_LIST_DIR}/flat_map_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
   ${CMAKE_CURRENT_LIST_DIR}/identity.h

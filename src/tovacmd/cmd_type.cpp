@@ -33,6 +33,8 @@ int type_file(const named_file& file) {
     close(fd);
     if (read_failed) {
         out_line(MSG_ACCESS_DENIED);
+    } else if (!whole) {
+        out_note_failure(errno);
     }
     return whole ? 0 : 1;
 }

@@ -54,7 +54,7 @@ int run_stage(const stage& one) {
     if (!apply_redirections(one)) {
         return 1;
     }
-    return run_stage_command(one.text);
+    return finish_redirections(run_stage_command(one.text));
 }
 
 // Every stage in a child of its own, joined by pipes; a stage's own

@@ -8,9 +8,11 @@
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"
+#include "host_fs/exchange.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
 #include "host_fs/paths.h"
+#include "host_fs/pins.h"
 #include "host_fs/scan.h"
 #include "host_fs/search.h"
 #include "tovacmd/messages.h"
@@ -93,6 +95,11 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
     const std::string existing = host_fs::lookup(dir_host, dos_name);
     if (!existing.empty()) {
         return host::path_in(dir_host, existing);
+    }
+    // A name the listing showed for a file that is gone or replaced is no
+    // free name: a new file beside the other would be its twin.
+    if (host_fs::name_refused(dir_host, dos_name)) {
+        return std::string();
     }
     // A name that comes from the source stands for the source's host
     // name: an entry that holds it under another DOS name (a volume's own

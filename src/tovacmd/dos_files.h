@@ -28,8 +28,8 @@ const char* path_status_message(path_status status);
 // The host path of dos_name in dir_host: the existing entry with that DOS
 // name, or else the entry it stands for: new_host_name when one is given
 // (whether or not an entry has that host name), else dos_name in lower
-// case. dos_name is no device name
-// (names_device is asked first).
+// case; "" when the listing showed dos_name there for a file that is gone
+// or replaced. dos_name is no device name (names_device is asked first).
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name,
                           const std::string& new_host_name = {});
 

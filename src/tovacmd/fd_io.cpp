@@ -3,6 +3,7 @@
 #include "host/io.h"
 #include "tovacmd/copy_progress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,116 @@ void pause_for_tests() {
     }
 }
 
+bool write_all_at(int fd, const char* data, size_t length, off_t at) {
+    while (length > 0) {
+        const ssize_t n = pwrite(fd, data, length, at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+// Copies length bytes from one offset to another, by the kernel where it
+// can, else by reads and writes.
+bool copy_range(int from, off_t from_at, int to, off_t to_at, off_t length, bool* read_failed) {
+    static char buffer[1 << 16];
+    bool kernel = true;
+    while (length > 0) {
+        const size_t step = static_cast<size_t>(std::min<off_t>(length, KERNEL_COPY_STEP));
+        ssize_t n = -1;
+        if (kernel) {
+            n = copy_file_range(from, &from_at, to, &to_at, step, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && kernel_copy_unavailable(errno)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            n = pread(from, buffer, std::min(step, sizeof buffer), from_at);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n > 0) {
+                if (!write_all_at(to, buffer, static_cast<size_t>(n), to_at)) {
+                    return false;
+                }
+                from_at += n;
+                to_at += n;
+            }
+        }
+        if (n < 0) {
+            *read_failed = !kernel || (!is_space_error(errno) && errno != EIO);
+            return false;
+        }
+        if (n == 0) {
+            return true;  // the file was cut meanwhile: what there was is copied
+        }
+        progress_add(static_cast<uint64_t>(n));
+        length -= n;
+    }
+    return true;
+}
+
+enum class sparse_copy { done, failed, dense };
+
+// A source with holes is copied as it lies: only its data is written, each
+// stretch at its own offset, and the holes stay holes in the copy (the end
+// set by the size). Dense where the source has no hole, the file system
+// cannot tell, or the target is appended to (its offsets are not ours).
+sparse_copy copy_sparse(int from, const struct stat& info, int to, bool* read_failed) {
+    // A file whose blocks cover its size has no hole: nothing more to ask.
+    constexpr off_t BLOCK_UNIT = 512;
+    if (info.st_blocks * BLOCK_UNIT >= info.st_size) {
+        return sparse_copy::dense;
+    }
+    const off_t start = lseek(from, 0, SEEK_CUR);
+    const off_t base = lseek(to, 0, SEEK_CUR);
+    const int to_flags = fcntl(to, F_GETFL);
+    if (start < 0 || base < 0 || to_flags < 0 || (to_flags & O_APPEND) != 0 || info.st_size <= start) {
+        return sparse_copy::dense;
+    }
+    const off_t end = info.st_size;
+    const off_t first_hole = lseek(from, start, SEEK_HOLE);
+    if (first_hole < 0 || first_hole >= end) {
+        lseek(from, start, SEEK_SET);
+        return sparse_copy::dense;
+    }
+    off_t at = start;
+    while (at < end) {
+        const off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            break;  // a hole to the end
+        }
+        if (data < 0) {
+            *read_failed = true;
+            return sparse_copy::failed;
+        }
+        off_t hole = lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) {
+            hole = end;
+        }
+        if (!copy_range(from, data, to, base + (data - start), hole - data, read_failed)) {
+            return sparse_copy::failed;
+        }
+        at = hole;
+    }
+    if (ftruncate(to, base + (end - start)) != 0 || lseek(to, base + (end - start), SEEK_SET) < 0 ||
+        lseek(from, end, SEEK_SET) < 0) {
+        *read_failed = false;
+        return sparse_copy::failed;
+    }
+    return sparse_copy::done;
+}
+
 bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
     static char buffer[1 << 16];
     for (;;) {
@@ -130,7 +241,14 @@ bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || er
 
 bool pour(int from, int to, bool* read_failed, int stop) {
     *read_failed = false;
-    if (stop < 0 && test_pause_ms() == 0 && is_regular(from) && is_regular(to)) {
+    struct stat from_info;
+    if (stop < 0 && test_pause_ms() == 0 && fstat(from, &from_info) == 0 && S_ISREG(from_info.st_mode) &&
+        is_regular(to)) {
+        switch (copy_sparse(from, from_info, to, read_failed)) {
+            case sparse_copy::done: return true;
+            case sparse_copy::failed: return false;
+            case sparse_copy::dense: break;
+        }
         switch (copy_in_kernel(from, to, read_failed)) {
             case kernel_copy::done: return true;
             case kernel_copy::failed: return false;

@@ -5,7 +5,8 @@
 // or up to (not including) the first byte equal to stop when stop is 0 to
 // 255. A whole copy between two regular files is moved by the kernel
 // (copy_file_range, which clones where the file system shares extents),
-// with a plain read and write loop where it cannot. On failure errno tells why and
+// with a plain read and write loop where it cannot; the holes of a sparse
+// source stay holes in a regular target. On failure errno tells why and
 // *read_failed which side failed.
 bool pour(int from, int to, bool* read_failed, int stop = -1);
 

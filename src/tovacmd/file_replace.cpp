@@ -1,28 +1,21 @@
 #include "tovacmd/file_replace.h"
 
-#include "host/paths.h"
-#include "host_fs/attributes.h"
-#include "host_fs/files.h"
-#include "host_fs/identity.h"
-#include "host_fs/short_names.h"
-#include "tovacmd/fd_io.h"
-#include "tovacmd/file_open.h"
-
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
+#include "host/paths.h"
+#include "host_fs/attributes.h"
+#include "host_fs/exchange.h"
+#include "host_fs/short_names.h"
+#include "tovacmd/fd_io.h"
+#include "tovacmd/file_open.h"
+#include "tovacmd/temp_file.h"
+
 namespace {
-
-constexpr int NAME_ATTEMPTS = 100;
-
-mode_t current_umask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
 
 struct timespec modification_time(const struct stat& info) {
 #ifdef __APPLE__
@@ -44,75 +37,6 @@ replace_result target_error(int error) {
 
 replace_result source_error(int error) {
     return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
-}
-
-// A temporary file beside the target. Where the system offers it, the file
-// has no name until it is complete, so a killed copy leaves nothing behind.
-struct temp_file {
-    int fd = -1;
-    std::string name;  // "" while it is unnamed
-    std::string dir;
-};
-
-std::string temp_name(const std::string& dir, int attempt) {
-    return dir + "/.tovacmd-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-}
-
-bool open_temp(const std::string& dir, mode_t mode, temp_file* temp) {
-    temp->dir = dir;
-#ifdef O_TMPFILE
-    if (access("/proc/self/fd", X_OK) == 0) {
-        temp->fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (temp->fd >= 0) {
-            return true;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return false;
-        }
-    }
-#endif
-    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        const std::string name = temp_name(dir, attempt);
-        temp->fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (temp->fd >= 0) {
-            temp->name = name;
-            return true;
-        }
-        if (errno != EEXIST) {
-            return false;
-        }
-    }
-    return false;
-}
-
-// Gives an unnamed temporary file its hidden name, ready for the rename.
-bool name_temp(temp_file* temp) {
-    if (!temp->name.empty()) {
-        return true;
-    }
-    const std::string handle = "/proc/self/fd/" + std::to_string(temp->fd);
-    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        const std::string name = temp_name(temp->dir, attempt);
-        if (linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temp->name = name;
-            return true;
-        }
-        if (errno != EEXIST) {
-            return false;
-        }
-    }
-    return false;
-}
-
-void discard_temp(temp_file* temp) {
-    const int error = errno;
-    if (temp->fd >= 0) {
-        close(temp->fd);
-    }
-    if (!temp->name.empty()) {
-        unlink(temp->name.c_str());
-    }
-    errno = error;
 }
 
 // The replaced target's owner, group and DOS attributes for the file that
@@ -164,7 +88,6 @@ replace_result replace_file(const replace_request& request) {
     if (request.target.device) {
         return write_through(request);
     }
-    const std::string& target = request.target.host_path;
     const int first = open_to_read(request.sources.front());
     struct stat source_info;
     if (first < 0 || fstat(first, &source_info) != 0) {
@@ -174,55 +97,132 @@ replace_result replace_file(const replace_request& request) {
         }
         return source_error(error);
     }
+    // The target's folder is opened once; the target is looked at, the
+    // temporary file made and put in place all relative to it.
+    target_folder folder;
+    if (!open_target_folder(request.target.host_path, &folder)) {
+        const int error = errno;
+        close(first);
+        return target_error(error);
+    }
     // The file replaced hands on what it had; a new one is made as the
     // system makes files, taking the source's execute bits.
-    struct stat target_info;
-    host_fs::file_identity target_id;
-    const bool replacing = lstat(target.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode) &&
-                           host_fs::entry_identity(target, &target_id);
-    // Asked once more of the file whose identity the replace holds to, so
-    // that none marked read-only meanwhile is replaced.
-    if (replacing && host_fs::held_read_only(target)) {
-        close(first);
-        return replace_result::target_denied;
-    }
-    const mode_t mode = replacing ? (target_info.st_mode & 07777)
-                                  : ((0666 | (source_info.st_mode & 0111)) & ~current_umask());
-
-    const std::string short_name = replacing ? host_fs::held_short_name(target) : std::string();
-
+    const mode_t mode = mode_for_target(folder, source_info.st_mode & 0111);
     temp_file temp;
-    if (!open_temp(host::parent_of(target), mode, &temp)) {
+    if (!open_temp(folder.fd, mode, &temp)) {
         const int error = errno;
         close(first);
         return target_error(error);
     }
     replace_result result = pour_sources(request.sources, first, temp.fd);
-    if (result == replace_result::ok && replacing) {
-        result = keep_what_it_had(target, target_info, temp.fd);
-    }
     if (result == replace_result::ok) {
-        fchmod(temp.fd, mode);
-        if (request.keep_stamp) {
-            const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(source_info)};
-            futimens(temp.fd, times);
-        }
-        if (fsync(temp.fd) != 0 && errno != EINVAL) {
-            result = target_error(errno);
-        } else if (!name_temp(&temp) || !host_fs::replace_entry(target, replacing ? &target_id : nullptr, temp.fd,
-                                                                host::base_name(temp.name))) {
-            // The target is no longer the file looked at, or something has
-            // taken a new target's name: neither is replaced.
-            result = target_error(errno);
-        } else {
-            temp.name.clear();  // it is the target now
-            // The content is in place whatever comes of this; a volume
-            // that refuses the name leaves the one it made.
-            if (!short_name.empty()) {
-                host_fs::give_short_name(temp.fd, short_name);
-            }
-        }
+        result = finish_temp(folder, mode, request.keep_stamp ? &source_info : nullptr, &temp);
     }
     discard_temp(&temp);
     return result;
+}
+
+mode_t mode_for_target(const target_folder& folder, mode_t execute_bits) {
+    if (folder.replacing) {
+        return folder.target_info.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return (0666 | execute_bits) & ~mask;
+}
+
+bool open_target_folder(const std::string& host_path, target_folder* folder) {
+    folder->close();
+    folder->fd = host_fs::open_entry_folder(host_path, &folder->name, &folder->check);
+    if (folder->fd < 0) {
+        return false;
+    }
+    folder->path = host_path;
+    folder->replacing = fstatat(folder->fd, folder->name.c_str(), &folder->target_info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(folder->target_info.st_mode) &&
+                        host_fs::identity_at(folder->fd, folder->name, &folder->check.found);
+    return true;
+}
+
+namespace {
+
+// ntfs-3g refuses a short name (EMLINK) to a file that is still open
+// after it took its name by a link and lost the temporary one: the name
+// is given again once the file is closed, through a handle of the same
+// file reached from its folder.
+void give_short_name_once_closed(const target_folder& folder, const std::string& short_name, temp_file* temp) {
+    struct stat placed;
+    if (fstat(temp->fd, &placed) != 0) {
+        return;
+    }
+    close(temp->fd);
+    temp->fd = -1;
+    const int fd = openat(folder.fd, folder.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat now;
+    if (fstat(fd, &now) == 0 && now.st_dev == placed.st_dev && now.st_ino == placed.st_ino) {
+        host_fs::give_short_name(fd, short_name);
+    }
+    close(fd);
+}
+
+}  // namespace
+
+replace_result finish_temp(const target_folder& folder, mode_t mode, const struct stat* stamp_from, temp_file* temp) {
+    // The file the replace holds to, reached through its folder, is asked
+    // once more, so that none marked read-only meanwhile (by any holder of
+    // the bit) is replaced; and its short name, where the volume keeps one,
+    // is handed on, so that it keeps its DOS name.
+    std::string short_name;
+    if (folder.replacing) {
+        const std::string held = host::path_in("/proc/self/fd/" + std::to_string(folder.fd), folder.name);
+        if (host_fs::held_read_only(held)) {
+            return replace_result::target_denied;
+        }
+        short_name = host_fs::held_short_name(held);
+    }
+    if (folder.replacing) {
+        const replace_result kept = keep_what_it_had(folder.path, folder.target_info, temp->fd);
+        if (kept != replace_result::ok) {
+            return kept;
+        }
+    }
+    fchmod(temp->fd, mode);
+    if (stamp_from != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(*stamp_from)};
+        futimens(temp->fd, times);
+    }
+    if (fsync(temp->fd) != 0 && errno != EINVAL) {
+        return target_error(errno);
+    }
+    if (!name_temp(temp)) {
+        return target_error(errno);
+    }
+    {
+        const ending_signals_held held;
+        // Over the target looked at (and the pinned one where the listing
+        // showed it), or as a new file where nothing has taken its name:
+        // else neither is replaced.
+        if (!host_fs::replace_checked(folder.fd, folder.name, folder.replacing ? &folder.check : nullptr, temp->fd,
+                                      temp->name)) {
+            return target_error(errno);
+        }
+        temp_placed(temp);
+    }
+    // The content is in place whatever comes of this; a volume that
+    // refuses the name leaves the one it made.
+    if (!short_name.empty() && !host_fs::give_short_name(temp->fd, short_name)) {
+        give_short_name_once_closed(folder, short_name, temp);
+    }
+    host_fs::sync_folder(folder.fd);
+    return replace_result::ok;
+}
+
+void target_folder::close() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    fd = -1;
 }

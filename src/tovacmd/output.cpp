@@ -3,11 +3,13 @@
 #include "host/io.h"
 #include "host/output_buffer.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
 
 bool failed = false;
+int failure = 0;  // the errno of the write that failed
 
 void send_out();
 
@@ -17,6 +19,7 @@ host::output_buffer pending = {pending_bytes, sizeof pending_bytes, 0, send_out}
 void send_out() {
     if (!failed && !host::write_all(STDOUT_FILENO, pending.bytes, pending.used)) {
         failed = true;
+        failure = errno;
     }
     pending.used = 0;
 }
@@ -26,6 +29,19 @@ void send_out() {
 bool out_flush() {
     send_out();
     return !failed;
+}
+
+void out_note_failure(int error) {
+    failed = true;
+    failure = error;
+}
+
+int out_take_failure() {
+    const int error = failed ? failure : 0;
+    failed = false;
+    failure = 0;
+    pending.used = 0;
+    return error;
 }
 
 void out_text(std::string_view text) {

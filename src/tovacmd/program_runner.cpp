@@ -4,9 +4,12 @@
 #include "host/process.h"
 #include "host_fs/child_environment.h"
 #include "host_fs/drives.h"
+#include "host_fs/exchange.h"
+#include "host_fs/files.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
 #include "host_fs/scan.h"
+#include "host_fs/pins.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"
@@ -17,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +60,11 @@ bool is_directory(const std::string& path) {
 std::optional<std::string> find_in(const std::string& dir_host, const std::vector<std::string>& names,
                                    bool first_file_decides) {
     for (const std::string& name : names) {
+        // A name the listing showed whose file is gone or replaced ends the
+        // search: neither another candidate nor PATH stands in for it.
+        if (host_fs::name_refused(dir_host, name)) {
+            return std::string();
+        }
         const std::string host_name = host_fs::lookup(dir_host, name);
         if (!host_name.empty() && host_name != "." && host_name != "..") {
             const std::string path = host::path_in(dir_host, host_name);
@@ -129,13 +138,27 @@ std::vector<std::string> host_arguments(const std::string& tail) {
 }
 
 int run_program(const std::string& host_path, const std::vector<std::string>& args) {
+    // The program found is opened (through the listing's pins) and the
+    // opened file is what runs: a file swapped in under its name since
+    // the lookup never does.
+    const int program = host_fs::open_entry(host_path, O_PATH);
+    struct stat info;
+    if (program < 0 || fstat(program, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (program >= 0) {
+            close(program);
+        }
+        out_line(MSG_BAD_COMMAND);
+        return 1;
+    }
     std::vector<std::string> argv = {host_path};
     argv.insert(argv.end(), args.begin(), args.end());
     host::spawn_options options;
     options.default_signals = CHILD_DEFAULT_SIGNALS;
     options.unblock_all = true;
+    options.program_fd = program;
     out_flush();
     host::child_process child(argv, host_fs::child_environment(), options);
+    close(program);
     if (!child.forked()) {
         out_line(MSG_BAD_COMMAND);
         return 1;

@@ -1,5 +1,6 @@
 // Host programs named by a command word: found in the current directory and
-// then on PATH by their DOS names, started directly with execve. No shell
+// then on PATH by their DOS names, started directly from the file opened
+// and checked (execveat), never again by name. No shell
 // is ever involved, so no argument is ever read as shell syntax.
 #pragma once
 #include <string>

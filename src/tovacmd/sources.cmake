@@ -42,4 +42,6 @@ set(TOVACMD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/program_runner.h
   ${CMAKE_CURRENT_LIST_DIR}/redirection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/redirection.h
+  ${CMAKE_CURRENT_LIST_DIR}/temp_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_file.h
 )

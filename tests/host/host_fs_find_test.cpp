@@ -289,11 +289,19 @@ TEST_F(find_files, only_a_listing_replaces_the_pins) {
     const std::string listed = host_fs::pins_for_child();
     EXPECT_TRUE(pinned("ONE.TXT"));
     EXPECT_TRUE(pinned("TWO.TXT"));
-    // The interpreter's search, and a search of one name, leave the pins.
+    // The interpreter's search leaves the pins; a search of one name keeps
+    // them and pins what it found beside them (a command started on what
+    // it showed acts on that file or on none).
     ASSERT_EQ(search_all("D:\\SUB\\*.*", TOVA_MASK, host_fs::search_pins::kept).size(), 3u);
     EXPECT_EQ(host_fs::pins_for_child(), listed);
     ASSERT_EQ(search_all("D:\\SUB\\THREE.TXT", TOVA_MASK, host_fs::search_pins::listing).size(), 1u);
-    EXPECT_EQ(host_fs::pins_for_child(), listed);
+    EXPECT_EQ(host_fs::pins_for_child().substr(0, listed.size()), listed);
+    EXPECT_TRUE(pinned("ONE.TXT"));
+    EXPECT_TRUE(pinned("THREE.TXT"));
+    // The interpreter's search of one name pins nothing.
+    const std::string with_found = host_fs::pins_for_child();
+    ASSERT_EQ(search_all("D:\\TWO.TXT", TOVA_MASK, host_fs::search_pins::kept).size(), 1u);
+    EXPECT_EQ(host_fs::pins_for_child(), with_found);
     // A new listing replaces them, its dot entries pinned to nothing.
     ASSERT_EQ(search_all("D:\\SUB\\*.*", TOVA_MASK, host_fs::search_pins::listing).size(), 3u);
     EXPECT_FALSE(pinned("ONE.TXT"));

@@ -45,7 +45,7 @@ void redirect(const std::string& path, int fd) {
     const std::string drives = "C=" + tree.path("c") + ";B=" + tree.path("b");
     setenv("TOVA_DRIVES", drives.c_str(), 1);
     unsetenv("TOVA_CURDIRS");
-    setenv("COMSPEC", TOVACMD_PATH, 1);
+    setenv("COMSPEC", request.comspec.empty() ? TOVACMD_PATH : request.comspec.c_str(), 1);
     if (chdir(tree.path("c/work").c_str()) != 0) _exit(SETUP_FAILED);
 
     static char program[] = "tova";

@@ -53,6 +53,8 @@ struct batch_request {
     std::function<void()> before_scan;
     // Run in the child after the scan and the selection, before the batch.
     std::function<void()> after_scan;
+    // The interpreter the batch starts, "" for tovacmd itself.
+    std::string comspec;
 };
 
 struct batch_result {

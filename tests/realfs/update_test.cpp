@@ -50,9 +50,11 @@ protected:
     }
 
     batch_result run(const std::vector<std::string>& selected, const std::string& input,
-                     const std::function<void()>& before_scan = {}, const std::function<void()>& after_scan = {}) {
+                     const std::function<void()>& before_scan = {}, const std::function<void()>& after_scan = {},
+                     const std::string& comspec = {}) {
         expected = snapshot(tree.root());
         batch_request request;
+        request.comspec = comspec;
         request.key = 'u';
         request.selected = selected;
         request.input = input;
@@ -122,6 +124,29 @@ INSTANTIATE_TEST_SUITE_P(stamps, update_verdict,
                          [](const ::testing::TestParamInfo<verdict_case>& info) {
                              return std::string(info.param.label);
                          });
+
+// A newer target that takes the older one's place after the verdict, as
+// the interpreter starts (a COMSPEC wrapper puts it there), is not
+// overwritten by the older source: the copy acts on the target judged
+// older, or on none.
+TEST_F(update_batch, a_newer_target_arriving_after_the_verdict_is_left_alone) {
+    source("c/work/read.me");
+    old_copy("b/read.me", STAMP - DAY);
+    const std::string wrapper = tree.path("wrapper.sh");
+    tree.write("wrapper.sh", "#!/bin/sh\nprintf 'newer\\r\\n' > '" + tree.path("b/new.tmp") + "'\ntouch -d @" +
+                                 std::to_string(STAMP + DAY) + " '" + tree.path("b/new.tmp") + "'\nmv -f '" +
+                                 tree.path("b/new.tmp") + "' '" + tree.path("b/read.me") + "'\nexec '" + TOVACMD_PATH +
+                                 "' \"$@\"\n");
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+
+    const batch_result result = run({"READ.ME"}, "B:\ny\r", {}, {}, wrapper);
+
+    EXPECT_EQ(result.ended, "exit 0");
+    EXPECT_NE(result.output.find(ALREADY + OLDER), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(NONE_COPIED), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(FAILED), std::string::npos) << result.output;
+    EXPECT_EQ(tree.read("b/read.me"), "newer\r\n") << "the newer target was overwritten";
+}
 
 TEST_F(update_batch, hidden_target_is_found_and_compared) {
     if (!tree.keeps_xattrs()) GTEST_SKIP() << "no file system here keeps user extended attributes";

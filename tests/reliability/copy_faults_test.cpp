@@ -13,6 +13,7 @@
 
 #include "reliability/reliability_fixture.h"
 #include "support/process.h"
+#include "support/sparse_file.h"
 
 namespace rel {
 namespace {
@@ -150,13 +151,10 @@ TEST_F(copy_faults, killed_interpreter_keeps_the_old_target_whole) {
     constexpr long long KILL_AFTER = 16LL << 20;
     const std::string old_target = pattern_bytes(1 << 20, 6);
     tree.write("d/big.dat", old_target);
-    // A large source that costs no disk: a hole of 2 GiB.
-    {
-        const int fd = open(tree.path("c/new.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, 2LL << 30), 0);
-        close(fd);
-    }
+    // A large source that costs little disk: 2 GiB with a stretch of 64 KiB
+    // of data every MiB and holes between, which a copy keeps, so it moves
+    // the data stretch by stretch (the kill comes after an eighth).
+    ASSERT_TRUE(support::write_striped_file(tree.path("c/new.dat"), off_t{2} << 30, off_t{1} << 20, 64 << 10));
 
     auto p = start(options());
     ASSERT_TRUE(wait_listings(*p, 1));

@@ -3,6 +3,7 @@
 #include "tovacmd_fixture.h"
 
 #include "host_fs/names.h"
+#include "support/sparse_file.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -331,22 +332,22 @@ TEST_F(copy_command, a_formed_name_or_the_same_folder_keeps_the_dos_rules) {
     EXPECT_EQ(read_file(LONG_NAME), "long");
 }
 
-// The source is a large hole that costs no disk, so the copy is surely
-// half way when it is killed.
+// The source is a large file of many small stretches of data between holes,
+// which costs little disk; the copy moves it stretch by stretch, so it is
+// surely half way when it is killed.
 class interrupted_copy : public copy_command {
 protected:
-    // Far more than the kernel moves in one step (64 MiB), so that the
-    // copy cannot be over between two looks at it.
-    static constexpr off_t HOLE_SIZE = off_t{2} << 30;
+    // 8,192 stretches of 4 KiB, one every 256 KiB of 2 GiB: the kill comes
+    // after an eighth of them.
+    static constexpr off_t SOURCE_SIZE = off_t{2} << 30;
+    static constexpr off_t STRETCH_EVERY = off_t{256} << 10;
+    static constexpr size_t STRETCH = 4096;
     static constexpr long long KILL_AFTER = 4LL << 20;
     const std::string old_content = std::string(100000, 'O');
 
     running_child start_copy() {
         write_file("target.dat", old_content);
-        const int fd = open(path("source.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(ftruncate(fd, HOLE_SIZE), 0);
-        close(fd);
+        EXPECT_TRUE(support::write_striped_file(path("source.dat"), SOURCE_SIZE, STRETCH_EVERY, STRETCH));
         return start({"/c", "copy source.dat target.dat"});
     }
 
