@@ -2,5 +2,6 @@
 #pragma once
 
 constexpr const char FAILURE_TEXT[] = "command incomplete......";
-// Tells a command that failed, and a missing interpreter.
+// Tells a command that failed, and a missing interpreter or what else kept
+// it from starting.
 void report_failure(const char* failure);

@@ -67,3 +67,7 @@ void dos_write_error(const char* text, size_t length);
 // dos_interpreter_missing() tells whether the interpreter was not found.
 uint16_t dos_run_command(const char* text);
 int dos_interpreter_missing();
+// Why the last command could not be started, as a DOS error code
+// (DOS_ERROR_TOO_MANY_OPEN_FILES, ...); 0 when it started, or when no code
+// tells more than dos_interpreter_missing.
+int dos_run_error();

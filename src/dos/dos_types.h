@@ -16,6 +16,17 @@ enum : uint8_t {
     ATTR_ARCHIVE = 0x20,
 };
 
+// Error codes as DOS reports them when a call fails.
+enum : uint8_t {
+    DOS_ERROR_FILE_NOT_FOUND = 2,
+    DOS_ERROR_PATH_NOT_FOUND = 3,
+    DOS_ERROR_TOO_MANY_OPEN_FILES = 4,
+    DOS_ERROR_ACCESS_DENIED = 5,
+    DOS_ERROR_INSUFFICIENT_MEMORY = 8,
+    DOS_ERROR_NO_MORE_FILES = 18,
+    DOS_ERROR_GENERAL_FAILURE = 31,
+};
+
 // The find buffer in the layout Find First File publishes (43 bytes), then
 // the high half of the size, which DOS never fills and a host does.
 struct __attribute__((packed)) dos_find_buffer {

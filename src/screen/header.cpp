@@ -1,5 +1,6 @@
 #include "screen/header.h"
 
+#include "base/dos_errors.h"
 #include "base/text.h"
 #include "dos/dos.h"
 #include "listing/entry.h"
@@ -55,6 +56,12 @@ void draw_header(const char* pattern) {
         set_color(7, 0);
         put_raw("Volume=");
         put_raw(volume_label);
+    }
+    const char* failure = dos_error_text(listing_failure);
+    if (failure != nullptr) {
+        open_status_line();
+        set_color(1, 0);
+        put_raw(failure);
     }
     put_raw(SEQ_HOME);
     set_color(2, 7);

@@ -47,6 +47,10 @@ struct machine {
     // The status each command gets; by default 0.
     std::function<uint16_t(const std::string&)> on_command;
     bool interpreter_missing = false;
+    // What find first reports for every search when not 0 (a DOS error
+    // code), and why every command fails to start when not 0.
+    int find_error = 0;
+    int run_error = 0;
     size_t allocations_left = SIZE_MAX;
     // The output as it stood at each command, so tests can see what was on
     // the screen before it ran.

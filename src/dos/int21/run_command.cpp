@@ -19,6 +19,7 @@ constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
 constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
 
 uint8_t interpreter_missing;
+uint8_t run_error;  // what EXEC reported beyond a missing interpreter
 
 struct __attribute__((packed)) far_pointer {
     uint16_t offset;
@@ -120,6 +121,7 @@ uint16_t exec(const char* name, exec_block* parameters) {
 
 uint16_t dos_run_command(const char* text) {
     interpreter_missing = 0;
+    run_error = 0;
     size_t n = 0;
     while (text[n] != 0) ++n;
     while (n > 0 && text[n - 1] == ' ') --n;
@@ -145,7 +147,11 @@ uint16_t dos_run_command(const char* text) {
     console_flush();
     const uint16_t error = exec(program, &block);
     if (error != 0) {
-        if (error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND) interpreter_missing = 1;
+        if (error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND) {
+            interpreter_missing = 1;
+        } else {
+            run_error = static_cast<uint8_t>(error);
+        }
         return static_cast<uint16_t>(NOT_STARTED | (error & 0xFF));
     }
     int21_regs regs{};
@@ -155,3 +161,5 @@ uint16_t dos_run_command(const char* text) {
 }
 
 int dos_interpreter_missing() { return interpreter_missing; }
+
+int dos_run_error() { return run_error; }
