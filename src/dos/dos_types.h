@@ -14,6 +14,7 @@ enum : uint8_t {
     ATTR_VOLUME = 0x08,
     ATTR_DIRECTORY = 0x10,
     ATTR_ARCHIVE = 0x20,
+    ATTR_DEVICE = 0x40,  // only in what find first gives for a device name
 };
 
 // Error codes as DOS reports them when a call fails.
