@@ -2,7 +2,8 @@
 #pragma once
 
 constexpr const char FAILURE_TEXT[] = "command incomplete......";
-// Tells a command that failed, and a missing interpreter.
+// Tells a command that failed, and a missing interpreter or what else kept
+// it from starting.
 void report_failure(const char* failure);
 // Tells why DOS refused an act on one file, in DOS's words and in red:
 // "File not found - READ.ME".

@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dos/dos_errors.h"
 #include "dos/dos_types.h"
 
 // Called first thing by main, before anything else here.
@@ -72,3 +73,8 @@ int dos_interpreter_missing();
 // Whether the user of this machine asked for no colours (NO_COLOR set and
 // not empty on a host); 0 where there is no such wish.
 int dos_no_color_asked();
+
+// Why the last command could not be started, as a DOS error code
+// (DOS_TOO_MANY_OPEN_FILES, ...); 0 when it started, or when no code
+// tells more than dos_interpreter_missing.
+int dos_run_error();

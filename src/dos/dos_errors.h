@@ -14,9 +14,10 @@ enum : int {
 };
 
 // The message for a code; a search that finds nothing more says
-// "File not found", as COMMAND does.
+// "File not found", as COMMAND does. No code (0) has no message.
 constexpr const char* dos_error_text(int code) {
     switch (code) {
+        case 0: return nullptr;
         case DOS_FILE_NOT_FOUND:
         case DOS_NO_MORE_FILES: return "File not found";
         case DOS_PATH_NOT_FOUND: return "Path not found";

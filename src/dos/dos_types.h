@@ -14,7 +14,9 @@ enum : uint8_t {
     ATTR_VOLUME = 0x08,
     ATTR_DIRECTORY = 0x10,
     ATTR_ARCHIVE = 0x20,
+    ATTR_DEVICE = 0x40,  // only in what find first gives for a device name
 };
+
 
 // The find buffer in the layout Find First File publishes (43 bytes), then
 // the high half of the size, which DOS never fills and a host does.

@@ -92,7 +92,10 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
     // The child reports a failed exec through this pipe; a successful exec
     // closes it.
     int report[2];
-    if (!make_pipe(report)) return;
+    if (!make_pipe(report)) {
+        start_error_ = errno;
+        return;
+    }
 
     sigset_t breaks, old_mask;
     sigemptyset(&breaks);
@@ -101,6 +104,7 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
     sigprocmask(SIG_BLOCK, &breaks, &old_mask);
 
     pid_ = fork();
+    if (pid_ < 0) start_error_ = errno;
     if (pid_ == 0) {
         close(report[0]);
         for (int sig : options.default_signals) signal(sig, SIG_DFL);

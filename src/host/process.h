@@ -67,6 +67,9 @@ public:
     bool forked() const { return pid_ > 0; }
     // The errno of a failed execve, 0 when the program runs (or no process).
     int exec_error() const { return exec_error_; }
+    // The errno that kept the process from being made (no descriptors for
+    // the report pipe, no process), 0 when it was.
+    int start_error() const { return start_error_; }
     // Waits for the child and gives the break keys back; false when it
     // cannot be waited for.
     bool wait(int* wait_status);
@@ -74,6 +77,7 @@ public:
 private:
     pid_t pid_ = -1;
     int exec_error_ = 0;
+    int start_error_ = 0;
     std::optional<breaks_ignored> deaf_;  // while the child runs
 };
 

@@ -57,6 +57,9 @@ bool walk_component(int drive, dir_steps* steps, const std::string& component) {
 
 bool name_part_valid(std::string_view part) {
     if (part == "." || part == "..") return true;
+    // These end a name where DOS's parser meets them, and a path that goes
+    // on past its name's end names nothing.
+    if (part.find_first_of(NAME_TERMINATORS) != std::string_view::npos) return false;
     size_t dot = part.find('.');
     return dot == std::string_view::npos || part.find('.', dot + 1) == std::string_view::npos;
 }
@@ -73,6 +76,9 @@ bool split_path(const std::string& dos_path, path_parts* out) {
         rest = rest.substr(2);
     }
     out->from_root = !rest.empty() && rest[0] == '\\';
+    // Two separators in front of all else start a network name, which no
+    // drive here serves.
+    if (out->drive < 0 && rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') return false;
     if (out->from_root) rest = rest.substr(1);
     out->ups = 0;
     out->names.clear();
@@ -80,10 +86,10 @@ bool split_path(const std::string& dos_path, path_parts* out) {
     std::vector<std::string> parts = host::split_at(rest, '\\', host::empty_pieces::kept);
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
-        // Only the last piece may be empty: a path ending in "\" (or none).
+        // An empty piece inside the path is a doubled separator, which counts
+        // as one; the last is empty for a path ending in "\" (or none).
         if (part.empty()) {
-            if (i + 1 != parts.size()) return false;
-            out->ends_open = true;
+            if (i + 1 == parts.size()) out->ends_open = true;
             continue;
         }
         if (!name_part_valid(part)) return false;

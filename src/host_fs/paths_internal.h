@@ -12,10 +12,11 @@
 namespace host_fs {
 
 // A DOS path as the kernel's parser takes it apart, before any directory
-// is looked at: "/" separates like "\\", "." components are dropped and
-// each ".." takes away the name before it. False when DOS refuses the path:
-// an empty step inside it, a name with a second dot, a drive letter that
-// is none, or ".." above the root.
+// is looked at: "/" separates like "\\", a doubled separator counts as one,
+// "." components are dropped and each ".." takes away the name before it.
+// False when DOS refuses the path: a network name (two separators in front),
+// a name with a second dot or a character that ends a name, a drive letter
+// that is none, or ".." above the root.
 struct path_parts {
     int drive = -1;          // -1: the default drive
     bool from_root = false;  // a leading separator
@@ -24,8 +25,11 @@ struct path_parts {
     bool ends_open = false;  // empty, or ending in a separator or the drive
 };
 bool split_path(const std::string& dos_path, path_parts* out);
-// Whether one component holds at most one dot ("." and ".." aside); after
-// the extension only a separator or the end may follow.
+// The characters that end a name in DOS's parser.
+constexpr const char* NAME_TERMINATORS = "\",;<=>[]|";
+// Whether one component is a name DOS's parser takes whole: at most one
+// dot ("." and ".." aside), none of NAME_TERMINATORS; after the extension
+// only a separator or the end may follow.
 bool name_part_valid(std::string_view part);
 
 // Walks a DOS path as far as its last component. The directories walked

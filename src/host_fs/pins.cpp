@@ -10,6 +10,8 @@
 // to its folder, without following a link, and only kept when the opened
 // file is the pinned one, so that nothing swapped in between the lookup and
 // the open is ever read or written.
+#include "host_fs/pins.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,6 @@
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
 #include "host_fs/names.h"
-#include "host_fs/pins.h"
 #include "host_fs/pins_internal.h"
 
 namespace host_fs {
@@ -358,6 +359,9 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
 
 namespace {
 
+// Starts a folder's record in the text handed to a child.
+constexpr char FOLDER_MARK = '@';
+
 void append_number(std::string* text, uint64_t value, char after) {
     char number[32];
     snprintf(number, sizeof number, "%" PRIu64 "%c", value, after);
@@ -423,13 +427,20 @@ std::string pinned_host_name(const std::string& dos_name, const std::string& exc
 }
 
 std::string pins_for_child() {
-    // dev:ino:born:length:PATH:NAME:dev:ino:born:dev:ino:born:length:HOST;
-    // for each pin: the folder, its path, the name, the entry, what a link
-    // led to, the host name.
+    // The folders first, each once, then the pins, each naming its folder
+    // by its place in that table, so the text grows with the folder's path
+    // plus the entries, never with the one times the other:
+    //   @dev:ino:born:length:PATH;  for each folder;
+    //   folder:NAME:dev:ino:born:dev:ino:born:length:HOST;  for each pin:
+    // the name, the entry, what a link led to, the host name.
     std::string text;
+    for (const listed_folder& f : folders) {
+        text += FOLDER_MARK;
+        append_identity(&text, f.id);
+        append_counted(&text, f.path, ';');
+    }
     for (const pin& p : pins) {
-        append_identity(&text, folders[p.folder].id);
-        append_counted(&text, folders[p.folder].path, ':');
+        append_number(&text, p.folder, ':');
         text += p.dos_name;
         text += ':';
         append_identity(&text, p.entry);
@@ -442,18 +453,26 @@ std::string pins_for_child() {
 void pins_from_text(const char* text) {
     unpin_all();
     if (text == nullptr) return;
-    // A malformed entry ends the reading: what came before it stands.
+    // A malformed entry ends the reading: what came before it stands. The
+    // folders come before any pin, and a pin names one of them.
     const char* p = text;
+    std::vector<uint32_t> read_folders;  // the table's place of each folder read
+    while (*p == FOLDER_MARK && read_folders.size() < MAX_PINS) {
+        ++p;
+        listed_folder folder;
+        if (!read_identity(&p, &folder.id) || !read_counted(&p, &folder.path, ';')) return;
+        read_folders.push_back(folder_of(folder.path, folder.id));
+    }
     while (*p != 0 && pins.size() < MAX_PINS) {
         pin& entry = pins.add();
-        listed_folder folder;
-        if (!read_identity(&p, &folder.id) || !read_counted(&p, &folder.path, ':') ||
-            !read_dos_name(&p, &entry.dos_name) || !read_identity(&p, &entry.entry) ||
-            !read_identity(&p, &entry.target) || !read_counted(&p, &entry.host_name, ';')) {
+        uint64_t folder = 0;
+        if (!read_number(&p, &folder, ':') || folder >= read_folders.size() || !read_dos_name(&p, &entry.dos_name) ||
+            !read_identity(&p, &entry.entry) || !read_identity(&p, &entry.target) ||
+            !read_counted(&p, &entry.host_name, ';')) {
             pins.drop_last();
             return;
         }
-        entry.folder = folder_of(folder.path, folder.id);
+        entry.folder = read_folders[folder];
     }
 }
 

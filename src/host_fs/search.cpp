@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "dos/dos_types.h"
 #include "host_fs/drives.h"
 #include "host_fs/matching.h"
@@ -38,6 +40,10 @@ bool found_by_listed_host_name(const std::string& dir_host, const std::string& p
     return !entry->dos_name.empty();
 }
 
+// Whether a directory that failed to open is there all the same, and only
+// the means to read it are short.
+bool unreadable(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO; }
+
 }  // namespace
 
 void search::end() {
@@ -58,6 +64,7 @@ search_status search::first(const std::string& dos_pattern, uint8_t attr_mask, s
 
 search_status search::first(const search_dir& place, uint8_t attr_mask, search_pins pins, search_entry* entry) {
     end();
+    error_ = 0;
     const std::string& last = place.last;
     if (last.empty()) return search_status::no_more;
     dir_host_ = place.host_dir;
@@ -77,10 +84,12 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     }
     // As DOS: the volume-label bit alone asks for the label and nothing else.
     if (attr_mask != ATTR_VOLUME) {
+        errno = 0;
         scan_ = name_scan(dir_host_, place.is_root, last);
         if (!scan_ && label_.empty()) {
+            error_ = errno;
             end();
-            return search_status::path_not_found;
+            return unreadable(error_) ? search_status::read_failed : search_status::path_not_found;
         }
     }
     if (next(entry)) return search_status::found;

@@ -22,7 +22,9 @@ struct search_entry {
     entry_info info;        // "." and ".." are plain directories, the label plain ATTR_VOLUME
 };
 
-enum class search_status { found, no_more, path_not_found };
+// read_failed: the directory is there but could not be read (no
+// descriptor or memory left, a failing disk); error() tells why.
+enum class search_status { found, no_more, path_not_found, read_failed };
 
 // Whether a search replaces the pins. A search that shows names to the user
 // (the machine's find services) is a listing when its pattern holds wild
@@ -45,6 +47,8 @@ public:
     bool next(search_entry* entry);
     // Ends the search: next finds nothing more.
     void end();
+    // The errno of the reading that failed, for read_failed.
+    int error() const { return error_; }
 
 private:
     name_scan scan_;
@@ -54,6 +58,7 @@ private:
     std::string label_;  // the label entry still to give, in its find form
     bool listing_ = false;
     bool pins_found_ = false;  // an exact search that shows names: what it finds is pinned beside the listing
+    int error_ = 0;
 };
 
 }  // namespace host_fs

@@ -27,6 +27,10 @@ struct file_entry {
 };
 
 extern char volume_label[VOLUME_LABEL_CAPACITY];
+// The DOS error that kept the last scan from reading its folder at all
+// (too many open files, too little memory, a failing disk), 0 when the
+// folder was read or simply holds nothing that matches.
+extern int listing_failure;
 extern dos_find_buffer find_buffer;
 
 void set_find_buffer();

@@ -1,15 +1,26 @@
 #include "listing/entry.h"
 
 #include "base/text.h"
+#include "dos/dos_errors.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];
+int listing_failure;
 dos_find_buffer find_buffer;
+
+// What the last find first reported, 0 when it found an entry.
+static int find_result;
 
 void set_find_buffer() { dos_set_dta(&find_buffer); }
 
 int find_first(const char* pattern) {
     set_find_buffer();
-    return dos_find_first(pattern, SEARCH_ATTR_MASK);
+    find_result = dos_find_first(pattern, SEARCH_ATTR_MASK);
+    return find_result;
+}
+
+// Whether a failed first search only means that nothing is there to list.
+static bool nothing_listed(int error) {
+    return error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND || error == DOS_NO_MORE_FILES;
 }
 
 void display_name(const char* found, uint8_t masked_attr, char* name) {
@@ -56,7 +67,12 @@ static bool take_found_entry(file_entry* record, const dos_find_buffer* found) {
 
 int16_t read_directory(file_entry** table, const char* pattern) {
     volume_label[0] = 0;
-    if (find_first(pattern) != 0) return -1;
+    listing_failure = 0;
+    if (find_first(pattern) != 0) {
+        // A folder that could not be read is no empty folder: that is said.
+        if (!nothing_listed(find_result)) listing_failure = find_result;
+        return -1;
+    }
     int16_t filled = 0;
     for (;;) {
         if (take_found_entry(table[filled], &find_buffer)) {

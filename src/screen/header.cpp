@@ -1,6 +1,7 @@
 #include "screen/header.h"
 
 #include "base/shown_text.h"
+#include "dos/dos_errors.h"
 #include "base/text.h"
 #include "dos/dos.h"
 #include "listing/entry.h"
@@ -56,6 +57,12 @@ void draw_header(const char* pattern) {
         set_color(7, 0);
         put_raw("Volume=");
         put_shown_text(volume_label);
+    }
+    const char* failure = dos_error_text(listing_failure);
+    if (failure != nullptr) {
+        open_status_line();
+        set_color(1, 0);
+        put_raw(failure);
     }
     put_raw(SEQ_HOME);
     set_color(2, 7);

@@ -334,6 +334,20 @@ TEST_F(batch, missing_interpreter_tells_both_lines_for_each_entry) {
                   failure + closing());
 }
 
+// A command that could not be started says why, in DOS's words, after the
+// failure line; the batch goes on.
+TEST_F(batch, a_command_that_cannot_start_says_why) {
+    files.add("READ    .ME ", true, 0x00, "READ.ME");
+    files.add("GAME    .EXE", true, 0x00, "GAME.EXE");
+    machine().run_error = DOS_TOO_MANY_OPEN_FILES;
+    run('t', "\ryyx");
+    const std::string failure = RED + support::dialogue::FAILURE_TEXT + END + "Too many open files" + END;
+    EXPECT_OUTPUT(selected_line({"READ    .ME ", "GAME    .EXE"}) + parameter_after("type ") +
+                  shown_and_asked("type   READ.ME  ", 'y') + failure + shown_and_asked("type   GAME.EXE  ", 'y') +
+                  failure + closing());
+    EXPECT_EQ(machine().commands.size(), 2u);
+}
+
 // Lines longer than the interpreter takes are refused by run_command and
 // told as incomplete; neither the shown nor the attempted text is cut.
 TEST_F(batch, composed_line_over_123_characters_is_refused_whole) {

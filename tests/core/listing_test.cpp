@@ -78,6 +78,25 @@ TEST_F(directory_scan, nothing_matching_gives_minus_one_and_no_label) {
     EXPECT_EQ(scan_files({{"A.TXT"}}, "*.C"), -1);
 }
 
+// A folder that cannot be read is kept apart from one that holds nothing
+// to list: the scan notes why, and a later scan that reads clears it.
+TEST_F(directory_scan, a_folder_that_cannot_be_read_is_noted_with_why) {
+    const std::vector<scripted::file> files = {{"A.TXT"}};
+    for (int quiet : {DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_NO_MORE_FILES}) {
+        scripted::state().find_error = quiet;
+        EXPECT_EQ(scan_files(files), -1);
+        EXPECT_EQ(listing_failure, 0) << quiet;
+    }
+    for (int loud : {DOS_TOO_MANY_OPEN_FILES, DOS_INSUFFICIENT_MEMORY, DOS_GENERAL_FAILURE}) {
+        scripted::state().find_error = loud;
+        EXPECT_EQ(scan_files(files), -1);
+        EXPECT_EQ(listing_failure, loud);
+    }
+    scripted::state().find_error = 0;
+    EXPECT_EQ(scan_files(files), 0);
+    EXPECT_EQ(listing_failure, 0);
+}
+
 TEST_F(directory_scan, volume_label_takes_no_record) {
     EXPECT_EQ(scan_files({{"DATA", 0x08}}), -1);
     EXPECT_STREQ(volume_label, "DATA");

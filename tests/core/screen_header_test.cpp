@@ -97,6 +97,29 @@ TEST_F(screen_draw_header, volume_label_goes_on_the_status_line_first) {
     volume_label[0] = 0;
 }
 
+// A folder the scan could not read is said on the status line in DOS's
+// words, where the label would stand, before the title.
+TEST_F(screen_draw_header, a_folder_that_could_not_be_read_is_said_on_the_status_line) {
+    const std::string title = ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\>*.*" + ESC +
+                              "[0;37m 2048000fre" + CRLF;
+    const struct {
+        int error;
+        std::string text;
+    } cases[] = {
+        {DOS_TOO_MANY_OPEN_FILES, "Too many open files"},
+        {DOS_INSUFFICIENT_MEMORY, "Insufficient memory"},
+        {DOS_GENERAL_FAILURE, "General failure"},
+    };
+    for (const auto& c : cases) {
+        listing_failure = c.error;
+        const std::string out = header("*.*");
+        EXPECT_BYTES(STATUS_OPENED + ESC + "[0;31m" + c.text + title, out);
+        expect_cursor_on_line_two(out);
+    }
+    listing_failure = 0;
+    EXPECT_BYTES(title, header("*.*"));
+}
+
 // Free bytes = sectors per cluster x free clusters x bytes per sector, in 64
 // bits, shown in the eight columns of the size text.
 TEST_F(screen_draw_header, free_space_in_sixty_four_bits) {

@@ -2,17 +2,26 @@
 // FAT image, and the host's tova on a folder that holds the same names.
 // What each pattern must list is worked out here from the image's own
 // entries by the DOS kernel's rules (model_search below), never taken from
-// either build: "/" separates like "\", a "." component is dropped, ".."
-// goes up, a name holds at most one dot and nothing may follow its
-// extension, names are compared in their 8 + 3 form with "?" matching any
-// character, blank padding included, and "*" filling its field with "?".
+// either build: "/" separates like "\" and a doubled separator counts as
+// one, but two in front start a network name, which finds nothing; a "."
+// component is dropped, ".." goes up, a name holds at most one dot and
+// nothing may follow its extension, one of the characters that end a name
+// (" , ; < = > [ ] |) leaves the rest of the path unread and so finds
+// nothing; names are compared in their 8 + 3 form with "?" matching any
+// character, blank padding included, and "*" filling its field with "?"; a
+// device name, with any extension, in a folder that is there, finds the
+// device itself.
 //
-// DOSBox 0.74 differs from DOS in two ways, masked on its side only:
+// DOSBox 0.74 differs from DOS in these ways, masked on its side only:
 // - a file without an extension comes back from find first as "A.", so
 //   its cell reads "A       .   ": the dot is taken out of such cells;
 // - a blank in a name is dropped ("A B" finds AB, where DOS looks for a
 //   file "A B"): the rows marked BLANK_DROPPED expect of DOSBox what DOS
-//   lists for the pattern without its blanks.
+//   lists for the pattern without its blanks;
+// - it folds two separators in front into one, so the rows marked
+//   LEADING_PAIR_FOLDED expect of DOSBox what DOS lists with one;
+// - it knows no AUX, COM1 or CLOCK$ device: the rows marked NO_SUCH_DEVICE
+//   expect of DOSBox what DOS lists for a file of that name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +65,7 @@ const char* const ROOT_DIRS[] = {"SUBDIR", "D.IR"};
 const char* const SUBDIR_FILES[] = {"IN.TXT", "INNER", "A.B"};
 const char* const DIR_X_FILES[] = {"DEEP.X"};
 
-enum quirk { NONE, BLANK_DROPPED };
+enum quirk { NONE, BLANK_DROPPED, LEADING_PAIR_FOLDED, NO_SUCH_DEVICE };
 
 struct pattern_row {
     const char* pattern;
@@ -67,9 +76,8 @@ struct pattern_row {
 // Every pattern is typed at `w` in one session per start directory; `w`
 // takes up to PATTERN_MAX characters. Left out, as DOSBox's image drives
 // take them otherwise and DOS's answer is not the same on every version:
-// an empty step ("SUBDIR\\*.*", DOSBox reads it as one separator) and
 // wild cards in a folder ("SUB*\*.*", DOSBox walks into SUBDIR); the host
-// refuses both.
+// refuses them.
 constexpr size_t PATTERN_MAX = 19;
 const pattern_row PATTERNS[] = {
     // Names without wild cards, in any case, cut to 8 + 3 as DOS cuts them.
@@ -203,6 +211,48 @@ const pattern_row PATTERNS[] = {
     {"Q:*.*"},
     {"A.B\\*.*"},
     {"NOPE\\*.*"},
+    // A doubled separator inside a path counts as one; two in front start a
+    // network name.
+    {"SUBDIR\\\\*.*"},
+    {"SUBDIR//*.*"},
+    {"C:SUBDIR\\\\*.*"},
+    {"SUBDIR\\/IN.TXT"},
+    {"\\\\SUBDIR\\*.*", false, LEADING_PAIR_FOLDED},
+    {"//*.*", false, LEADING_PAIR_FOLDED},
+    // The characters that end a name, after a full field, after "*", and
+    // inside a name or a folder; "+" is none of them.
+    {"*.*|"},
+    {"ABCDEFGH;.TXT"},
+    {"X.123|"},
+    {"A*|"},
+    {"*|.*"},
+    {"A;B"},
+    {"|"},
+    {"*.*\""},
+    {"*.*,"},
+    {"*.*;"},
+    {"*.*<"},
+    {"*.*="},
+    {"*.*>"},
+    {"*.*["},
+    {"*.*]"},
+    {"SUB|\\*.*"},
+    {"*+"},
+    // Device names, in any case, with any extension, in a folder that is
+    // there.
+    {"NUL"},
+    {"nul"},
+    {"NUL.TXT"},
+    {"CON"},
+    {"CON.*"},
+    {"PRN"},
+    {"LPT1"},
+    {"AUX", false, NO_SUCH_DEVICE},
+    {"COM1", false, NO_SUCH_DEVICE},
+    {"CLOCK$", false, NO_SUCH_DEVICE},
+    {"SUBDIR\\NUL"},
+    {"NOPE\\NUL"},
+    {"NU?"},
     // From C:\SUBDIR.
     {"*.*", true},
     {"..\\*.*", true},
@@ -219,6 +269,9 @@ const pattern_row PATTERNS[] = {
     {"..\\*.*.*", true},
     {"A.B", true},
     {"..\\A.B", true},
+    {"..\\\\*.*", true},
+    {"NUL", true},
+    {"..\\CON.*", true},
 };
 
 // ---------------------------------------------------------------------
@@ -263,16 +316,34 @@ bool fixed_match(const std::string& pattern, const std::string& name) {
 
 using directory_tree = std::map<std::string, std::vector<dir_entry>>;  // by DOS path, "" the root
 
+// DOS's device names, found whatever their case and extension; DOSBox's
+// own, with its quirk.
+bool is_device(const std::string& name, bool in_dosbox) {
+    static const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    static const char* const NOT_IN_DOSBOX[] = {"AUX", "COM1", "CLOCK$"};
+    const std::string base = upper(name.substr(0, name.find('.')));
+    if (in_dosbox && std::find(std::begin(NOT_IN_DOSBOX), std::end(NOT_IN_DOSBOX), base) != std::end(NOT_IN_DOSBOX))
+        return false;
+    return std::find(std::begin(DEVICES), std::end(DEVICES), base) != std::end(DEVICES);
+}
+
 // What find first and find next give for the pattern, with cwd the current
-// directory's components; nothing when DOS refuses the path.
+// directory's components; nothing when DOS refuses the path. With a quirk,
+// what DOSBox gives for the row instead.
 std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::string>& cwd,
-                                    const directory_tree& tree) {
+                                    const directory_tree& tree, quirk dosbox = NONE) {
     std::replace(pattern.begin(), pattern.end(), '/', '\\');
     // Trailing blanks end the name.
     while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
-    if (pattern.size() >= 2 && pattern[1] == ':') {
+    const bool drive_given = pattern.size() >= 2 && pattern[1] == ':';
+    if (drive_given) {
         if (std::toupper(static_cast<unsigned char>(pattern[0])) != 'C') return {};  // only C: is there
         pattern = pattern.substr(2);
+    }
+    if (!drive_given && pattern.compare(0, 2, "\\\\") == 0) {
+        if (dosbox != LEADING_PAIR_FOLDED) return {};  // a network name
+        pattern = pattern.substr(1);
     }
     std::vector<std::string> path = cwd;
     if (!pattern.empty() && pattern[0] == '\\') {
@@ -289,7 +360,10 @@ std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
         const std::string& piece = pieces[i];
-        if (piece.empty()) return {};  // an empty step, or no name at the end
+        if (piece.empty() && i + 1 < pieces.size()) continue;  // a doubled separator
+        if (piece.empty()) return {};                          // no name at the end
+        // The name ends there, and the rest of the path is never read.
+        if (piece.find_first_of("\",;<=>[]|") != std::string::npos) return {};
         if (piece != "." && piece != ".." && std::count(piece.begin(), piece.end(), '.') > 1) return {};
         if (piece == ".") continue;
         if (piece == "..") {
@@ -318,6 +392,12 @@ std::vector<dir_entry> model_search(std::string pattern, const std::vector<std::
     }
     const auto entries = tree.find(dir);
     if (entries == tree.end()) return {};
+    if (is_device(path.back(), dosbox == NO_SUCH_DEVICE)) {
+        dir_entry device{};
+        device.name = upper(path.back().substr(0, path.back().find('.')));
+        device.attr = 0x40;
+        return {device};
+    }
     std::vector<dir_entry> found;
     const std::string wanted = fixed_form(path.back());
     for (const dir_entry& e : entries->second) {
@@ -520,7 +600,8 @@ TEST_P(DosBoxPathParity, EveryPatternListsWhatDosFinds) {
                                                << " where DOS lists " << listed(expected);
         std::string dosbox_pattern = row.pattern;
         if (row.dosbox == BLANK_DROPPED) std::erase(dosbox_pattern, ' ');
-        const std::vector<std::string> dosbox_expected = cell_texts(model_search(dosbox_pattern, cwd, tree));
+        const std::vector<std::string> dosbox_expected = cell_texts(
+            model_search(dosbox_pattern, cwd, tree, row.dosbox));
         EXPECT_EQ(dos_grids[i + 1], dosbox_expected)
             << "DOSBox, pattern " << row.pattern << ": " << listed(dos_grids[i + 1]) << " where DOS lists "
             << listed(dosbox_expected);

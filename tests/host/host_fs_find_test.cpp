@@ -295,8 +295,8 @@ TEST_F(find_files, only_a_listing_replaces_the_pins) {
     ASSERT_EQ(search_all("D:\\SUB\\*.*", TOVA_MASK, host_fs::search_pins::kept).size(), 3u);
     EXPECT_EQ(host_fs::pins_for_child(), listed);
     ASSERT_EQ(search_all("D:\\SUB\\THREE.TXT", TOVA_MASK, host_fs::search_pins::listing).size(), 1u);
-    EXPECT_EQ(host_fs::pins_for_child().substr(0, listed.size()), listed);
     EXPECT_TRUE(pinned("ONE.TXT"));
+    EXPECT_TRUE(pinned("TWO.TXT"));
     EXPECT_TRUE(pinned("THREE.TXT"));
     // The interpreter's search of one name pins nothing.
     const std::string with_found = host_fs::pins_for_child();

@@ -2,6 +2,7 @@
 // a "." component is dropped, ".." goes up, a name holds at most one dot.
 // Every service (find first, change directory, attributes, open, create,
 // delete, rename) reaches the host through these rules.
+#include <cstring>
 #include <set>
 
 #include "dos/dos.h"
@@ -82,12 +83,22 @@ TEST_F(kernel_paths, paths_are_taken_apart_as_dos_does) {
         {"*.*.", false, "", ""},
         {"...", false, "", ""},
         {"\\A.B.C\\..\\A", false, "", ""},
-        // Never above the root, never an empty step.
+        // A doubled separator inside a path counts as one; two in front
+        // start a network name, which is none here.
+        {"..\\\\A.B", true, "", "A.B"},
+        {"D:\\\\SUB//X.C", true, "SUB", "X.C"},
+        {"DEEP\\\\", true, "SUB\\DEEP", ""},
+        {"//A.B", false, "", ""},
+        {"\\\\SUB\\X.C", false, "", ""},
+        // A character that ends a name leaves the rest unread: nothing.
+        {"X.C|", false, "", ""},
+        {"A;B", false, "", ""},
+        {"*.*,", false, "", ""},
+        {"DEEP[\\X.C", false, "", ""},
+        // Never above the root.
         {"..\\..", false, "", ""},
         {"\\..\\SUB", false, "", ""},
         {"/../etc", false, "", ""},
-        {"..\\\\A.B", false, "", ""},
-        {"//A.B", false, "", ""},
         {"NOPE\\X.C", false, "", ""},
         {"\\A.B\\X", false, "", ""},
     };
@@ -122,6 +133,35 @@ TEST_F(kernel_paths, find_first_follows_the_same_rules) {
         {"..\\A.B.", {}},         {"..\\..\\*.*", {}},
     };
     for (const row& r : rows) EXPECT_EQ(found(r.pattern), r.expected) << r.pattern;
+}
+
+// A device name, with any extension and in any folder that is there, is
+// found as DOS's kernel finds it: the device, its base alone as the name,
+// the device bit, no size, no date, and nothing after it. A file the host
+// holds under that name is not it.
+TEST_F(kernel_paths, a_device_name_finds_the_device) {
+    touch("sub/nul");
+    const struct {
+        const char* pattern;
+        const char* name;
+    } rows[] = {
+        {"NUL", "NUL"},   {"nul.txt", "NUL"}, {"CON.*", "CON"},    {"..\\PRN", "PRN"}, {"D:\\SUB\\DEEP\\AUX", "AUX"},
+        {"LPT1", "LPT1"}, {"COM4.X", "COM4"}, {"clock$", "CLOCK$"}};
+    for (const auto& r : rows) {
+        dos_find_buffer buffer;
+        std::memset(&buffer, 0x55, sizeof buffer);
+        dos_set_dta(&buffer);
+        ASSERT_EQ(dos_find_first(r.pattern, TOVA_MASK), 0) << r.pattern;
+        EXPECT_STREQ(buffer.name, r.name) << r.pattern;
+        EXPECT_EQ(buffer.attr, ATTR_DEVICE) << r.pattern;
+        EXPECT_EQ(buffer.size, 0u) << r.pattern;
+        EXPECT_EQ(buffer.size_high, 0u) << r.pattern;
+        EXPECT_EQ(buffer.date, 0) << r.pattern;
+        EXPECT_EQ(buffer.time, 0) << r.pattern;
+        EXPECT_NE(dos_find_next(), 0) << r.pattern;
+    }
+    for (const char* none : {"NOPE\\NUL", "NU?", "NUL1", "CON\\*.*"})
+        EXPECT_EQ(found(none), std::set<std::string>{}) << none;
 }
 
 TEST_F(kernel_paths, change_dir_follows_the_same_rules) {

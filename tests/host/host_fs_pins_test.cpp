@@ -121,6 +121,27 @@ TEST_F(pinned_names, pins_of_odd_host_paths_and_names_reach_a_child_and_hold) {
     host_fs::unpin_all();
 }
 
+// The text handed on holds each folder once, however many of its names
+// are pinned, so a deep folder full of names still fits a child's
+// environment; a pin naming a folder the text does not hold is refused.
+TEST_F(pinned_names, pins_reach_a_child_with_each_folder_once) {
+    for (int i = 0; i < 20; ++i) touch("F" + std::to_string(i) + ".TXT");
+    ASSERT_EQ(list().size(), 20u);
+    const std::string text = host_fs::pins_for_child();
+    size_t copies = 0;
+    for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at + 1)) ++copies;
+    EXPECT_EQ(copies, 1u) << text;
+    host_fs::unpin_all();
+    host_fs::pins_from_text(text.c_str());
+    EXPECT_EQ(host_fs::pins_for_child(), text);
+    // The same pin, its folder's record left out: nothing is read.
+    const std::string pins_only = text.substr(text.find(';') + 1);
+    ASSERT_EQ(pins_only.find(root), std::string::npos);
+    host_fs::pins_from_text(pins_only.c_str());
+    EXPECT_EQ(host_fs::pins_for_child(), "");
+    host_fs::unpin_all();
+}
+
 // Opening a shown name to write: the shown file is emptied and written;
 // once it is gone, nothing is made in its place; a file that took the name
 // since is neither emptied nor written.

@@ -247,6 +247,7 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
     scripted::split_path(pattern, scripted::current_search.key, scripted::current_search.pattern);
     scripted::current_search.mask = attr_mask;
     scripted::current_search.next = 0;
+    if (the_machine.find_error != 0) return the_machine.find_error;
     return scripted::next_match();
 }
 
@@ -339,10 +340,11 @@ uint16_t dos_run_command(const char* text) {
     std::string trimmed = text;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
     if (trimmed.size() > 123) return 1;
-    if (the_machine.interpreter_missing) return 1;
+    if (the_machine.interpreter_missing || the_machine.run_error != 0) return 1;
     return the_machine.on_command ? the_machine.on_command(text) : 0;
 }
 
 int dos_interpreter_missing() { return the_machine.interpreter_missing ? 1 : 0; }
 
 int dos_no_color_asked() { return the_machine.no_color_asked ? 1 : 0; }
+int dos_run_error() { return the_machine.run_error; }

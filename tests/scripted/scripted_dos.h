@@ -50,6 +50,10 @@ struct machine {
     // The disk refuses every change of attributes, as a write-protected one.
     bool read_only_disk = false;
     bool no_color_asked = false;
+    // What find first reports for every search when not 0 (a DOS error
+    // code), and why every command fails to start when not 0.
+    int find_error = 0;
+    int run_error = 0;
     size_t allocations_left = SIZE_MAX;
     // The output as it stood at each command, so tests can see what was on
     // the screen before it ran.

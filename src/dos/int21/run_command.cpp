@@ -15,10 +15,9 @@ constexpr char TAIL_HEAD[] = " /c ";
 constexpr size_t TAIL_HEAD_LENGTH = sizeof TAIL_HEAD - 1;
 // Ways a start fails; the high byte is one DOS never gives as a way of ending.
 constexpr uint16_t NOT_STARTED = 0xFF00;
-constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
-constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
 
 uint8_t interpreter_missing;
+uint8_t run_error;  // what EXEC reported beyond a missing interpreter
 
 struct __attribute__((packed)) far_pointer {
     uint16_t offset;
@@ -120,6 +119,7 @@ uint16_t exec(const char* name, exec_block* parameters) {
 
 uint16_t dos_run_command(const char* text) {
     interpreter_missing = 0;
+    run_error = 0;
     size_t n = 0;
     while (text[n] != 0) ++n;
     while (n > 0 && text[n - 1] == ' ') --n;
@@ -145,7 +145,11 @@ uint16_t dos_run_command(const char* text) {
     console_flush();
     const uint16_t error = exec(program, &block);
     if (error != 0) {
-        if (error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND) interpreter_missing = 1;
+        if (error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND) {
+            interpreter_missing = 1;
+        } else {
+            run_error = static_cast<uint8_t>(error);
+        }
         return static_cast<uint16_t>(NOT_STARTED | (error & 0xFF));
     }
     int21_regs regs{};
@@ -158,3 +162,5 @@ int dos_interpreter_missing() { return interpreter_missing; }
 
 // DOS has no such convention; the command line alone decides.
 int dos_no_color_asked() { return 0; }
+
+int dos_run_error() { return run_error; }

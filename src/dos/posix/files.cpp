@@ -5,6 +5,7 @@
 
 #include "dos/dos.h"
 #include "dos/dos_errors.h"
+#include "dos_errors.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"
@@ -12,22 +13,6 @@
 #include "host_fs/paths.h"
 
 namespace {
-
-// What DOS would have said for the host's refusal: a file gone since it was
-// found is not found, a read-only volume or a refused write is access denied.
-int dos_error_of(int host_error) {
-    switch (host_error) {
-        case ENOENT: return DOS_FILE_NOT_FOUND;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return DOS_PATH_NOT_FOUND;
-        case EMFILE:
-        case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
-        case ENOMEM: return DOS_INSUFFICIENT_MEMORY;
-        case EIO: return DOS_GENERAL_FAILURE;
-        default: return DOS_ACCESS_DENIED;
-    }
-}
 
 constexpr size_t CURRENT_DIR_SIZE = 64;
 
@@ -67,7 +52,7 @@ int dos_get_attributes(const char* name, uint16_t* attr) {
     if (!r.ok) return DOS_PATH_NOT_FOUND;
     if (!r.exists) return DOS_FILE_NOT_FOUND;
     host_fs::entry_info info;
-    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info)) return dos_error_of(errno);
+    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info)) return dos_error_of(errno, DOS_ACCESS_DENIED);
     *attr = info.attr;
     return 0;
 }
@@ -78,5 +63,5 @@ int dos_set_attributes(const char* name, uint16_t attr) {
     if (!r.exists) return DOS_FILE_NOT_FOUND;
     // As DOS: the volume-label and directory bits cannot be given.
     if (attr & (ATTR_VOLUME | ATTR_DIRECTORY)) return DOS_ACCESS_DENIED;
-    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0 : dos_error_of(errno);
+    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0 : dos_error_of(errno, DOS_ACCESS_DENIED);
 }

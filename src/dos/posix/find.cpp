@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "dos_errors.h"
+#include "host_fs/names.h"
+#include "host_fs/paths.h"
 #include "host_fs/search.h"
 
 namespace {
-
-constexpr int NO_MORE_FILES = 18;
-constexpr int PATH_NOT_FOUND = 3;
 
 dos_find_buffer* dta = nullptr;
 host_fs::search search;
@@ -30,6 +30,17 @@ int write_found_entry() {
     return 0;
 }
 
+// A device name (with any extension, in any folder that is there) is found
+// as DOS's kernel finds it: the device itself, named by its base alone,
+// with the device bit, no size and no date; nothing follows it.
+bool take_device(const host_fs::search_dir& place) {
+    if (!host_fs::is_device_name(place.last)) return false;
+    found = host_fs::search_entry();
+    found.dos_name = host_fs::upper_text(place.last.substr(0, place.last.find('.')));
+    found.info.attr = ATTR_DEVICE;
+    return true;
+}
+
 }  // namespace
 
 void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
@@ -37,21 +48,29 @@ void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
 int dos_find_first(const char* pattern, uint8_t attr_mask) {
     search.end();
     search_number = 0;
-    if (!dta) return NO_MORE_FILES;
-    switch (search.first(pattern, attr_mask, host_fs::search_pins::listing, &found)) {
+    if (!dta) return DOS_NO_MORE_FILES;
+    host_fs::search_dir place;
+    if (!host_fs::locate_search(pattern, &place)) return DOS_PATH_NOT_FOUND;
+    if (take_device(place)) {
+        search_number = ++last_number;
+        return write_found_entry();
+    }
+    switch (search.first(place, attr_mask, host_fs::search_pins::listing, &found)) {
         case host_fs::search_status::found: search_number = ++last_number; return write_found_entry();
         case host_fs::search_status::no_more: break;
-        case host_fs::search_status::path_not_found: return PATH_NOT_FOUND;
+        case host_fs::search_status::path_not_found: return DOS_PATH_NOT_FOUND;
+        // A folder that is there but cannot be read is not an empty one.
+        case host_fs::search_status::read_failed: return dos_error_of(search.error(), DOS_GENERAL_FAILURE);
     }
-    return NO_MORE_FILES;
+    return DOS_NO_MORE_FILES;
 }
 
 int dos_find_next() {
-    if (!dta || search_number == 0) return NO_MORE_FILES;
+    if (!dta || search_number == 0) return DOS_NO_MORE_FILES;
     uint32_t number;
     std::memcpy(&number, dta->state, sizeof number);
-    if (number != search_number) return NO_MORE_FILES;
+    if (number != search_number) return DOS_NO_MORE_FILES;
     if (search.next(&found)) return write_found_entry();
     search_number = 0;
-    return NO_MORE_FILES;
+    return DOS_NO_MORE_FILES;
 }

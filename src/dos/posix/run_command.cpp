@@ -9,6 +9,7 @@
 
 #include "console_output.h"
 #include "dos/dos.h"
+#include "dos_errors.h"
 #include "host/process.h"
 #include "host/terminal_modes.h"
 #include "host_fs/child_environment.h"
@@ -22,6 +23,7 @@ constexpr size_t MAX_COMMAND_LENGTH = 123;
 constexpr uint16_t NOT_STARTED = 0xFFFF;
 
 int interpreter_missing = 0;
+int run_error = 0;
 
 // The child's status as DOS's exit word: the code in the low byte, the way
 // it ended (here the signal) in the high byte.
@@ -36,6 +38,7 @@ uint16_t exit_word(int status) {
 
 uint16_t dos_run_command(const char* text) {
     interpreter_missing = 0;
+    run_error = 0;
     size_t length = strlen(text);
     while (length > 0 && text[length - 1] == ' ') --length;
     if (length > MAX_COMMAND_LENGTH) return NOT_STARTED;
@@ -57,13 +60,17 @@ uint16_t dos_run_command(const char* text) {
 
     // Ctrl-C while the child runs is the child's, as on DOS.
     host::child_process child(argv, host_fs::child_environment(), host::spawn_options());
-    if (!child.forked()) return NOT_STARTED;
+    if (!child.forked()) {
+        run_error = dos_error_of(child.start_error(), 0);
+        return NOT_STARTED;
+    }
     int status = 0;
     const bool waited = child.wait(&status);
     host::terminal::forget_modes();
 
     if (child.exec_error() != 0) {
         interpreter_missing = child.exec_error() == ENOENT || child.exec_error() == ENOTDIR;
+        if (!interpreter_missing) run_error = dos_error_of(child.exec_error(), 0);
         return NOT_STARTED;
     }
     if (!waited) return NOT_STARTED;
@@ -71,3 +78,5 @@ uint16_t dos_run_command(const char* text) {
 }
 
 int dos_interpreter_missing() { return interpreter_missing; }
+
+int dos_run_error() { return run_error; }
