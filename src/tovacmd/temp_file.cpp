@@ -135,6 +135,26 @@ void arm(int dir_fd, const std::string& name) {
     armed_dir = dir_fd;
 }
 
+// Gives the temporary file the first free name of this process's own:
+// make(name) makes the entry, false with EEXIST where the name is taken.
+// The name is armed before it exists, so that no signal falls between.
+template <typename Make>
+bool make_named(int dir_fd, temp_file* temp, Make make) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string name = temp_name(attempt);
+        arm(dir_fd, name);
+        if (make(name)) {
+            temp->name = name;
+            return true;
+        }
+        arm(-1, "");
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool open_temp(int dir_fd, mode_t mode, temp_file* temp) {
@@ -152,20 +172,10 @@ bool open_temp(int dir_fd, mode_t mode, temp_file* temp) {
     }
 #endif
     sweep_left_temporaries(dir_fd);
-    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        const std::string name = temp_name(attempt);
-        arm(dir_fd, name);  // armed before the name exists: no signal falls between
+    return make_named(dir_fd, temp, [&](const std::string& name) {
         temp->fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (temp->fd >= 0) {
-            temp->name = name;
-            return true;
-        }
-        arm(-1, "");
-        if (errno != EEXIST) {
-            return false;
-        }
-    }
-    return false;
+        return temp->fd >= 0;
+    });
 }
 
 bool name_temp(temp_file* temp) {
@@ -174,19 +184,9 @@ bool name_temp(temp_file* temp) {
     }
     sweep_left_temporaries(temp->dir_fd);
     const std::string handle = "/proc/self/fd/" + std::to_string(temp->fd);
-    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        const std::string name = temp_name(attempt);
-        arm(temp->dir_fd, name);
-        if (linkat(AT_FDCWD, handle.c_str(), temp->dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temp->name = name;
-            return true;
-        }
-        arm(-1, "");
-        if (errno != EEXIST) {
-            return false;
-        }
-    }
-    return false;
+    return make_named(temp->dir_fd, temp, [&](const std::string& name) {
+        return linkat(AT_FDCWD, handle.c_str(), temp->dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 void temp_placed(temp_file* temp) {

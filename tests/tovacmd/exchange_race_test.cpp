@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "support/exchanger.h"
 #include "support/process.h"
 #include "tovacmd/tovacmd_fixture.h"
 
@@ -23,30 +24,6 @@ constexpr long long TIME_LIMIT_MS = 60000;
 const std::string LISTED = "listed\r\n";
 const std::string NEVER_SHOWN = "never shown\r\n";
 
-// Exchanges two entries over and over until stopped. A try fails while one
-// of them is gone (the act removed or renamed it): the loop goes on.
-class exchanger {
-public:
-    exchanger(const std::string& a, const std::string& b) : a_(a), b_(b), thread_([this] { run(); }) {}
-    ~exchanger() { stop(); }
-    void stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    long count() const { return count_; }
-
-private:
-    void run() {
-        while (!stop_) {
-            if (renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0) ++count_;
-        }
-    }
-    std::string a_;
-    std::string b_;
-    std::atomic<bool> stop_{false};
-    std::atomic<long> count_{0};
-    std::thread thread_;
-};
 
 ino_t inode_of(const std::string& host_path) {
     struct stat st;
@@ -81,7 +58,7 @@ protected:
     run_result run_raced(const std::string& text, long* exchanges) {
         run_options options;
         options.extra_env = {pins};
-        exchanger swaps(path("a.txt"), stranger);
+        support::exchanger swaps(path("a.txt"), stranger, support::exchanger::on_failure::go_on);
         const run_result r = run_args({"/c", text}, options);
         swaps.stop();
         *exchanges += swaps.count();
@@ -184,7 +161,7 @@ TEST_F(exchange_race, a_copy_into_a_listed_folder_never_lands_outside) {
     int copied = 0;
     int tries = 0;
     for (; tries < TRIES && support::now_ms() < deadline; ++tries) {
-        exchanger swaps(path("sub"), path("link"));
+        support::exchanger swaps(path("sub"), path("link"), support::exchanger::on_failure::go_on);
         run_args({"/c", "copy A.TXT SUB"}, options);
         swaps.stop();
         exchanges += swaps.count();

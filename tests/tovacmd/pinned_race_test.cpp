@@ -20,6 +20,7 @@
 #include "host_fs/files.h"
 #include "host_fs/paths.h"
 #include "host_fs/pins.h"
+#include "support/exchanger.h"
 #include "tovacmd/tovacmd_fixture.h"
 
 namespace {
@@ -29,35 +30,6 @@ constexpr int INTERPRETER_RUNS = 200;
 const std::string INSIDE = "inside, as listed\r\n";
 const std::string OUTSIDE = "SECRET from outside\r\n";
 
-// Keeps exchanging two entries until stopped; counts the exchanges.
-class exchanger {
-public:
-    exchanger(const std::string& a, const std::string& b) : a_(a), b_(b), thread_([this] { run(); }) {}
-    ~exchanger() { stop(); }
-    void stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    long count() const { return count_; }
-    bool failed() const { return failed_; }
-
-private:
-    void run() {
-        while (!stop_) {
-            if (renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) != 0) {
-                failed_ = true;
-                return;
-            }
-            ++count_;
-        }
-    }
-    std::string a_;
-    std::string b_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> failed_{false};
-    std::atomic<long> count_{0};
-    std::thread thread_;
-};
 
 class pinned_race : public tovacmd_test {
 protected:
@@ -116,7 +88,7 @@ std::string type_through_the_machine(const std::string& dos_name) {
 
 TEST_F(pinned_race, type_never_reads_a_file_swapped_in) {
     int typed = 0;
-    exchanger swaps(path("a.txt"), path("swap"));
+    support::exchanger swaps(path("a.txt"), path("swap"));
     for (int i = 0; i < RUNS; ++i) {
         const std::string text = type_through_the_machine("A.TXT");
         ASSERT_TRUE(text.empty() || text == INSIDE) << "run " << i << " read " << text;
@@ -135,7 +107,7 @@ TEST_F(pinned_race, the_interpreter_never_types_or_copies_a_file_swapped_in) {
     options.extra_env = {pins};
     int typed = 0;
     int copied = 0;
-    exchanger swaps(path("a.txt"), path("swap"));
+    support::exchanger swaps(path("a.txt"), path("swap"));
     for (int i = 0; i < INTERPRETER_RUNS; ++i) {
         const bool type = i % 2 == 0;
         // Each copy is judged by what it made itself.
@@ -161,7 +133,7 @@ TEST_F(pinned_race, the_interpreter_never_types_or_copies_a_file_swapped_in) {
 TEST_F(pinned_race, open_entry_gives_the_pinned_file_or_nothing) {
     struct stat listed;
     ASSERT_EQ(stat(path("a.txt").c_str(), &listed), 0);
-    exchanger swaps(path("a.txt"), path("swap"));
+    support::exchanger swaps(path("a.txt"), path("swap"));
     int opened = 0;
     for (int i = 0; i < 20000; ++i) {
         const int fd = host_fs::open_entry(path("a.txt"), i % 2 == 0 ? O_RDONLY : O_WRONLY | O_APPEND);
