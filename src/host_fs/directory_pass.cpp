@@ -12,9 +12,9 @@
 
 #include "host_fs/alias_family.h"
 #include "host_fs/flat_map_internal.h"
+#include "host_fs/listed_short_names.h"
 #include "host_fs/names_internal.h"
 #include "host_fs/short_names_internal.h"
-#include "host_fs/listed_short_names.h"
 #include "host_fs/wide_watch.h"
 
 namespace host_fs {
@@ -212,6 +212,19 @@ struct pass final : overflow_watch {
         if (info.natural_size != 0) groups.try_emplace(info.natural_packed);
     }
 
+    // Entries of a family read before a batch entry opened it were only
+    // counted, their hash values not held. Where with them the family may
+    // run out, they decide who is left to a wide alias: the pass is run
+    // again with the family tracked from the start.
+    void note_early_entries() {
+        for (auto& [key, family] : families.items()) {
+            const uint32_t* early = untracked_counts.find(key);
+            if (early != nullptr && family.members.size() + family.held_count + *early >= family_values()) {
+                result.repeats.late_families.insert(key);
+            }
+        }
+    }
+
     void hand_out_aliases() {
         for (auto& item : families.items()) item.second.hand_out_aliases();
     }
@@ -315,6 +328,7 @@ struct pass final : overflow_watch {
         }
         closedir(dir);
 
+        note_early_entries();
         hand_out_aliases();
         // Members left without an alias of their family: wide ones, which
         // only a batch entry gets here.

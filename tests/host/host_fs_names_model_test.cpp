@@ -297,6 +297,74 @@ TEST_F(crowded_folder, a_natural_name_lost_early_still_gets_a_wide_alias) {
     EXPECT_EQ(host_fs::dos_name_of(root, "readme.txt"), expected.at("readme.txt"));
 }
 
+// Natural names that spell a family's aliases, read before any entry of
+// that family: looked up by a wide alias, the family's claimants must still
+// count them, or the family seems to have room left and the entry listed
+// under its wide alias is not found by it. On a volume that keeps short
+// names the values with digits only are held as well, so two such natural
+// names run a family of twelve out.
+struct early_naturals_case {
+    const char* name;
+    bool short_names;
+    std::vector<std::string> naturals;  // read first
+    std::vector<std::string> claimants;
+};
+
+void PrintTo(const early_naturals_case& c, std::ostream* out) { *out << c.name; }
+
+class naturals_read_first : public host_fs_dir, public ::testing::WithParamInterface<early_naturals_case> {
+protected:
+    void TearDown() override {
+        host_fs::use_volume_names(nullptr);
+        host_fs::use_family_values(0);
+        volume_root.clear();
+        volume_shorts.clear();
+        host_fs_dir::TearDown();
+    }
+};
+
+TEST_P(naturals_read_first, the_wide_alias_finds_its_entry) {
+    struct stat st;
+    if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || access("/dev/shm", W_OK) != 0) {
+        GTEST_SKIP() << "needs a tmpfs at /dev/shm to fix the order entries are read in";
+    }
+    root = make_temp("/dev/shm");
+    ASSERT_FALSE(root.empty());
+    constexpr unsigned VALUES = 12;
+    host_fs::use_family_values(VALUES);
+    model::names_model_folder folder;
+    folder.family_values = VALUES;
+    folder.short_names = GetParam().short_names;
+    if (folder.short_names) {
+        volume_root = root;
+        host_fs::use_volume_names(&TEST_VOLUME);
+    }
+    // tmpfs lists the newest entries first: the natural names are made last.
+    for (const std::string& host : GetParam().claimants) touch(host);
+    for (const std::string& host : GetParam().naturals) touch(host);
+    folder.hosts.insert(GetParam().claimants.begin(), GetParam().claimants.end());
+    folder.hosts.insert(GetParam().naturals.begin(), GetParam().naturals.end());
+    const std::map<std::string, std::string> expected = model_names(folder);
+    ASSERT_EQ(by_host(host_fs::list_directory(root, true)), expected);
+    size_t wide = 0;
+    for (const auto& [host, name] : expected) {
+        if (name.size() > 4 && name != model_upper(host)) ++wide;
+        EXPECT_EQ(host_fs::lookup(root, name), host) << name;
+        const dos_entries found = streamed(root, name);
+        ASSERT_EQ(found.size(), 1u) << name;
+        EXPECT_EQ(found[0].host_name, host) << name;
+    }
+    EXPECT_GT(wide, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(families, naturals_read_first,
+                         ::testing::Values(early_naturals_case{"short_name_volume", true, {"X~0A", "X~0B"}, {"+"}},
+                                           early_naturals_case{"plain_folder",
+                                                               false,
+                                                               {"x~00", "x~01", "x~02", "x~03", "x~04"},
+                                                               {"+", "++", "+++", "++++", "[", "[[", "+[", "[+"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(folders, names_model_diff,
                          ::testing::Values(folder_kind{"full_families", 0, false, 12, 30},
                                            folder_kind{"full_families_crowded", 0, false, 1400, 2},
