@@ -17,6 +17,18 @@ namespace host_fs {
 // to then. Every read or write of a file a command
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
+// A folder held open for a command that reads many of its entries, opened
+// and looked at once: open_entry_in opens an entry in it as open_entry
+// does, pins and all, without finding the folder again for each.
+struct entry_folder {
+    int fd = -1;
+    std::string path;
+    file_identity id;
+    bool id_known = false;
+};
+bool open_entry_folder(const std::string& dir_path, entry_folder* folder);
+void close_entry_folder(entry_folder* folder);
+int open_entry_in(const entry_folder& folder, const std::string& host_name, int flags, unsigned mode = 0);
 // Remove or rename an entry as open_entry opens one: relative to its
 // folder (the listed one, where the latest listing pinned the name), and
 // only while it is the entry found before (expected: the identity its stat
@@ -24,6 +36,9 @@ int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 // name in the same folder and never replaces a file that has it.
 bool remove_entry(const std::string& host_path, const file_identity& expected);
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name);
+// Renames an entry of a folder held open (dir_fd) to a name nothing has,
+// never replacing what has taken that name since.
+bool rename_new_entry(int dir_fd, const std::string& from, const std::string& to);
 // Puts a complete file, open on temp_fd and named temp_name in the target's
 // folder, in the target's place: over the target while it is the entry
 // found before (*expected, and the pinned one where the latest listing

@@ -10,6 +10,8 @@
 // to its folder, without following a link, and only kept when the opened
 // file is the pinned one, so that nothing swapped in between the lookup and
 // the open is ever read or written.
+#include "host_fs/pins.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +30,6 @@
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
 #include "host_fs/names.h"
-#include "host_fs/pins.h"
 #include "host_fs/pins_internal.h"
 
 namespace host_fs {
@@ -169,6 +170,24 @@ bool pin_holds(const std::string& host_dir, const std::string& dos_name, const s
 
 namespace {
 
+// Finds the pin of host_name in the folder found at dir_path, if any; false
+// (ENOENT) when the path leads to another folder than the one listed.
+bool pin_in_folder(const std::string& dir_path, bool dir_known, const identity& dir, const std::string& host_name,
+                   const pin** wanted) {
+    *wanted = nullptr;
+    for (const pin& p : pins) {
+        if (p.host_name == host_name && pin_covers(p, dir_path, dir_known, dir)) {
+            *wanted = &p;
+            break;
+        }
+    }
+    if (*wanted != nullptr && !(dir_known && folders[(*wanted)->folder].id == dir)) {
+        errno = ENOENT;  // the path leads to another folder now
+        return false;
+    }
+    return true;
+}
+
 // Opens the folder of host_path to act in, and finds the pin of the entry's
 // name, if any. -1 (errno set) when there is no folder, or when the path
 // leads to another folder than the one listed.
@@ -185,15 +204,8 @@ int open_folder_of(const std::string& host_path, std::string* host_name, const p
     if (dir_fd < 0) return -1;
     identity dir;
     const bool dir_known = identity_of_fd(dir_fd, &dir);
-    for (const pin& p : pins) {
-        if (p.host_name == *host_name && pin_covers(p, dir_path, dir_known, dir)) {
-            *wanted = &p;
-            break;
-        }
-    }
-    if (*wanted != nullptr && !(dir_known && folders[(*wanted)->folder].id == dir)) {
+    if (!pin_in_folder(dir_path, dir_known, dir, *host_name, wanted)) {
         close(dir_fd);
-        errno = ENOENT;  // the path leads to another folder now
         return -1;
     }
     return dir_fd;
@@ -250,6 +262,10 @@ bool rename_entry(const std::string& host_path, const file_identity& expected, c
     });
 }
 
+bool rename_new_entry(int dir_fd, const std::string& from, const std::string& to) {
+    return rename_no_replace(dir_fd, from, to);
+}
+
 bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
                    const std::string& temp_name) {
     return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
@@ -264,11 +280,10 @@ bool replace_entry(const std::string& host_path, const file_identity* expected, 
     });
 }
 
-int open_entry(const std::string& host_path, int flags, unsigned mode) {
-    std::string host_name;
-    const pin* wanted = nullptr;
-    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
-    if (dir_fd < 0) return -1;
+namespace {
+
+// open_entry in the folder open on dir_fd, wanted the entry's pin or null.
+int open_entry_at(int dir_fd, const std::string& host_name, const pin* wanted, int flags, unsigned mode) {
     // A shown name stands for the file the listing found: it is opened as
     // it is, never made anew, and only emptied once it is known to be that
     // file, so a file that took the name since is neither made nor cut.
@@ -286,12 +301,7 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
     const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
                               (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
     if (through_link) fd = open_in(dir_fd, host_name, flags, mode);
-    const int open_error = errno;
-    close(dir_fd);
-    if (fd < 0) {
-        errno = open_error;
-        return -1;
-    }
+    if (fd < 0) return -1;
     identity opened;
     if (wanted != nullptr &&
         !(identity_of_fd(fd, &opened) && opened == (through_link ? wanted->target : wanted->entry))) {
@@ -306,6 +316,44 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
         return -1;
     }
     return fd;
+}
+
+}  // namespace
+
+int open_entry(const std::string& host_path, int flags, unsigned mode) {
+    std::string host_name;
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
+    if (dir_fd < 0) return -1;
+    const int fd = open_entry_at(dir_fd, host_name, wanted, flags, mode);
+    const int error = errno;
+    close(dir_fd);
+    errno = error;
+    return fd;
+}
+
+bool open_entry_folder(const std::string& dir_path, entry_folder* folder) {
+    close_entry_folder(folder);
+    folder->path = dir_path;
+    folder->fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder->fd < 0) return false;
+    folder->id_known = identity_of_fd(folder->fd, &folder->id);
+    return true;
+}
+
+void close_entry_folder(entry_folder* folder) {
+    if (folder->fd >= 0) close(folder->fd);
+    folder->fd = -1;
+}
+
+int open_entry_in(const entry_folder& folder, const std::string& host_name, int flags, unsigned mode) {
+    const pin* wanted = nullptr;
+    if (folder.fd < 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!pin_in_folder(folder.path, folder.id_known, folder.id, host_name, &wanted)) return -1;
+    return open_entry_at(folder.fd, host_name, wanted, flags, mode);
 }
 
 namespace {

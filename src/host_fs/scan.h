@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host_fs {
 
@@ -40,8 +41,19 @@ private:
     std::unique_ptr<scan_state> state_;
 };
 
+// The DOS name every entry of a host directory gets, unique in that
+// directory; the mapping depends on the host names alone. A drive root
+// lists no "." and ".."; other directories list them first. One pass over
+// the directory, however large: a command that acts on many entries of a
+// folder reads it once this way rather than once per entry.
+std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
+
 // The host entry whose DOS name is dos_name (case-insensitive), or "".
 std::string lookup(const std::string& host_dir, const std::string& dos_name);
+// Whether lookup may give host_name for dos_name ("NAME.EXT"): the check
+// it makes on what it found (the latest listing's pin of that name, if
+// any, holds that entry), for a name list_directory gave.
+bool lookup_holds(const std::string& host_dir, const std::string& dos_name, const std::string& host_name);
 
 // The DOS name of one host entry of host_dir, "" when it has none (it does
 // not exist, or its family has run out of hash values).

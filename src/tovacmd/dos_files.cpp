@@ -51,19 +51,36 @@ const char* path_status_message(path_status status) {
     return "";
 }
 
+namespace {
+
+// The host name dos_name stands for: the existing entry's (existing, "" for
+// none), else new_host_name when it is given and free, else dos_name in
+// lower case. An entry that holds the host name under another DOS name is
+// not the one dos_name asks for: never write over it.
+std::string chosen_host_name(const std::string& existing, const std::string& dos_name, const std::string& new_host_name,
+                             bool new_host_name_free) {
+    if (!existing.empty()) return existing;
+    if (!new_host_name.empty() && new_host_name_free) return new_host_name;
+    return host_fs::lower_text(dos_name);
+}
+
+}  // namespace
+
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name, const std::string& new_host_name) {
     const std::string existing = host_fs::lookup(dir_host, dos_name);
-    if (!existing.empty()) {
-        return host::path_in(dir_host, existing);
-    }
-    // An entry that holds the host name under another DOS name is not the
-    // one dos_name asks for: never write over it.
     struct stat taken;
-    if (!new_host_name.empty() && lstat(host::path_in(dir_host, new_host_name).c_str(), &taken) != 0 &&
-        errno == ENOENT) {
-        return host::path_in(dir_host, new_host_name);
-    }
-    return host::path_in(dir_host, host_fs::lower_text(dos_name));
+    const bool free = existing.empty() && !new_host_name.empty() &&
+                      lstat(host::path_in(dir_host, new_host_name).c_str(), &taken) != 0 && errno == ENOENT;
+    return host::path_in(dir_host, chosen_host_name(existing, dos_name, new_host_name, free));
+}
+
+std::string host_path_for(const folder_names& names, const std::string& dos_name, const std::string& new_host_name,
+                          bool* exists) {
+    const std::string* existing = names.host_name_of(dos_name);
+    *exists = existing != nullptr;
+    if (*exists) return host::path_in(names.dir_host(), *existing);
+    const bool free = !new_host_name.empty() && !names.host_name_taken(new_host_name);
+    return host::path_in(names.dir_host(), chosen_host_name(std::string(), dos_name, new_host_name, free));
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {

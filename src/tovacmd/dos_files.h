@@ -1,12 +1,13 @@
 // What a typed DOS path names on the host, found through host_fs, and the
 // messages for what it cannot name.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "host_fs/attributes.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
-
-#include <string>
-#include <vector>
+#include "tovacmd/folder_names.h"
 
 // "X:" and nothing more, for any letter.
 bool is_drive_only(const std::string& text);
@@ -27,6 +28,10 @@ const char* path_status_message(path_status status);
 // (names_device is asked first).
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name,
                           const std::string& new_host_name = {});
+// The same in a folder whose names the command read once; *exists tells
+// whether the path is an existing entry's.
+std::string host_path_for(const folder_names& names, const std::string& dos_name, const std::string& new_host_name,
+                          bool* exists);
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);
 bool is_directory_entry(const host_fs::resolved& where);

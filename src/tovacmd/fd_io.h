@@ -8,6 +8,8 @@
 // with a plain read and write loop where it cannot. On failure errno tells why and
 // *read_failed which side failed.
 bool pour(int from, int to, bool* read_failed, int stop = -1);
+// The whole copy, from and to already known to be regular files.
+bool pour_files(int from, int to, bool* read_failed);
 
 // Whether a write failed for want of room (disk, quota or file size).
 bool is_space_error(int error);

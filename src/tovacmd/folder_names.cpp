@@ -1,0 +1,36 @@
+#include "tovacmd/folder_names.h"
+
+#include "host_fs/names.h"
+#include "host_fs/scan.h"
+
+void folder_names::read(const std::string& dir_host) {
+    dir_host_ = dir_host;
+    by_dos_name_.clear();
+    host_names_.clear();
+    // The root lists no "." and "..", which name no file anyway.
+    for (host_fs::dos_entry& entry : host_fs::list_directory(dir_host, true)) {
+        host_names_.insert(entry.host_name);
+        by_dos_name_.emplace(std::move(entry.dos_name), std::move(entry.host_name));
+    }
+}
+
+const std::string* folder_names::host_name_of(const std::string& dos_name) const {
+    const std::string key = host_fs::upper_text(dos_name);
+    const auto found = by_dos_name_.find(key);
+    if (found == by_dos_name_.end() || !host_fs::lookup_holds(dir_host_, key, found->second)) return nullptr;
+    return &found->second;
+}
+
+bool folder_names::host_name_taken(const std::string& host_name) const { return host_names_.count(host_name) != 0; }
+
+void folder_names::added(const std::string& dos_name, const std::string& host_name) {
+    host_names_.insert(host_name);
+    by_dos_name_[host_fs::upper_text(dos_name)] = host_name;
+}
+
+void folder_names::removed(const std::string& dos_name) {
+    const auto found = by_dos_name_.find(host_fs::upper_text(dos_name));
+    if (found == by_dos_name_.end()) return;
+    host_names_.erase(found->second);
+    by_dos_name_.erase(found);
+}

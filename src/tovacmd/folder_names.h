@@ -1,0 +1,29 @@
+// The names of one folder a command gives many names in (COPY's target,
+// REN's folder), read once for the whole command rather than once for each
+// file, and kept true as the command adds and takes away names.
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class folder_names {
+public:
+    // Reads the folder once (nothing when it cannot be read: every act in
+    // it fails then anyway).
+    void read(const std::string& dir_host);
+    const std::string& dir_host() const { return dir_host_; }
+    // The host name of the entry with that DOS name, nullptr for none, or
+    // where the listing the command was handed showed that name as another
+    // entry (as an exact lookup finds it).
+    const std::string* host_name_of(const std::string& dos_name) const;
+    // Whether an entry has that host name, whatever its DOS name.
+    bool host_name_taken(const std::string& host_name) const;
+    // What the command did: an entry made or renamed to a name, one gone.
+    void added(const std::string& dos_name, const std::string& host_name);
+    void removed(const std::string& dos_name);
+
+private:
+    std::string dir_host_;
+    std::unordered_map<std::string, std::string> by_dos_name_;  // upper-case DOS name -> host name
+    std::unordered_set<std::string> host_names_;
+};
