@@ -104,6 +104,11 @@ name_scan::name_scan(const std::string& host_dir, bool is_root, const std::strin
     if (!state_->open(host_dir, is_root, pattern, BATCH_LIMIT)) state_.reset();
 }
 
+name_scan::name_scan(const std::string& host_dir, bool is_root, const std::string& pattern, whole_t)
+    : state_(std::make_unique<scan_state>()) {
+    if (!state_->open(host_dir, is_root, pattern, SIZE_MAX)) state_.reset();
+}
+
 name_scan::name_scan() noexcept = default;
 name_scan::name_scan(name_scan&&) noexcept = default;
 name_scan& name_scan::operator=(name_scan&&) noexcept = default;

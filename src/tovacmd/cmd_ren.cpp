@@ -2,9 +2,9 @@
 // either name; an existing name is never overwritten.
 #include "host_fs/files.h"
 #include "host_fs/names.h"
-#include "host_fs/scan.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
+#include "tovacmd/folder_names.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
@@ -31,14 +31,21 @@ int cmd_ren(const std::string& tail) {
         out_line(MSG_DUPLICATE_OR_NOT_FOUND);
         return 1;
     }
+    // The folder's names read once, and kept as the renames change them.
+    folder_names names;
+    names.read(path.where.dir_host);
     int status = 0;
     for (const found_file& file : files) {
         const std::string target = name_from_template(file.dos_name, new_name);
-        if (target.empty() || !host_fs::lookup(path.where.dir_host, target).empty() ||
-            !host_fs::rename_entry(file.host_path, file.info.identity, host_fs::lower_text(target))) {
+        const std::string new_host_name = host_fs::lower_text(target);
+        if (target.empty() || names.host_name_of(target) != nullptr ||
+            !host_fs::rename_entry(file.host_path, file.info.identity, new_host_name)) {
             out_line(MSG_DUPLICATE_OR_NOT_FOUND);
             status = 1;
+            continue;
         }
+        names.removed(file.dos_name);
+        names.added(target, new_host_name);
     }
     return status;
 }

@@ -126,6 +126,7 @@ std::vector<found_file> find_files(const host_fs::resolved& where) {
     const uint8_t mask = host_fs::has_wild_cards(where.last) ? 0 : ATTR_HIDDEN | ATTR_SYSTEM;
     std::vector<found_file> found;
     host_fs::search search;
+    search.in_one_pass();
     host_fs::search_entry entry;
     bool more = search_first(where, mask, &search, &entry) == host_fs::search_status::found;
     for (; more; more = search.next(&entry)) {

@@ -25,6 +25,7 @@ struct run_options {
     std::vector<std::string> extra_env;  // NAME=VALUE, added or replacing
     std::string terminal;                // a terminal to read from, in a session of its own
     int closed_fd = -1;                  // a standard descriptor the child starts without
+    std::vector<std::string> run_under;  // a program tovacmd runs under, with its arguments (strace)
 };
 
 using running_child = support::spawned;
