@@ -28,10 +28,13 @@ struct folder_work {
     const char* confirm;  // the answer to a question, if any
 };
 
-const folder_work WORK[] = {
+const folder_work COPIES[] = {
     {"copy_to_folder", "copy SRC\\*.TXT DST", false, true, ""},
     {"copy_over_files", "copy SRC\\*.TXT DST", true, true, ""},
     {"copy_by_template", "copy SRC\\*.TXT DST\\*.BAK", false, true, ""},
+};
+
+const folder_work OTHER_WORK[] = {
     {"ren", "ren SRC\\*.TXT *.BAK", false, false, ""},
     {"del", "del SRC\\*.TXT", false, false, ""},
     {"del_all", "del SRC\\*.*", false, false, "y\n"},
@@ -148,9 +151,10 @@ TEST_P(many_files, each_folder_is_read_a_bounded_number_of_times) {
 // New copies: a sync or two for the command, whatever the count, and
 // before the count is reported. Copies over files: each one synced before
 // it replaces its file.
-TEST_P(many_files, copies_are_on_disk_before_they_are_reported) {
+using many_copies = many_files;
+
+TEST_P(many_copies, are_on_disk_before_they_are_reported) {
     const folder_work& work = GetParam();
-    if (std::string(work.command).rfind("copy", 0) != 0) GTEST_SKIP() << "only COPY writes files";
     const trace_counts few = traced(work, 100);
     const trace_counts many = traced(work, 400);
     ASSERT_TRUE(few.reported && many.reported) << "no output";
@@ -166,7 +170,10 @@ TEST_P(many_files, copies_are_on_disk_before_they_are_reported) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(commands, many_files, ::testing::ValuesIn(WORK),
-                         [](const ::testing::TestParamInfo<folder_work>& info) { return info.param.name; });
+std::string work_name(const ::testing::TestParamInfo<folder_work>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(copies, many_files, ::testing::ValuesIn(COPIES), work_name);
+INSTANTIATE_TEST_SUITE_P(commands, many_files, ::testing::ValuesIn(OTHER_WORK), work_name);
+INSTANTIATE_TEST_SUITE_P(copies, many_copies, ::testing::ValuesIn(COPIES), work_name);
 
 }  // namespace
