@@ -71,7 +71,8 @@ int open_to_read(const named_file& file, struct stat* info) {
         return -1;
     }
     if (file.device) {
-        return open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
+        const int fd = open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
+        return fd < 0 || fstat(fd, info) == 0 ? fd : refuse(fd, errno);
     }
     const int opened = file.folder != nullptr ? host_fs::open_entry_in(*file.folder, host::base_name(host_path),
                                                                        O_RDONLY | O_NONBLOCK | COMMON_FLAGS)
