@@ -36,6 +36,11 @@ int open_entry_in(const entry_folder& folder, const std::string& host_name, int 
 // name in the same folder and never replaces a file that has it.
 bool remove_entry(const std::string& host_path, const file_identity& expected);
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name);
+// The same in a folder held open (open_entry_folder), the entry given by
+// its host name.
+bool remove_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected);
+bool rename_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected,
+                     const std::string& new_host_name);
 // Renames an entry of a folder held open (dir_fd) to a name nothing has,
 // never replacing what has taken that name since.
 bool rename_new_entry(int dir_fd, const std::string& from, const std::string& to);

@@ -248,17 +248,51 @@ bool act_in_folder(const std::string& host_path, Act act) {
     return done;
 }
 
+// The same in a folder held open.
+template <typename Act>
+bool act_in_held_folder(const entry_folder& folder, const std::string& host_name, Act act) {
+    const pin* wanted = nullptr;
+    if (folder.fd < 0) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!pin_in_folder(folder.path, folder.id_known, folder.id, host_name, &wanted)) return false;
+    return act(folder.fd, host_name, wanted);
+}
+
+bool remove_act(int dir_fd, const std::string& name, const pin* wanted, const file_identity& expected) {
+    return still_found(dir_fd, name, expected, wanted) && unlinkat(dir_fd, name.c_str(), 0) == 0;
+}
+
+bool rename_act(int dir_fd, const std::string& name, const pin* wanted, const file_identity& expected,
+                const std::string& new_host_name) {
+    return still_found(dir_fd, name, expected, wanted) && rename_no_replace(dir_fd, name, new_host_name);
+}
+
 }  // namespace
 
 bool remove_entry(const std::string& host_path, const file_identity& expected) {
     return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return still_found(dir_fd, name, expected, wanted) && unlinkat(dir_fd, name.c_str(), 0) == 0;
+        return remove_act(dir_fd, name, wanted, expected);
     });
 }
 
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name) {
     return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return still_found(dir_fd, name, expected, wanted) && rename_no_replace(dir_fd, name, new_host_name);
+        return rename_act(dir_fd, name, wanted, expected, new_host_name);
+    });
+}
+
+bool remove_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected) {
+    return act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        return remove_act(dir_fd, name, wanted, expected);
+    });
+}
+
+bool rename_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected,
+                     const std::string& new_host_name) {
+    return act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        return rename_act(dir_fd, name, wanted, expected, new_host_name);
     });
 }
 
@@ -347,13 +381,12 @@ void close_entry_folder(entry_folder* folder) {
 }
 
 int open_entry_in(const entry_folder& folder, const std::string& host_name, int flags, unsigned mode) {
-    const pin* wanted = nullptr;
-    if (folder.fd < 0) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (!pin_in_folder(folder.path, folder.id_known, folder.id, host_name, &wanted)) return -1;
-    return open_entry_at(folder.fd, host_name, wanted, flags, mode);
+    int fd = -1;
+    act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        fd = open_entry_at(dir_fd, name, wanted, flags, mode);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 namespace {

@@ -91,24 +91,15 @@ std::string shown_prefix(const std::string& search) {
 
 // The folders the sources are read from, each held open while COPY runs.
 struct source_folders {
-    std::deque<host_fs::entry_folder> open;
-    ~source_folders() {
-        for (host_fs::entry_folder& folder : open) {
-            host_fs::close_entry_folder(&folder);
-        }
-    }
+    std::deque<held_folder> open;
     // The folder dir_host held open; nullptr when it cannot be opened (its
     // files are then opened by path, and fail as they would).
     const host_fs::entry_folder* held(const std::string& dir_host) {
-        for (const host_fs::entry_folder& folder : open) {
-            if (folder.path == dir_host) return &folder;
+        for (const held_folder& folder : open) {
+            if (folder.folder().path == dir_host) return &folder.folder();
         }
-        open.emplace_back();
-        if (!host_fs::open_entry_folder(dir_host, &open.back())) {
-            open.pop_back();
-            return nullptr;
-        }
-        return &open.back();
+        const held_folder& folder = open.emplace_back(dir_host);
+        return folder.opened() ? &folder.folder() : nullptr;
     }
 };
 

@@ -1,5 +1,6 @@
 // REN and RENAME: files renamed within their directory, wild cards in
 // either name; an existing name is never overwritten.
+#include "host/paths.h"
 #include "host_fs/files.h"
 #include "host_fs/names.h"
 #include "tovacmd/dos_files.h"
@@ -26,6 +27,7 @@ int cmd_ren(const std::string& tail) {
         return 1;
     }
     // The whole list first: names given now must not be found again.
+    const held_folder folder(path.where.dir_host);
     const std::vector<found_file> files = find_files(path.where);
     if (files.empty()) {
         out_line(MSG_DUPLICATE_OR_NOT_FOUND);
@@ -39,7 +41,8 @@ int cmd_ren(const std::string& tail) {
         const std::string target = name_from_template(file.dos_name, new_name);
         const std::string new_host_name = host_fs::lower_text(target);
         if (target.empty() || names.host_name_of(target) != nullptr ||
-            !host_fs::rename_entry(file.host_path, file.info.identity, new_host_name)) {
+            !host_fs::rename_entry_in(folder.folder(), host::base_name(file.host_path), file.info.identity,
+                                      new_host_name)) {
             out_line(MSG_DUPLICATE_OR_NOT_FOUND);
             status = 1;
             continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host_fs/attributes.h"
+#include "host_fs/files.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
 #include "tovacmd/folder_names.h"
@@ -43,6 +44,22 @@ bool is_directory_entry(const host_fs::resolved& where);
 dos_path resolve_search(const std::string& text, std::string* search);
 
 bool same_host_entry(const std::string& a, const std::string& b);
+
+// A folder held open while a command reads or changes many of its files
+// (host_fs::entry_folder), so that it is found once, not once per file.
+class held_folder {
+public:
+    explicit held_folder(const std::string& dir_host) { opened_ = host_fs::open_entry_folder(dir_host, &folder_); }
+    ~held_folder() { host_fs::close_entry_folder(&folder_); }
+    held_folder(const held_folder&) = delete;
+    held_folder& operator=(const held_folder&) = delete;
+    bool opened() const { return opened_; }
+    const host_fs::entry_folder& folder() const { return folder_; }
+
+private:
+    host_fs::entry_folder folder_;
+    bool opened_ = false;
+};
 
 struct found_file {
     std::string dos_name;

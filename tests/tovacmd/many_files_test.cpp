@@ -4,11 +4,15 @@
 // it reports success, rather than one sync each. strace counts the reads of
 // each folder (its opening as a directory to read), the getdents64 calls
 // and the syncs, for 100 and for 400 files.
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "tovacmd_fixture.h"
 
@@ -168,6 +172,64 @@ TEST_P(many_copies, are_on_disk_before_they_are_reported) {
         EXPECT_LE(many.syncs, 2) << "syncs for 400 new files";
         EXPECT_LE(many.syncs, few.syncs) << "syncs: " << few.syncs << " for 100 files, " << many.syncs << " for 400";
     }
+}
+
+// The process strace started: its only child.
+pid_t traced_child(pid_t strace_pid) {
+    std::ifstream in("/proc/" + std::to_string(strace_pid) + "/task/" + std::to_string(strace_pid) + "/children");
+    pid_t child = -1;
+    in >> child;
+    return child;
+}
+
+// Whether the process is stopped on entering one of two system calls.
+bool entering(pid_t pid, long first, long second) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    in >> number;
+    return number == first || number == second;
+}
+
+// A name the target folder lacked when COPY read it, taken by another file
+// just as the copy is given its name (strace holds the copy there): that
+// file is never written over; COPY fails in its own words.
+using copy_rival = tovacmd_test;
+
+TEST_F(copy_rival, never_has_its_file_written_over_once_the_folder_was_read) {
+    const std::string strace = strace_program();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed: the copy cannot be held at its naming";
+    run_options probe;
+    probe.run_under = {strace, "-f", "-qq", "-o", "/dev/null"};
+    if (run_args({"/c", "ver"}, probe).status != 0)
+        GTEST_SKIP() << "strace cannot trace here (ptrace refused): the copy cannot be held at its naming";
+    tree->make_dir("c/src");
+    tree->make_dir("c/dst");
+    write_file("src/a.txt", "copied");
+    run_options options;
+    options.run_under = {strace,
+                         "-f",
+                         "-qq",
+                         "-o",
+                         "/dev/null",
+                         "-e",
+                         "trace=linkat,renameat2",
+                         "-e",
+                         "inject=linkat,renameat2:delay_enter=300000"};
+    running_child child = start({"/c", "copy SRC\\*.TXT DST"}, options);
+    // Held at the first naming act, whichever it is.
+    bool held = false;
+    for (int i = 0; i < 500 && !held; ++i) {
+        const pid_t copier = traced_child(child.pid);
+        held = copier > 0 && entering(copier, SYS_linkat, SYS_renameat2);
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(held) << "the copy never came to name its file";
+    write_file("dst/a.txt", "rival");
+    const run_result result = finish(&child);
+    EXPECT_EQ(read_file("dst/a.txt"), "rival");
+    EXPECT_TRUE(contains(result.out, "File creation error")) << result.out;
+    EXPECT_TRUE(contains(result.out, "        0 file(s) copied")) << result.out;
+    EXPECT_EQ(entries("dst"), std::set<std::string>{"a.txt"}) << "a temporary file was left";
 }
 
 std::string work_name(const ::testing::TestParamInfo<folder_work>& info) { return info.param.name; }
