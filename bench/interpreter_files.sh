@@ -17,7 +17,7 @@
 # Prints the table rows (and appends them to results.md when given). Needs
 # hyperfine and strace; says so and exits 0 without figures when one is
 # missing. RUNS sets the hyperfine runs (default 5); TOVACMD_BEFORE names an
-# older tovacmd to time beside the COPY rows.
+# older tovacmd to time beside the COPY of 10,000 files and of 1 GiB.
 set -eu
 build=$(cd "$1" && pwd)
 results=${2:-}
@@ -116,7 +116,9 @@ copy_rows() {
     n=$1
     csv="$work/copy$n.csv"
     prepare="sh -c 'rm -rf $work/d$n && mkdir $work/d$n && sync -f $work'"
-    set_before "copy$n" "copy S$n\\*.TXT D$n"
+    # The older tovacmd only beside 10,000 files: it may take minutes.
+    before_args=""
+    [ "$n" -ne 10000 ] || set_before "copy$n" "copy S$n\\*.TXT D$n"
     # shellcheck disable=SC2086 # before_args is words on purpose
     hyperfine --shell=none --warmup 1 --runs "$runs" --style none --export-csv "$csv" --prepare "$prepare" \
         --command-name tovacmd "$(script "copy$n" "$(on_drives "copy S$n\\*.TXT D$n")")" \

@@ -1,6 +1,6 @@
 // What host_fs shows the tests and fuzzers alone, to check the names from
-// outside: the aliases a host name may take, and a stand-in for what a
-// volume that keeps short names says.
+// outside: a whole directory's names at once, the aliases a host name may
+// take, and a stand-in for what a volume that keeps short names says.
 // tova and tovacmd never call these.
 #pragma once
 #include <cstdint>
@@ -11,6 +11,11 @@
 #include "host_fs/scan.h"
 
 namespace host_fs {
+
+// The DOS name every entry of a host directory gets, unique in that
+// directory; the mapping depends on the host names alone. A drive root
+// lists no "." and ".."; other directories list them first.
+std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
 
 // The alias of a host name with hash step n (0 the first choice).
 std::string alias_for(const std::string& host_name, unsigned step);

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace host_fs {
 
@@ -44,13 +43,6 @@ public:
 private:
     std::unique_ptr<scan_state> state_;
 };
-
-// The DOS name every entry of a host directory gets, unique in that
-// directory; the mapping depends on the host names alone. A drive root
-// lists no "." and ".."; other directories list them first. One pass over
-// the directory, however large: a command that acts on many entries of a
-// folder reads it once this way rather than once per entry.
-std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
 
 // The host entry whose DOS name is dos_name (case-insensitive), or "".
 std::string lookup(const std::string& host_dir, const std::string& dos_name);

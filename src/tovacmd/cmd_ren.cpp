@@ -40,7 +40,9 @@ int cmd_ren(const std::string& tail) {
     for (const found_file& file : files) {
         const std::string target = name_from_template(file.dos_name, new_name);
         const std::string new_host_name = host_fs::lower_text(target);
-        if (target.empty() || names.host_name_of(target) != nullptr ||
+        // A folder whose names cannot be read cannot show that the new
+        // name is free.
+        if (target.empty() || !names.known() || names.host_name_of(target) != nullptr ||
             !host_fs::rename_entry_in(folder.folder(), host::base_name(file.host_path), file.info.identity,
                                       new_host_name)) {
             out_line(MSG_DUPLICATE_OR_NOT_FOUND);

@@ -76,6 +76,10 @@ std::string host_path_for(const std::string& dir_host, const std::string& dos_na
 
 std::string host_path_for(const folder_names& names, const std::string& dos_name, const std::string& new_host_name,
                           bool* exists) {
+    if (!names.known()) {
+        *exists = true;
+        return host_path_for(names.dir_host(), dos_name, new_host_name);
+    }
     const std::string* existing = names.host_name_of(dos_name);
     *exists = existing != nullptr;
     if (*exists) return host::path_in(names.dir_host(), *existing);

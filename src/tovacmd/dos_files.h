@@ -30,7 +30,8 @@ const char* path_status_message(path_status status);
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name,
                           const std::string& new_host_name = {});
 // The same in a folder whose names the command read once; *exists tells
-// whether the path is an existing entry's.
+// whether the path may be an existing entry's (always, where the folder
+// could not be read and each name was looked up alone).
 std::string host_path_for(const folder_names& names, const std::string& dos_name, const std::string& new_host_name,
                           bool* exists);
 

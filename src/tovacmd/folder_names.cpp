@@ -3,15 +3,20 @@
 #include "host_fs/names.h"
 #include "host_fs/scan.h"
 
-void folder_names::read(const std::string& dir_host) {
+bool folder_names::read(const std::string& dir_host) {
     dir_host_ = dir_host;
     by_dos_name_.clear();
     host_names_.clear();
-    // The root lists no "." and "..", which name no file anyway.
-    for (host_fs::dos_entry& entry : host_fs::list_directory(dir_host, true)) {
+    // The root lists no "." and "..", which name no file anyway. One pass
+    // over the folder, however large.
+    host_fs::name_scan scan(dir_host, true, "*.*", host_fs::name_scan::whole_t{});
+    known_ = static_cast<bool>(scan);
+    host_fs::dos_entry entry;
+    while (scan.next(&entry)) {
         host_names_.insert(entry.host_name);
         by_dos_name_.emplace(std::move(entry.dos_name), std::move(entry.host_name));
     }
+    return known_;
 }
 
 const std::string* folder_names::host_name_of(const std::string& dos_name) const {

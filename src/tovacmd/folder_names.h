@@ -8,9 +8,10 @@
 
 class folder_names {
 public:
-    // Reads the folder once (nothing when it cannot be read: every act in
-    // it fails then anyway).
-    void read(const std::string& dir_host);
+    // Reads the folder once; false when it cannot be read (a folder that
+    // may be written but not listed), when the names are not known.
+    bool read(const std::string& dir_host);
+    bool known() const { return known_; }
     const std::string& dir_host() const { return dir_host_; }
     // The host name of the entry with that DOS name, nullptr for none, or
     // where the listing the command was handed showed that name as another
@@ -24,6 +25,7 @@ public:
 
 private:
     std::string dir_host_;
+    bool known_ = false;
     std::unordered_map<std::string, std::string> by_dos_name_;  // upper-case DOS name -> host name
     std::unordered_set<std::string> host_names_;
 };
