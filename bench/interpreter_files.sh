@@ -16,12 +16,13 @@
 # BUILD-DIR holds tovacmd and bench/rename_loop (run_all.sh builds them).
 # Prints the table rows (and appends them to results.md when given). Needs
 # hyperfine and strace; says so and exits 0 without figures when one is
-# missing. RUNS sets the hyperfine runs (default 5); TOVACMD_BEFORE names an
-# older tovacmd to time beside the COPY of 10,000 files and of 1 GiB.
+# missing. INTERPRETER_RUNS sets the hyperfine runs (default 5);
+# TOVACMD_BEFORE names an older tovacmd to time beside the COPY of 10,000
+# files and of 1 GiB.
 set -eu
 build=$(cd "$1" && pwd)
 results=${2:-}
-runs=${RUNS:-5}
+runs=${INTERPRETER_RUNS:-5}
 for p in hyperfine strace python3; do
     if ! command -v "$p" >/dev/null 2>&1; then
         echo "interpreter_files.sh: skipped, missing $p" >&2
