@@ -136,6 +136,8 @@ int cmd_dir(const std::string& tail) {
     int column = 0;
     // Hidden and system entries are not listed; directories are.
     host_fs::search entries;
+    // One pass over the folder however large, not a pass per batch.
+    entries.in_one_pass();
     host_fs::search_entry entry;
     bool more = search_first(where, ATTR_DIRECTORY, &entries, &entry) == host_fs::search_status::found;
     for (; more; more = entries.next(&entry)) {

@@ -18,10 +18,9 @@
 
 namespace {
 
-// More reads for four times the files than this: a listing that streams
-// (DIR) reads in batches that double, two passes each (to gather, then to
-// name); a read per file would add hundreds.
-constexpr int EXTRA_READS_ALLOWED = 4;
+// Four times the files, not one more read of any folder: each is read in
+// one pass, however large.
+constexpr int EXTRA_READS_ALLOWED = 0;
 constexpr int READS_OF_100_ALLOWED = 8;
 
 struct folder_work {
