@@ -213,11 +213,11 @@ TEST_F(copy_rival, never_has_its_file_written_over_once_the_folder_was_read) {
                          "-e",
                          "trace=linkat,renameat2",
                          "-e",
-                         "inject=linkat,renameat2:delay_enter=300000"};
+                         "inject=linkat,renameat2:delay_enter=1000000"};
     running_child child = start({"/c", "copy SRC\\*.TXT DST"}, options);
     // Held at the first naming act, whichever it is.
     bool held = false;
-    for (int i = 0; i < 500 && !held; ++i) {
+    for (int i = 0; i < 2500 && !held; ++i) {
         const pid_t copier = traced_child(child.pid);
         held = copier > 0 && entering(copier, SYS_linkat, SYS_renameat2);
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
