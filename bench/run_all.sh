@@ -12,7 +12,9 @@
 #      diagnostics, and the time a key takes (hyperfine);
 #   4. peak resident memory after 100 and after 10,000 refresh cycles;
 #   5. the size of TOVA.COM;
-#   6. COPY of one 1 GiB file and of 1,000 small files, against cp;
+#   6. the interpreter over many files (interpreter_files.sh): system calls
+#      per copied file, COPY and REN of 10,000 and 20,000 files against cp
+#      with a sync and a rename(2) loop, COPY of one 1 GiB file against cp;
 #   7. the first screen of 10,000 entries on an ntfs-3g volume;
 #   and the inner costs from Google Benchmark (scan_bench, listing_bench).
 #
@@ -46,7 +48,7 @@ results="$build/bench-results.md"
 echo "== building in $build (RelWithDebInfo)" >&2
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tova tovacmd scan_bench listing_bench read_dir_only read_dir_stat \
-    tova_com >/dev/null
+    rename_loop tova_com >/dev/null
 tova="$build/tova"
 floor="$build/bench/read_dir_only"
 stat_floor="$build/bench/read_dir_stat"
@@ -264,53 +266,11 @@ com_size=$(cat "$build/TOVA.COM.size" 2>/dev/null || wc -c <"$build/TOVA.COM")
 row "TOVA.COM size" "$com_size bytes" "the 16-bit DOS program" "< 32,768 bytes" \
     "$(pass "$([ "$com_size" -lt 32768 ] && echo 1 || echo 0)")"
 
-# 6. COPY against cp, in the same run: one file of 1 GiB and 1,000 files of
-# 4 KiB, onto another folder of the same file system. COPY writes through a
-# temporary file and syncs it before the rename; cp does neither, which is
-# the difference the target allows for. TOVACMD_BEFORE names an older
-# tovacmd to time beside them.
-echo "== COPY against cp: hyperfine" >&2
-copy_dir="$build/copy-work"
-rm -rf "$copy_dir"
-mkdir -p "$copy_dir/big/d" "$copy_dir/small/d"
-head -c 1073741824 /dev/urandom >"$copy_dir/big/big.bin"
-i=0
-while [ "$i" -lt 1000 ]; do
-    head -c 4096 /dev/urandom >"$copy_dir/small/f$(printf %04d "$i").txt"
-    i=$((i + 1))
-done
-tovacmd="$build/tovacmd"
-copy_row() {
-    # $1 label, $2 folder, $3 tovacmd line, $4 cp command, $5 target ratio
-    tag=$(echo "$1" | tr -c 'a-zA-Z0-9' _)
-    csv="$work/copy_$tag.csv"
-    # Each command as a script of its own, so that no quoting is shared.
-    printf '#!/bin/sh\ncd "%s" && TOVA_DRIVES="C=%s;D=%s/d" exec "%s" /c "%s"\n' "$2" "$2" "$2" "$tovacmd" "$3" \
-        >"$work/$tag.tovacmd"
-    printf '#!/bin/sh\ncd "%s" && exec %s\n' "$2" "$4" >"$work/$tag.cp"
-    set -- "$1" "$2" "$3" "$4" "$5" --command-name tovacmd "sh $work/$tag.tovacmd" --command-name cp "sh $work/$tag.cp"
-    if [ -n "${TOVACMD_BEFORE:-}" ]; then
-        printf '#!/bin/sh\ncd "%s" && TOVA_DRIVES="C=%s;D=%s/d" exec "%s" /c "%s"\n' "$2" "$2" "$2" \
-            "$TOVACMD_BEFORE" "$3" >"$work/$tag.before"
-        set -- "$@" --command-name before "sh $work/$tag.before"
-    fi
-    label=$1 target=$5
-    shift 5
-    hyperfine --shell=none --warmup 1 --runs 5 --style none --export-csv "$csv" "$@" >/dev/null
-    t_cmd=$(awk -F, '$1 == "tovacmd" { print $2 }' "$csv")
-    t_cp=$(awk -F, '$1 == "cp" { print $2 }' "$csv")
-    text=$(awk -F, '$1 == "tovacmd" { printf "%.3f ± %.3f s", $2, $3 }' "$csv")
-    ref=$(awk -F, '$1 == "cp" { printf "cp %.3f ± %.3f s", $2, $3 }
-        $1 == "before" { printf "; tovacmd before %.3f ± %.3f s", $2, $3 }' "$csv")
-    ratio=$(awk -v a="$t_cmd" -v b="$t_cp" 'BEGIN { printf "%.2f", a / b }')
-    met=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? 1 : 0 }')
-    row "$label" "$text" "$ref; tovacmd/cp $ratio" "≤ $target × cp" "$(pass "$met")"
-}
-copy_row "COPY of one 1 GiB file" "$copy_dir/big" "copy BIG.BIN D:" \
-    "cp --preserve=timestamps big.bin d/" 1.25
-copy_row "COPY of 1,000 files of 4 KiB" "$copy_dir/small" "copy *.TXT D:" \
-    "cp --preserve=timestamps ./*.txt d/" "${SMALL_COPY_TARGET:-1000}"
-rm -rf "$copy_dir"
+# 6. The interpreter over many files, each row beside the least the same
+# work can cost (TOVACMD_BEFORE names an older tovacmd to time beside the
+# COPY rows).
+echo "== the interpreter over many files: strace and hyperfine" >&2
+"$here/interpreter_files.sh" "$build" "$results"
 
 # 7. The first screen on an NTFS volume (ntfs-3g), where each extended
 # attribute read is a call through FUSE.

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "host_fs/exchange.h"
 #include "host_fs/identity.h"
 
 namespace host_fs {
@@ -17,6 +18,21 @@ namespace host_fs {
 // to then. Every read or write of a file a command
 // names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
+// A folder held open for a command that works on many of its entries,
+// opened and checked once as open_entry checks an entry's folder (the
+// listed folder, where the listing showed it as an entry of its parent),
+// readable where it allows it so that it can be synced: open_entry_in
+// opens an entry in it as open_entry does, pins and all, without finding
+// the folder again for each.
+struct entry_folder {
+    int fd = -1;
+    std::string path;
+    file_identity id;
+    bool id_known = false;
+};
+bool open_held_folder(const std::string& dir_path, entry_folder* folder);
+void close_held_folder(entry_folder* folder);
+int open_entry_in(const entry_folder& folder, const std::string& host_name, int flags, unsigned mode = 0);
 // Remove or rename an entry as open_entry opens one: relative to its
 // folder (the listed one, where the latest listing pinned the name), and
 // only while it is the entry found before (expected: the identity its stat
@@ -24,6 +40,17 @@ int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 // name in the same folder and never replaces a file that has it.
 bool remove_entry(const std::string& host_path, const file_identity& expected);
 bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name);
+// The same in a folder held open (open_held_folder), the entry given by
+// its host name. rename_entry syncs the folder after the rename;
+// rename_entry_in leaves that to the command, once for all its renames.
+// The check an act on host_name in a folder held open makes: the entry's
+// pin, if the latest listing pinned it (check->found is the caller's to
+// fill). False (ENOENT) when the folder held is not the one listed at its
+// path.
+bool check_in_held_folder(const entry_folder& folder, const std::string& host_name, entry_check* check);
+bool remove_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected);
+bool rename_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected,
+                     const std::string& new_host_name);
 // Puts a complete file, open on temp_fd and named temp_name in the target's
 // folder, in the target's place: over the target while it is the entry
 // found before (*expected, and the pinned one where the latest listing

@@ -192,6 +192,42 @@ bool folder_is_listed_entry(const std::string& dir_path, bool dir_known, const i
     return true;
 }
 
+// Finds the pin of host_name in the folder found at dir_path, if any; false
+// (ENOENT) when the path leads to another folder than the one listed.
+bool pin_in_folder(const std::string& dir_path, bool dir_known, const identity& dir, const std::string& host_name,
+                   const pin** wanted) {
+    *wanted = nullptr;
+    for (const pin& p : pins) {
+        if (p.host_name == host_name && pin_covers(p, dir_path, dir_known, dir)) {
+            *wanted = &p;
+            break;
+        }
+    }
+    if (*wanted != nullptr && !(dir_known && folders[(*wanted)->folder].id == dir)) {
+        errno = ENOENT;  // the path leads to another folder now
+        return false;
+    }
+    return true;
+}
+
+// Opens a folder to act in: readable where it allows it, so that a rename
+// in it can be synced (a folder that may only be searched is reached all
+// the same), and only when it is the folder the listing showed. -1 (errno
+// set) when there is none, or ENOENT when a listed folder's name leads to
+// another folder now.
+int open_listed_folder(const std::string& dir_path, identity* dir, bool* dir_known) {
+    int dir_fd = open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0 && errno == EACCES) dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return -1;
+    *dir_known = identity_of_fd(dir_fd, dir);
+    if (!folder_is_listed_entry(dir_path, *dir_known, *dir)) {
+        close(dir_fd);
+        errno = ENOENT;
+        return -1;
+    }
+    return dir_fd;
+}
+
 // Opens the folder of host_path to act in, and finds the pin of the entry's
 // name, if any. -1 (errno set) when there is no folder, or when the path
 // leads to another folder than the one listed.
@@ -204,27 +240,12 @@ int open_folder_of(const std::string& host_path, std::string* host_name, const p
     const std::string dir_path = host::parent_of(host_path);
     *host_name = host::base_name(host_path);
     *wanted = nullptr;
-    // Readable where the folder allows it, so that a rename in it can be
-    // synced; a folder that may only be searched is reached all the same.
-    int dir_fd = open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0 && errno == EACCES) dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return -1;
     identity dir;
-    const bool dir_known = identity_of_fd(dir_fd, &dir);
-    if (!folder_is_listed_entry(dir_path, dir_known, dir)) {
+    bool dir_known = false;
+    const int dir_fd = open_listed_folder(dir_path, &dir, &dir_known);
+    if (dir_fd < 0) return -1;
+    if (!pin_in_folder(dir_path, dir_known, dir, *host_name, wanted)) {
         close(dir_fd);
-        errno = ENOENT;  // a listed folder's name leads to another folder now
-        return -1;
-    }
-    for (const pin& p : pins) {
-        if (p.host_name == *host_name && pin_covers(p, dir_path, dir_known, dir)) {
-            *wanted = &p;
-            break;
-        }
-    }
-    if (*wanted != nullptr && !(dir_known && folders[(*wanted)->folder].id == dir)) {
-        close(dir_fd);
-        errno = ENOENT;  // the path leads to another folder now
         return -1;
     }
     return dir_fd;
@@ -255,6 +276,18 @@ bool act_in_folder(const std::string& host_path, Act act) {
     return done;
 }
 
+// The same in a folder held open.
+template <typename Act>
+bool act_in_held_folder(const entry_folder& folder, const std::string& host_name, Act act) {
+    const pin* wanted = nullptr;
+    if (folder.fd < 0) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!pin_in_folder(folder.path, folder.id_known, folder.id, host_name, &wanted)) return false;
+    return act(folder.fd, host_name, wanted);
+}
+
 }  // namespace
 
 bool remove_entry(const std::string& host_path, const file_identity& expected) {
@@ -268,6 +301,26 @@ bool rename_entry(const std::string& host_path, const file_identity& expected, c
         if (!rename_checked(dir_fd, name, check_of(expected, wanted), new_host_name)) return false;
         sync_folder(dir_fd);  // done either way: a failed sync does not undo it
         return true;
+    });
+}
+
+bool check_in_held_folder(const entry_folder& folder, const std::string& host_name, entry_check* check) {
+    return act_in_held_folder(folder, host_name, [&](int, const std::string&, const pin* wanted) {
+        *check = check_of(identity(), wanted);
+        return true;
+    });
+}
+
+bool remove_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected) {
+    return act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        return remove_checked(dir_fd, name, check_of(expected, wanted));
+    });
+}
+
+bool rename_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected,
+                     const std::string& new_host_name) {
+    return act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        return rename_checked(dir_fd, name, check_of(expected, wanted), new_host_name);
     });
 }
 
@@ -313,11 +366,10 @@ bool name_refused(const std::string& host_dir, const std::string& dos_name) {
     return valid_83(dos_name) && pinned_name(host_dir, dos_name, &host_name) == pin_verdict::refused;
 }
 
-int open_entry(const std::string& host_path, int flags, unsigned mode) {
-    std::string host_name;
-    const pin* wanted = nullptr;
-    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
-    if (dir_fd < 0) return -1;
+namespace {
+
+// open_entry in the folder open on dir_fd, wanted the entry's pin or null.
+int open_entry_at(int dir_fd, const std::string& host_name, const pin* wanted, int flags, unsigned mode) {
     // A shown name stands for the file the listing found: it is opened as
     // it is, never made anew, and only emptied once it is known to be that
     // file, so a file that took the name since is neither made nor cut.
@@ -335,12 +387,7 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
     const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
                               (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
     if (through_link) fd = open_in(dir_fd, host_name, flags, mode);
-    const int open_error = errno;
-    close(dir_fd);
-    if (fd < 0) {
-        errno = open_error;
-        return -1;
-    }
+    if (fd < 0) return -1;
     identity opened;
     if (wanted != nullptr &&
         !(identity_of_fd(fd, &opened) && opened == (through_link ? wanted->target : wanted->entry))) {
@@ -354,6 +401,41 @@ int open_entry(const std::string& host_path, int flags, unsigned mode) {
         errno = error;
         return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+int open_entry(const std::string& host_path, int flags, unsigned mode) {
+    std::string host_name;
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
+    if (dir_fd < 0) return -1;
+    const int fd = open_entry_at(dir_fd, host_name, wanted, flags, mode);
+    const int error = errno;
+    close(dir_fd);
+    errno = error;
+    return fd;
+}
+
+bool open_held_folder(const std::string& dir_path, entry_folder* folder) {
+    close_held_folder(folder);
+    folder->path = dir_path;
+    folder->fd = open_listed_folder(dir_path, &folder->id, &folder->id_known);
+    return folder->fd >= 0;
+}
+
+void close_held_folder(entry_folder* folder) {
+    if (folder->fd >= 0) close(folder->fd);
+    folder->fd = -1;
+}
+
+int open_entry_in(const entry_folder& folder, const std::string& host_name, int flags, unsigned mode) {
+    int fd = -1;
+    act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
+        fd = open_entry_at(dir_fd, name, wanted, flags, mode);
+        return fd >= 0;
+    });
     return fd;
 }
 

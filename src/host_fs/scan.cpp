@@ -1,6 +1,8 @@
 // Reading a host directory with the DOS names of its entries, a batch at a
 // time: each batch is one directory pass (directory_pass.h), and the scan
 // resumes where the last one stopped deciding.
+#include "host_fs/scan.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -13,9 +15,8 @@
 #include "host_fs/for_tests.h"
 #include "host_fs/matching_internal.h"
 #include "host_fs/names.h"
-#include "host_fs/pins_internal.h"
-#include "host_fs/scan.h"
 #include "host_fs/pins.h"
+#include "host_fs/pins_internal.h"
 
 namespace host_fs {
 
@@ -116,6 +117,11 @@ bool scan_state::next_entry(dos_entry* entry) {
 name_scan::name_scan(const std::string& host_dir, bool is_root, const std::string& pattern)
     : state_(std::make_unique<scan_state>()) {
     if (!state_->open(host_dir, is_root, pattern, BATCH_LIMIT)) state_.reset();
+}
+
+name_scan::name_scan(const std::string& host_dir, bool is_root, const std::string& pattern, whole_t)
+    : state_(std::make_unique<scan_state>()) {
+    if (!state_->open(host_dir, is_root, pattern, SIZE_MAX)) state_.reset();
 }
 
 name_scan::name_scan() noexcept = default;

@@ -29,6 +29,10 @@ class name_scan {
 public:
     name_scan() noexcept;
     name_scan(const std::string& host_dir, bool is_root, const std::string& pattern);
+    // A scan whose every entry is kept anyway: one pass over the directory
+    // with no bound on what it holds, rather than batch by batch.
+    struct whole_t {};
+    name_scan(const std::string& host_dir, bool is_root, const std::string& pattern, whole_t);
     name_scan(name_scan&&) noexcept;
     name_scan& operator=(name_scan&&) noexcept;
     ~name_scan();

@@ -85,7 +85,8 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     // As DOS: the volume-label bit alone asks for the label and nothing else.
     if (attr_mask != ATTR_VOLUME) {
         errno = 0;
-        scan_ = name_scan(dir_host_, place.is_root, last);
+        scan_ = one_pass_ ? name_scan(dir_host_, place.is_root, last, name_scan::whole_t{})
+                          : name_scan(dir_host_, place.is_root, last);
         if (!scan_ && label_.empty()) {
             error_ = errno;
             end();

@@ -43,6 +43,10 @@ public:
     search_status first(const std::string& dos_pattern, uint8_t attr_mask, search_pins pins, search_entry* entry);
     // The same from a directory already located.
     search_status first(const search_dir& place, uint8_t attr_mask, search_pins pins, search_entry* entry);
+    // For a search whose every entry is kept (a command's list of the
+    // files it acts on): the directory is read in one pass, however large,
+    // rather than batch by batch. Asked for before first.
+    void in_one_pass() { one_pass_ = true; }
     // The next entry; false at the end, which ends the search.
     bool next(search_entry* entry);
     // Ends the search: next finds nothing more.
@@ -59,6 +63,7 @@ private:
     bool listing_ = false;
     bool pins_found_ = false;  // an exact search that shows names: what it finds is pinned beside the listing
     int error_ = 0;
+    bool one_pass_ = false;
 };
 
 }  // namespace host_fs

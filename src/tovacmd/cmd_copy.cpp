@@ -1,5 +1,11 @@
 // COPY: files to a file, a directory or a drive, wild cards and "+"
 // concatenation, each target written whole or not at all.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
 #include "host/paths.h"
 #include "host_fs/drives.h"
 #include "host_fs/matching.h"
@@ -12,14 +18,11 @@
 #include "tovacmd/dos_text.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/file_replace.h"
+#include "tovacmd/folder_names.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <vector>
 
 namespace {
 
@@ -42,6 +45,17 @@ struct copy_target {
     std::string dir_host;  // directory, name_template and new_file
     std::string pattern;   // name_template; the DOS name for new_file
     named_file file;       // file
+    // directory, name_template and new_file: the folder's names, read
+    // once, and the folder the new files are made in.
+    folder_names names;
+    new_files_folder made;
+};
+
+// The file the target gives to one source.
+struct target_choice {
+    named_file file;       // its host path "" when a template makes no valid name
+    std::string dos_name;  // "" for the given file
+    bool exists = true;    // an entry the folder's reading found (or the given file)
 };
 
 // "A+B C", "A + B C" and "A +B C" all name the sources A and B and the target C.
@@ -78,9 +92,24 @@ std::string shown_prefix(const std::string& search) {
     return cut == std::string::npos ? std::string() : host_fs::upper_text(search.substr(0, cut + 1));
 }
 
+// The folders the sources are read from, each held open while COPY runs.
+struct source_folders {
+    std::deque<held_folder> open;
+    // The folder dir_host held open; nullptr when it cannot be opened (its
+    // files are then opened by path, and fail as they would).
+    const host_fs::entry_folder* held(const std::string& dir_host) {
+        for (const held_folder& folder : open) {
+            if (folder.folder().path == dir_host) return folder.opened() ? &folder.folder() : nullptr;
+        }
+        const held_folder& folder = open.emplace_back(dir_host);
+        return folder.opened() ? &folder.folder() : nullptr;
+    }
+};
+
 // The files one source part names; the message when its drive or
 // directory does not exist, else "".
-const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild) {
+const char* expand_source(const std::string& text, std::vector<source_file>* files, bool* wild,
+                          source_folders* folders) {
     named_file device;
     if (names_device(text, &device)) {
         files->push_back({host_fs::upper_text(text), host_fs::upper_text(text), device, ""});
@@ -91,11 +120,17 @@ const char* expand_source(const std::string& text, std::vector<source_file>* fil
     if (path.status != path_status::ok) {
         return path_status_message(path.status);
     }
-    *wild = *wild || host_fs::has_wild_cards(path.where.last);
+    const bool many = host_fs::has_wild_cards(path.where.last);
+    *wild = *wild || many;
     const std::string prefix = shown_prefix(search);
+    // A folder whose files a wild card names is held open before the
+    // search, so that the files are read in the folder that was searched;
+    // a file named alone is opened through its folder as any other.
+    const host_fs::entry_folder* folder = many ? folders->held(path.where.dir_host) : nullptr;
     for (found_file& file : find_files(path.where)) {
         std::string host_name = host::base_name(file.host_path);
-        files->push_back({prefix + file.dos_name, file.dos_name, {std::move(file.host_path)}, std::move(host_name)});
+        named_file source{std::move(file.host_path), false, folder};
+        files->push_back({prefix + file.dos_name, file.dos_name, std::move(source), std::move(host_name)});
     }
     return "";
 }
@@ -137,27 +172,27 @@ const char* find_target(const std::string& text, copy_target* target) {
 // back, the update copy's "copy X DIR\X") is created under the source's
 // host name, so a long name survives and shows the same DOS name. A device
 // name is the device there too.
-named_file copy_path_in(const std::string& dir_host, const std::string& dos_name, const source_file& file) {
-    named_file copy;
-    if (dos_name.empty() || names_device(dos_name, &copy)) {
+target_choice copy_path_in(const folder_names& names, const std::string& dos_name, const source_file& file) {
+    target_choice copy;
+    if (dos_name.empty() || names_device(copy.dos_name = dos_name, &copy.file)) {
         return copy;
     }
     const bool keeps_name = host_fs::upper_text(dos_name) == host_fs::upper_text(file.dos_name);
-    copy.host_path = host_path_for(dir_host, dos_name, keeps_name ? file.host_name : std::string());
+    copy.file.host_path = host_path_for(names, dos_name, keeps_name ? file.host_name : std::string(), &copy.exists);
     return copy;
 }
 
-// The file the target gives to one source; its host path "" when a
-// template makes no valid name of it.
-named_file target_file_for(const copy_target& target, const source_file& file) {
+target_choice target_file_for(const copy_target& target, const source_file& file) {
     switch (target.kind) {
-        case target_kind::directory: return copy_path_in(target.dir_host, file.dos_name, file);
+        case target_kind::directory: return copy_path_in(target.names, file.dos_name, file);
         case target_kind::name_template:
-            return copy_path_in(target.dir_host, name_from_template(file.dos_name, target.pattern), file);
-        case target_kind::new_file: return copy_path_in(target.dir_host, target.pattern, file);
+            return copy_path_in(target.names, name_from_template(file.dos_name, target.pattern), file);
+        case target_kind::new_file: return copy_path_in(target.names, target.pattern, file);
         case target_kind::file: break;
     }
-    return target.file;
+    target_choice given;
+    given.file = target.file;
+    return given;
 }
 
 // What stands in the way of writing the target, "" for nothing.
@@ -185,9 +220,13 @@ const char* replace_message(replace_result result) {
 }
 
 // Ends COPY as DOS does, with the count of files written even after a
-// failure; a message names the failure.
-int finish(size_t copied, const char* message) {
+// failure; a message names the failure. What it made is on disk first.
+int finish(size_t copied, const char* message, copy_target* target = nullptr) {
     progress_stop();
+    const char* unsynced = target == nullptr ? "" : replace_message(target->made.sync());
+    if (*message == '\0') {
+        message = unsynced;
+    }
     const bool failed = *message != '\0';
     if (failed) {
         out_line(message);
@@ -197,21 +236,27 @@ int finish(size_t copied, const char* message) {
     return failed ? 1 : 0;
 }
 
-// One target from one or more sources; a copy of a single file keeps its stamp.
-const char* copy_one(const std::vector<const source_file*>& sources, const named_file& target, bool show_names) {
-    if (sources.size() == 1 && same_host_entry(sources[0]->file.host_path, target.host_path)) {
+// One target from one or more sources; a copy of a single file keeps its
+// stamp. A name the folder's reading did not find is no file of any
+// source, nor anything that refuses writing.
+const char* copy_one(const std::vector<const source_file*>& sources, const target_choice& choice, copy_target* target,
+                     bool show_names) {
+    const named_file& file = choice.file;
+    if (choice.exists && sources.size() == 1 && same_host_entry(sources[0]->file.host_path, file.host_path)) {
         return MSG_ONTO_ITSELF;
     }
-    const char* refusal = target_refusal(target);
+    const char* refusal = choice.exists || file.host_path.empty() ? target_refusal(file) : "";
     if (*refusal != '\0') {
         return refusal;
     }
-    if (target.device) {
+    if (file.device) {
         progress_stop();  // the data goes to the screen itself
     }
     replace_request request;
-    request.target = target;
+    request.target = file;
     request.keep_stamp = sources.size() == 1;
+    request.folder = &target->made;
+    request.known_new = !choice.exists;
     for (const source_file* source : sources) {
         if (show_names) {
             progress_erase();
@@ -219,7 +264,11 @@ const char* copy_one(const std::vector<const source_file*>& sources, const named
         }
         request.sources.push_back(source->file);
     }
-    return replace_message(replace_file(request));
+    const char* problem = replace_message(replace_file(request));
+    if (*problem == '\0' && !choice.dos_name.empty() && !file.device) {
+        target->names.added(choice.dos_name, host::base_name(file.host_path));
+    }
+    return problem;
 }
 
 // Counts the copy's bytes for the progress line, when its standard output
@@ -259,9 +308,10 @@ int cmd_copy(const std::string& tail) {
     }
 
     std::vector<source_file> files;
+    source_folders folders;
     bool wild = false;
     for (const std::string& source : params.sources) {
-        problem = expand_source(source, &files, &wild);
+        problem = expand_source(source, &files, &wild, &folders);
         if (*problem != '\0') {
             return finish(0, problem);
         }
@@ -284,6 +334,10 @@ int cmd_copy(const std::string& tail) {
         target.dir_host = host_fs::current_host_dir(host_fs::default_drive());
     }
 
+    if (target.kind != target_kind::file) {
+        target.names.read(target.dir_host);
+        target.made.open(target.dir_host);
+    }
     if (progress_wanted()) {
         start_progress(files, target);
     }
@@ -294,16 +348,16 @@ int cmd_copy(const std::string& tail) {
         for (const source_file& file : files) {
             all.push_back(&file);
         }
-        problem = copy_one(all, target_file_for(target, files.front()), show_names);
-        return finish(*problem == '\0' ? 1 : 0, problem);
+        problem = copy_one(all, target_file_for(target, files.front()), &target, show_names);
+        return finish(*problem == '\0' ? 1 : 0, problem, &target);
     }
     size_t copied = 0;
     for (const source_file& file : files) {
-        problem = copy_one({&file}, target_file_for(target, file), show_names);
+        problem = copy_one({&file}, target_file_for(target, file), &target, show_names);
         if (*problem != '\0') {
-            return finish(copied, problem);
+            return finish(copied, problem, &target);
         }
         ++copied;
     }
-    return finish(copied, "");
+    return finish(copied, "", &target);
 }

@@ -1,5 +1,6 @@
 // DEL and ERASE: the files a name or wild card matches; "*.*" asks first.
 #include "dos/dos_types.h"
+#include "host/paths.h"
 #include "host_fs/files.h"
 #include "host_fs/matching.h"
 #include "tovacmd/command_line.h"
@@ -55,6 +56,7 @@ int cmd_del(const std::string& tail) {
             return reply == answer::no ? 0 : 1;
         }
     }
+    const held_folder folder(path.where.dir_host);
     const std::vector<found_file> files = find_files(path.where);
     if (files.empty()) {
         out_line(MSG_FILE_NOT_FOUND);
@@ -63,7 +65,8 @@ int cmd_del(const std::string& tail) {
     int status = 0;
     for (const found_file& file : files) {
         // Only the file found: not another that has taken its name since.
-        if ((file.info.attr & ATTR_READ_ONLY) != 0 || !host_fs::remove_entry(file.host_path, file.info.identity)) {
+        if ((file.info.attr & ATTR_READ_ONLY) != 0 ||
+            !host_fs::remove_entry_in(folder.folder(), host::base_name(file.host_path), file.info.identity)) {
             out_line(MSG_ACCESS_DENIED);
             status = 1;
         }

@@ -189,6 +189,8 @@ int cmd_dir(const std::string& tail) {
     int column = 0;
     // Hidden and system entries only when /A asks for them; directories always.
     host_fs::search entries;
+    // One pass over the folder however large, not a pass per batch.
+    entries.in_one_pass();
     host_fs::search_entry entry;
     const uint8_t mask = options.all ? ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY : ATTR_DIRECTORY;
     bool more = search_first(where, mask, &entries, &entry) == host_fs::search_status::found;

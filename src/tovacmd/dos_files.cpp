@@ -91,24 +91,43 @@ const char* path_status_message(path_status status) {
     return "";
 }
 
+namespace {
+
+// The host name dos_name stands for: the existing entry's (existing, "" for
+// none); none when the listing showed that name for a file that is gone or
+// replaced (refused), for a new file beside the other would be its twin;
+// else the source's host name when given, even where an entry holds it
+// under another DOS name (a volume's own short name, an alias moved by a
+// clash): that file is the target, never a twin made beside it; else
+// dos_name in lower case.
+std::string chosen_host_name(const std::string& existing, bool refused, const std::string& dos_name,
+                             const std::string& new_host_name) {
+    if (!existing.empty()) return existing;
+    if (refused) return std::string();
+    if (!new_host_name.empty()) return new_host_name;
+    return host_fs::lower_text(dos_name);
+}
+
+}  // namespace
+
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name, const std::string& new_host_name) {
     const std::string existing = host_fs::lookup(dir_host, dos_name);
-    if (!existing.empty()) {
-        return host::path_in(dir_host, existing);
+    const bool refused = existing.empty() && host_fs::name_refused(dir_host, dos_name);
+    const std::string chosen = chosen_host_name(existing, refused, dos_name, new_host_name);
+    return chosen.empty() ? std::string() : host::path_in(dir_host, chosen);
+}
+
+std::string host_path_for(const folder_names& names, const std::string& dos_name, const std::string& new_host_name,
+                          bool* exists) {
+    if (!names.known()) {
+        *exists = true;
+        return host_path_for(names.dir_host(), dos_name, new_host_name);
     }
-    // A name the listing showed for a file that is gone or replaced is no
-    // free name: a new file beside the other would be its twin.
-    if (host_fs::name_refused(dir_host, dos_name)) {
-        return std::string();
-    }
-    // A name that comes from the source stands for the source's host
-    // name: an entry that holds it under another DOS name (a volume's own
-    // short name, an alias moved by a clash) is that file, never a twin
-    // made beside it.
-    if (!new_host_name.empty()) {
-        return host::path_in(dir_host, new_host_name);
-    }
-    return host::path_in(dir_host, host_fs::lower_text(dos_name));
+    bool refused = false;
+    const std::string existing = names.host_name_of(dos_name, &refused);
+    const std::string chosen = chosen_host_name(existing, refused, dos_name, new_host_name);
+    *exists = !existing.empty() || (!chosen.empty() && names.host_name_taken(chosen));
+    return chosen.empty() ? std::string() : host::path_in(names.dir_host(), chosen);
 }
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info) {
@@ -155,6 +174,7 @@ std::vector<found_file> find_files(const host_fs::resolved& where, bool hidden_t
     const uint8_t mask = wild && !hidden_too ? 0 : ATTR_HIDDEN | ATTR_SYSTEM;
     std::vector<found_file> found;
     host_fs::search search;
+    search.in_one_pass();
     host_fs::search_entry entry;
     bool more = search_first(where, mask, &search, &entry) == host_fs::search_status::found;
     for (; more; more = search.next(&entry)) {

@@ -1,12 +1,14 @@
 // What a typed DOS path names on the host, found through host_fs, and the
 // messages for what it cannot name.
 #pragma once
-#include "host_fs/attributes.h"
-#include "host_fs/paths.h"
-#include "host_fs/search.h"
-
 #include <string>
 #include <vector>
+
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
+#include "host_fs/paths.h"
+#include "host_fs/search.h"
+#include "tovacmd/folder_names.h"
 
 // "X:" and nothing more, for any letter.
 bool is_drive_only(const std::string& text);
@@ -32,6 +34,11 @@ const char* path_status_message(path_status status);
 // or replaced. dos_name is no device name (names_device is asked first).
 std::string host_path_for(const std::string& dir_host, const std::string& dos_name,
                           const std::string& new_host_name = {});
+// The same in a folder whose names the command read once; *exists tells
+// whether the path may be an existing entry's (always, where the folder
+// could not be read and each name was looked up alone).
+std::string host_path_for(const folder_names& names, const std::string& dos_name, const std::string& new_host_name,
+                          bool* exists);
 
 bool entry_info_of(const std::string& host_path, host_fs::entry_info* info);
 bool is_directory_entry(const host_fs::resolved& where);
@@ -43,6 +50,22 @@ bool is_directory_entry(const host_fs::resolved& where);
 dos_path resolve_search(const std::string& text, std::string* search);
 
 bool same_host_entry(const std::string& a, const std::string& b);
+
+// A folder held open while a command reads or changes many of its files
+// (host_fs::entry_folder), so that it is found once, not once per file.
+class held_folder {
+public:
+    explicit held_folder(const std::string& dir_host) { opened_ = host_fs::open_held_folder(dir_host, &folder_); }
+    ~held_folder() { host_fs::close_held_folder(&folder_); }
+    held_folder(const held_folder&) = delete;
+    held_folder& operator=(const held_folder&) = delete;
+    bool opened() const { return opened_; }
+    const host_fs::entry_folder& folder() const { return folder_; }
+
+private:
+    host_fs::entry_folder folder_;
+    bool opened_ = false;
+};
 
 struct found_file {
     std::string dos_name;

@@ -1,16 +1,17 @@
 #include "tovacmd/fd_io.h"
 
-#include "host/io.h"
-#include "tovacmd/copy_progress.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "host/io.h"
+#include "tovacmd/copy_progress.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr size_t KERNEL_COPY_STEP = size_t{64} << 20;
 kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
 #ifdef __linux__
     bool copied_any = false;
-    off_t written = lseek(to, 0, SEEK_CUR);
+    off_t written = -1;  // where the next step starts; asked for at the first full step
     for (;;) {
         const ssize_t n = copy_file_range(from, nullptr, to, nullptr, KERNEL_COPY_STEP, 0);
         if (n < 0 && errno == EINTR) {
@@ -62,9 +63,12 @@ kernel_copy copy_in_kernel(int from, int to, bool* read_failed) {
         // The copy is synced before it replaces the target: writing each
         // full step out while the next is copied leaves the sync less to
         // wait for (a small file is one short step, synced at the end).
-        if (written >= 0 && static_cast<size_t>(n) == KERNEL_COPY_STEP) {
-            sync_file_range(to, written, n, SYNC_FILE_RANGE_WRITE);
-            written += n;
+        if (static_cast<size_t>(n) == KERNEL_COPY_STEP) {
+            if (written < 0) written = lseek(to, 0, SEEK_CUR) - n;
+            if (written >= 0) {
+                sync_file_range(to, written, n, SYNC_FILE_RANGE_WRITE);
+                written += n;
+            }
         }
     }
 #else
@@ -240,10 +244,17 @@ bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
 bool is_space_error(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 bool pour(int from, int to, bool* read_failed, int stop) {
-    *read_failed = false;
     struct stat from_info;
-    if (stop < 0 && test_pause_ms() == 0 && fstat(from, &from_info) == 0 && S_ISREG(from_info.st_mode) &&
-        is_regular(to)) {
+    if (stop < 0 && fstat(from, &from_info) == 0 && S_ISREG(from_info.st_mode) && is_regular(to)) {
+        return pour_files(from, from_info, to, read_failed);
+    }
+    *read_failed = false;
+    return pour_by_reads(from, to, read_failed, stop);
+}
+
+bool pour_files(int from, const struct stat& from_info, int to, bool* read_failed) {
+    *read_failed = false;
+    if (test_pause_ms() == 0) {
         switch (copy_sparse(from, from_info, to, read_failed)) {
             case sparse_copy::done: return true;
             case sparse_copy::failed: return false;
@@ -255,5 +266,5 @@ bool pour(int from, int to, bool* read_failed, int stop) {
             case kernel_copy::unavailable: break;
         }
     }
-    return pour_by_reads(from, to, read_failed, stop);
+    return pour_by_reads(from, to, read_failed, -1);
 }

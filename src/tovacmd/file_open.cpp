@@ -1,12 +1,14 @@
 #include "tovacmd/file_open.h"
 
-#include "host_fs/attributes.h"
-#include "host_fs/files.h"
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "host/paths.h"
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
 
 namespace {
 
@@ -19,10 +21,10 @@ int refuse(int fd, int error) {
 }
 
 // A FIFO opened without waiting would not wait for its reads either: the
-// descriptor of a regular file is made blocking again for plain reads.
-int make_blocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+// descriptor of a regular file is made blocking again for plain reads. Of
+// the flags it was opened with, only O_APPEND is one F_SETFL keeps.
+int make_blocking(int fd, int append_flag) {
+    if (fcntl(fd, F_SETFL, append_flag) != 0) {
         return refuse(fd, errno);
     }
     return fd;
@@ -43,16 +45,16 @@ int open_without_waiting(const std::string& host_path, int flags, mode_t mode = 
 
 // The descriptor just opened, when it is a regular file (and not a
 // read-only one, where that is refused); else it is closed and -1 given.
-int kept_if_file(int fd, bool read_only_refused) {
+// *info gets what its stat found.
+int kept_if_file(int fd, bool read_only_refused, struct stat* info) {
     if (fd < 0) {
         errno = refusal_of(errno);
         return -1;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
+    if (fstat(fd, info) != 0) {
         return refuse(fd, errno);
     }
-    if (!S_ISREG(info.st_mode) || (read_only_refused && held_read_only(fd))) {
+    if (!S_ISREG(info->st_mode) || (read_only_refused && held_read_only(fd))) {
         return refuse(fd, EACCES);
     }
     return fd;
@@ -61,16 +63,25 @@ int kept_if_file(int fd, bool read_only_refused) {
 }  // namespace
 
 int open_to_read(const named_file& file) {
+    struct stat info;
+    return open_to_read(file, &info);
+}
+
+int open_to_read(const named_file& file, struct stat* info) {
     const std::string& host_path = file.host_path;
     if (host_path.empty()) {
         errno = EACCES;
         return -1;
     }
     if (file.device) {
-        return open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
+        const int fd = open(host_path.c_str(), O_RDONLY | COMMON_FLAGS);
+        return fd < 0 || fstat(fd, info) == 0 ? fd : refuse(fd, errno);
     }
-    const int fd = kept_if_file(open_without_waiting(host_path, O_RDONLY), false);
-    return fd < 0 ? -1 : make_blocking(fd);
+    const int opened = file.folder != nullptr ? host_fs::open_entry_in(*file.folder, host::base_name(host_path),
+                                                                       O_RDONLY | O_NONBLOCK | COMMON_FLAGS)
+                                              : open_without_waiting(host_path, O_RDONLY);
+    const int fd = kept_if_file(opened, false, info);
+    return fd < 0 ? -1 : make_blocking(fd, 0);
 }
 
 int open_to_write(const named_file& file, bool append) {
@@ -94,7 +105,8 @@ int open_to_write(const named_file& file, bool append) {
         created = true;
         fd = open_without_waiting(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | append_flag, 0666);
     }
-    fd = kept_if_file(fd, !created);
+    struct stat info;
+    fd = kept_if_file(fd, !created, &info);
     if (fd < 0) {
         return -1;
     }
@@ -102,7 +114,7 @@ int open_to_write(const named_file& file, bool append) {
     if (!append && ftruncate(fd, 0) != 0) {
         return refuse(fd, errno);
     }
-    return make_blocking(fd);
+    return make_blocking(fd, append_flag);
 }
 
 int write_refusal(const named_file& file) {

@@ -7,16 +7,26 @@
 #pragma once
 #include <string>
 
+#include "host_fs/files.h"
+
+struct stat;
+
 // What a command reads or writes: a host entry, or a DOS device
 // (names_device). Only the DOS name makes a device: /dev/tty reached by
 // name through a drive is an entry like any other, and refused.
 struct named_file {
     std::string host_path;  // for a device "" when the host lacks it
     bool device = false;
+    // The entry's folder, where the command holds it open to read many of
+    // its files; the entry is then opened in it by its host name.
+    const host_fs::entry_folder* folder = nullptr;
 };
 
 // -1 with errno on failure.
 int open_to_read(const named_file& file);
+// The same, with what the check of the opened file found (for a file, not
+// a device).
+int open_to_read(const named_file& file, struct stat* info);
 // An existing file or a new one; it is cut to nothing unless append.
 int open_to_write(const named_file& file, bool append);
 

@@ -17,6 +17,23 @@
 
 namespace {
 
+// New files synced one by one at the end of a command, up to this many;
+// beyond, the whole file system at once.
+constexpr size_t FILES_SYNCED_ALONE = 16;
+
+// Nothing in the interpreter changes the mask: it is asked for once.
+mode_t current_umask() {
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+// The mode the system gives a new file, with the given execute bits.
+mode_t new_file_mode(mode_t execute_bits) { return (0666 | execute_bits) & ~current_umask(); }
+
 struct timespec modification_time(const struct stat& info) {
 #ifdef __APPLE__
     return info.st_mtimespec;
@@ -49,15 +66,24 @@ replace_result keep_what_it_had(const std::string& target, const struct stat& ol
     return host_fs::copy_stored_attributes(target, fd) ? replace_result::ok : target_error(errno);
 }
 
-// Appends every source to out, in order; the first may be open already.
-replace_result pour_sources(const std::vector<named_file>& sources, int first_fd, int out) {
+// Appends every source to out, in order; the first may be open already
+// (first_info its stat). A file poured into the temporary file (out_is_file)
+// is copied as files are, holes and all.
+replace_result pour_sources(const std::vector<named_file>& sources, int first_fd, const struct stat* first_info,
+                            int out, bool out_is_file) {
     for (size_t i = 0; i < sources.size(); ++i) {
-        const int in = (i == 0 && first_fd >= 0) ? first_fd : open_to_read(sources[i]);
+        struct stat info;
+        const bool opened = i == 0 && first_fd >= 0;
+        const int in = opened ? first_fd : open_to_read(sources[i], &info);
         if (in < 0) {
             return source_error(errno);
         }
+        if (opened) {
+            info = *first_info;
+        }
         bool read_failed = false;
-        const bool whole = pour(in, out, &read_failed);
+        const bool whole = out_is_file && S_ISREG(info.st_mode) ? pour_files(in, info, out, &read_failed)
+                                                                : pour(in, out, &read_failed);
         const int error = errno;
         close(in);
         if (!whole) {
@@ -74,8 +100,53 @@ replace_result write_through(const replace_request& request) {
     if (out < 0) {
         return target_error(errno);
     }
-    const replace_result result = pour_sources(request.sources, -1, out);
+    const replace_result result = pour_sources(request.sources, -1, nullptr, out, false);
     close(out);
+    return result;
+}
+
+// A new file takes its name in the command's folder, never over an entry
+// that has taken the name since: an unnamed one at once by a link, a named
+// one by a rename that replaces nothing. The folder takes the descriptor,
+// to sync it with the others.
+replace_result place_new(new_files_folder* folder, const std::string& name, temp_file* temp) {
+    if (temp->name.empty()) {
+        const std::string handle = "/proc/self/fd/" + std::to_string(temp->fd);
+        if (linkat(AT_FDCWD, handle.c_str(), folder->fd(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return target_error(errno);
+        }
+    } else {
+        const ending_signals_held held;
+        if (!host_fs::replace_checked(folder->fd(), name, nullptr, temp->fd, temp->name)) {
+            return target_error(errno);
+        }
+        temp_placed(temp);
+    }
+    folder->made(temp->fd);
+    temp->fd = -1;
+    return replace_result::ok;
+}
+
+// A target the command's reading of its folder found no entry for: made
+// in that folder, held open, and put on disk with the command's other new
+// files at its end.
+replace_result make_new(const replace_request& request, int first, const struct stat& source_info,
+                        new_files_folder* folder) {
+    temp_file temp;
+    if (!open_temp(folder->fd(), new_file_mode(source_info.st_mode & 0111), &temp)) {
+        const int error = errno;
+        close(first);
+        return target_error(error);
+    }
+    replace_result result = pour_sources(request.sources, first, &source_info, temp.fd, true);
+    if (result == replace_result::ok) {
+        if (request.keep_stamp) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(source_info)};
+            futimens(temp.fd, times);
+        }
+        result = place_new(folder, host::base_name(request.target.host_path), &temp);
+    }
+    discard_temp(&temp);
     return result;
 }
 
@@ -88,19 +159,20 @@ replace_result replace_file(const replace_request& request) {
     if (request.target.device) {
         return write_through(request);
     }
-    const int first = open_to_read(request.sources.front());
     struct stat source_info;
-    if (first < 0 || fstat(first, &source_info) != 0) {
-        const int error = errno;
-        if (first >= 0) {
-            close(first);
-        }
-        return source_error(error);
+    const int first = open_to_read(request.sources.front(), &source_info);
+    if (first < 0) {
+        return source_error(errno);
+    }
+    new_files_folder* made = request.folder;
+    if (request.known_new && made != nullptr && made->fd() >= 0 &&
+        host::parent_of(request.target.host_path) == made->path()) {
+        return make_new(request, first, source_info, made);
     }
     // The target's folder is opened once; the target is looked at, the
     // temporary file made and put in place all relative to it.
     target_folder folder;
-    if (!open_target_folder(request.target.host_path, &folder)) {
+    if (!open_target_folder(request.target.host_path, &folder, made != nullptr ? &made->held() : nullptr)) {
         const int error = errno;
         close(first);
         return target_error(error);
@@ -114,7 +186,7 @@ replace_result replace_file(const replace_request& request) {
         close(first);
         return target_error(error);
     }
-    replace_result result = pour_sources(request.sources, first, temp.fd);
+    replace_result result = pour_sources(request.sources, first, &source_info, temp.fd, true);
     if (result == replace_result::ok) {
         result = finish_temp(folder, mode, request.keep_stamp ? &source_info : nullptr, &temp);
     }
@@ -126,14 +198,22 @@ mode_t mode_for_target(const target_folder& folder, mode_t execute_bits) {
     if (folder.replacing) {
         return folder.target_info.st_mode & 07777;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    return (0666 | execute_bits) & ~mask;
+    return new_file_mode(execute_bits);
 }
 
-bool open_target_folder(const std::string& host_path, target_folder* folder) {
+bool open_target_folder(const std::string& host_path, target_folder* folder, const host_fs::entry_folder* held) {
     folder->close();
-    folder->fd = host_fs::open_entry_folder(host_path, &folder->name, &folder->check);
+    if (held != nullptr && held->fd >= 0 && host::parent_of(host_path) == held->path) {
+        folder->name = host::base_name(host_path);
+        if (!host_fs::check_in_held_folder(*held, folder->name, &folder->check)) {
+            return false;
+        }
+        folder->fd = held->fd;
+        folder->owned = false;
+    } else {
+        folder->fd = host_fs::open_entry_folder(host_path, &folder->name, &folder->check);
+        folder->owned = true;
+    }
     if (folder->fd < 0) {
         return false;
     }
@@ -221,8 +301,55 @@ replace_result finish_temp(const target_folder& folder, mode_t mode, const struc
 }
 
 void target_folder::close() {
-    if (fd >= 0) {
+    if (fd >= 0 && owned) {
         ::close(fd);
     }
     fd = -1;
+}
+
+new_files_folder::~new_files_folder() {
+    for (int fd : kept_) {
+        close(fd);
+    }
+    host_fs::close_held_folder(&folder_);
+}
+
+bool new_files_folder::open(const std::string& dir_host) { return host_fs::open_held_folder(dir_host, &folder_); }
+
+void new_files_folder::made(int file_fd) {
+    ++made_;
+    if (kept_.size() < FILES_SYNCED_ALONE) {
+        kept_.push_back(file_fd);
+    } else {
+        close(file_fd);
+    }
+}
+
+replace_result new_files_folder::sync() {
+    if (made_ == 0) {
+        return replace_result::ok;
+    }
+    bool synced = true;
+    int error = 0;
+    if (made_ <= kept_.size()) {
+        for (int fd : kept_) {
+            if (fsync(fd) != 0 && errno != EINVAL) {
+                synced = false;
+                error = errno;
+            }
+        }
+        if (!host_fs::sync_folder(fd())) {
+            synced = false;
+            error = errno;
+        }
+    } else if (syncfs(fd()) != 0) {
+        synced = false;
+        error = errno;
+    }
+    for (int fd : kept_) {
+        close(fd);
+    }
+    kept_.clear();
+    made_ = 0;
+    return synced ? replace_result::ok : target_error(error);
 }

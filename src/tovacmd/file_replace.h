@@ -3,21 +3,56 @@
 // rename only once it is complete and on disk. A copy killed half way
 // leaves the old target whole.
 #pragma once
-#include "host_fs/exchange.h"
-#include "tovacmd/file_open.h"
-#include "tovacmd/temp_file.h"
-
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "host_fs/exchange.h"
+#include "host_fs/files.h"
+#include "tovacmd/file_open.h"
+#include "tovacmd/temp_file.h"
+
 enum class replace_result { ok, source_missing, source_denied, target_denied, target_failed, disk_full };
+
+// The new files one command makes in one folder, which it holds open
+// (checked as the listed one, host_fs::open_held_folder): each is made
+// there complete under its name (never over a name taken since), and all
+// are put on disk together once, before the command reports success,
+// rather than one sync each. A file it replaces is synced before the
+// rename, as ever.
+class new_files_folder {
+public:
+    new_files_folder() = default;
+    new_files_folder(const new_files_folder&) = delete;
+    new_files_folder& operator=(const new_files_folder&) = delete;
+    ~new_files_folder();
+    // False when the folder cannot be opened (then each file is made and
+    // synced on its own).
+    bool open(const std::string& dir_host);
+    int fd() const { return folder_.fd; }
+    const std::string& path() const { return folder_.path; }
+    const host_fs::entry_folder& held() const { return folder_; }
+    // A new file made in the folder, open on file_fd, which it takes.
+    void made(int file_fd);
+    // Puts every new file and the folder's entries on disk.
+    replace_result sync();
+
+private:
+    host_fs::entry_folder folder_;
+    size_t made_ = 0;
+    std::vector<int> kept_;  // the first few new files, synced one by one
+};
 
 struct replace_request {
     std::vector<named_file> sources;  // concatenated in order
     named_file target;                // existing or new
     bool keep_stamp = false;          // give the target the first source's modification time
+    // Where a command makes many files: the target's folder, and whether
+    // the command's reading of it found no entry of the target's name.
+    new_files_folder* folder = nullptr;
+    bool known_new = false;
 };
 replace_result replace_file(const replace_request& request);
 
@@ -25,8 +60,9 @@ replace_result replace_file(const replace_request& request);
 // what the target was when it was looked at.
 struct target_folder {
     int fd = -1;
-    std::string name;  // the target's host name in it
-    std::string path;  // the target's host path
+    bool owned = true;  // false for a folder the command holds open
+    std::string name;   // the target's host name in it
+    std::string path;   // the target's host path
     bool replacing = false;
     struct stat target_info {};
     host_fs::entry_check check;  // the target looked at, and its pin
@@ -36,8 +72,10 @@ struct target_folder {
     ~target_folder() { close(); }
     void close();
 };
-// False with errno when the folder is not the one the listing showed.
-bool open_target_folder(const std::string& host_path, target_folder* folder);
+// False with errno when the folder is not the one the listing showed. A
+// target in a folder the command holds open (held) is looked at there.
+bool open_target_folder(const std::string& host_path, target_folder* folder,
+                        const host_fs::entry_folder* held = nullptr);
 // The mode of the file that takes the target's place: the replaced
 // target's, or for a new file the system's for new files with the given
 // execute bits.

@@ -30,6 +30,8 @@ set(TOVACMD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_open.h
   ${CMAKE_CURRENT_LIST_DIR}/file_replace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_replace.h
+  ${CMAKE_CURRENT_LIST_DIR}/folder_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_names.h
   ${CMAKE_CURRENT_LIST_DIR}/internal_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp

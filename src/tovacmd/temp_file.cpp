@@ -1,15 +1,16 @@
 #include "tovacmd/temp_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -155,13 +156,23 @@ bool make_named(int dir_fd, temp_file* temp, Make make) {
     return false;
 }
 
+// Whether an unnamed file can be given a name later (through its
+// descriptor under /proc), asked once.
+bool can_name_unnamed_files() {
+    static const bool can = access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 }  // namespace
 
 bool open_temp(int dir_fd, mode_t mode, temp_file* temp) {
     temp->dir_fd = dir_fd;
     temp->name.clear();
+    // Whether the file is named now or later, or never (a new file linked
+    // under its name at once), what killed writers left here goes first.
+    sweep_left_temporaries(dir_fd);
 #ifdef O_TMPFILE
-    if (access("/proc/self/fd", X_OK) == 0) {
+    if (can_name_unnamed_files()) {
         temp->fd = openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (temp->fd >= 0) {
             return true;
@@ -171,7 +182,6 @@ bool open_temp(int dir_fd, mode_t mode, temp_file* temp) {
         }
     }
 #endif
-    sweep_left_temporaries(dir_fd);
     return make_named(dir_fd, temp, [&](const std::string& name) {
         temp->fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         return temp->fd >= 0;
@@ -182,7 +192,6 @@ bool name_temp(temp_file* temp) {
     if (!temp->name.empty()) {
         return true;
     }
-    sweep_left_temporaries(temp->dir_fd);
     const std::string handle = "/proc/self/fd/" + std::to_string(temp->fd);
     return make_named(temp->dir_fd, temp, [&](const std::string& name) {
         return linkat(AT_FDCWD, handle.c_str(), temp->dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;

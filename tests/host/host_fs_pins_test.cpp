@@ -209,6 +209,59 @@ TEST_F(pinned_names, remove_and_rename_act_only_on_the_entry_found) {
     EXPECT_TRUE(host_fs::remove_entry(path("old/x.txt"), found.identity)) << "the listed folder, renamed, is still it";
 }
 
+// The same acts in a folder a command holds open for many files: the
+// folder is checked once, when it is opened, and each act still holds the
+// entry it found.
+TEST_F(pinned_names, acts_in_a_held_folder_act_only_on_the_entry_found) {
+    touch("a.txt", "shown");
+    touch("b.txt", "other");
+    host_fs::entry_info found;
+    ASSERT_TRUE(host_fs::stat_entry(path("a.txt"), "a.txt", &found));
+    host_fs::entry_folder folder;
+    ASSERT_TRUE(host_fs::open_held_folder(root, &folder));
+    touch("swap.tmp", "took the name");
+    ASSERT_EQ(rename(path("swap.tmp").c_str(), path("a.txt").c_str()), 0);
+    errno = 0;
+    EXPECT_FALSE(host_fs::remove_entry_in(folder, "a.txt", found.identity));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(host_fs::rename_entry_in(folder, "a.txt", found.identity, "c.txt"));
+    EXPECT_EQ(content_of(path("a.txt")), "took the name");
+
+    ASSERT_TRUE(host_fs::stat_entry(path("a.txt"), "a.txt", &found));
+    EXPECT_FALSE(host_fs::rename_entry_in(folder, "a.txt", found.identity, "b.txt")) << "never over another file";
+    EXPECT_EQ(content_of(path("b.txt")), "other");
+    ASSERT_TRUE(host_fs::rename_entry_in(folder, "a.txt", found.identity, "c.txt"));
+    EXPECT_EQ(content_of(path("c.txt")), "took the name");
+    ASSERT_TRUE(host_fs::remove_entry_in(folder, "c.txt", found.identity));
+    EXPECT_NE(access(path("c.txt").c_str(), F_OK), 0);
+    host_fs::close_held_folder(&folder);
+
+    make_dir("sub");
+    touch("sub/x.txt", "listed");
+    dos_set_dta(&buffer);
+    ASSERT_EQ(dos_find_first("D:SUB\\X.TXT", 0x1E), 0);
+    ASSERT_TRUE(host_fs::stat_entry(path("sub/x.txt"), "x.txt", &found));
+    host_fs::pin_listed(path("sub"), "X.TXT", "x.txt", found);
+    // Another folder at the listed path, holding the same file by a hard
+    // link, when the command comes to hold it.
+    ASSERT_EQ(rename(path("sub").c_str(), path("old").c_str()), 0);
+    make_dir("sub");
+    ASSERT_EQ(link(path("old/x.txt").c_str(), path("sub/x.txt").c_str()), 0);
+    host_fs::entry_folder other;
+    if (host_fs::open_held_folder(path("sub"), &other)) {
+        EXPECT_FALSE(host_fs::remove_entry_in(other, "x.txt", found.identity));
+        EXPECT_FALSE(host_fs::rename_entry_in(other, "x.txt", found.identity, "y.txt"));
+        host_fs::entry_check check;
+        EXPECT_FALSE(host_fs::check_in_held_folder(other, "x.txt", &check));
+        host_fs::close_held_folder(&other);
+    }
+    EXPECT_EQ(access(path("sub/x.txt").c_str(), F_OK), 0);
+    host_fs::entry_folder listed;
+    ASSERT_TRUE(host_fs::open_held_folder(path("old"), &listed));
+    EXPECT_TRUE(host_fs::remove_entry_in(listed, "x.txt", found.identity)) << "the listed folder, renamed, is still it";
+    host_fs::close_held_folder(&listed);
+}
+
 // A copy's complete temporary file takes the target's place only while the
 // target is the file looked at, or, for a new target, while nothing has its
 // name; and only the temporary file written, from the same folder.

@@ -207,5 +207,27 @@ TEST_F(directory_faults, directory_gone_before_enter_leaves_the_directory_unchan
     }
 }
 
+// A target folder that may be written but not listed (mode 0333): COPY
+// cannot read its names once for the command, and looks each one up alone
+// instead, so a read-only file there is still refused, never replaced.
+TEST_F(directory_faults, copy_into_a_folder_it_cannot_list_still_refuses_a_read_only_file) {
+    tova_options o = options();
+    const std::string skip = choose_user(&o);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    tree.make_dir("c/src");
+    tree.write("c/src/keep.txt", "new");
+    tree.make_dir("c/blind");
+    tree.write("c/blind/keep.txt", "old", 0444);
+    chmod(tree.path("c/blind").c_str(), 0333);
+    o.program = TOVACMD_PATH;
+    o.args = {"/c", "copy SRC\\KEEP.TXT BLIND"};
+    auto p = start(o);
+    const std::optional<int> status = p->wait_exit();
+    chmod(tree.path("c/blind").c_str(), 0755);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(p->output().find("Access denied") != std::string::npos) << p->output();
+    EXPECT_EQ(read_file(tree.path("c/blind/keep.txt")), "old");
+}
+
 }  // namespace
 }  // namespace rel

@@ -40,7 +40,8 @@ running_child tovacmd_test::start(const std::vector<std::string>& args, const ru
     }
     settings.insert(settings.end(), options.extra_env.begin(), options.extra_env.end());
     support::spawn_options spawn;
-    spawn.argv = {TOVACMD_PATH};
+    spawn.argv = options.run_under;
+    spawn.argv.push_back(TOVACMD_PATH);
     spawn.argv.insert(spawn.argv.end(), args.begin(), args.end());
     spawn.env = support::environment_with(settings, {"TOVA_"});
     spawn.cwd = options.cwd.empty() ? root : root + "/" + options.cwd;

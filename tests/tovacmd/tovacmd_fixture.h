@@ -26,6 +26,7 @@ struct run_options {
     std::string terminal;                // a terminal to read from, in a session of its own
     bool output_to_terminal = false;     // and to write standard output to
     int closed_fd = -1;                  // a standard descriptor the child starts without
+    std::vector<std::string> run_under;  // a program tovacmd runs under, with its arguments (strace)
 };
 
 using running_child = support::spawned;
