@@ -169,6 +169,12 @@ bool valid_83(std::string_view name) {
     return info.natural_size != 0;
 }
 
+std::string natural_name(std::string_view host_name) {
+    name_info info;
+    take_natural_name(host_name, &info);
+    return std::string(info.natural_name());
+}
+
 size_t family_prefix_length(family_key family) {
     size_t n = 0;
     while (n < ALIAS_PREFIX_MAX && ((family >> (8 * n)) & 0xFF) != 0) ++n;

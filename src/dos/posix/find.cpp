@@ -5,6 +5,7 @@
 
 #include "dos/dos.h"
 #include "host_fs/search.h"
+#include "listed_names.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int write_found_entry() {
     const std::string& name = found.dos_name;
     std::memset(dta->name, 0, sizeof dta->name);
     std::memcpy(dta->name, name.data(), name.size() < sizeof dta->name ? name.size() : sizeof dta->name - 1);
+    listed_names::found(found.dos_name, found.host_name);
     return 0;
 }
 
@@ -37,6 +39,7 @@ void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
 int dos_find_first(const char* pattern, uint8_t attr_mask) {
     search.end();
     search_number = 0;
+    listed_names::start(pattern);
     if (!dta) return NO_MORE_FILES;
     switch (search.first(pattern, attr_mask, host_fs::search_pins::listing, &found)) {
         case host_fs::search_status::found: search_number = ++last_number; return write_found_entry();
