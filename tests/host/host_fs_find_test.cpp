@@ -10,6 +10,7 @@
 #include "host_fs/drives.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/identity.h"
+#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
 #include "host_fs/search.h"
@@ -302,3 +303,50 @@ TEST_F(find_files, only_a_listing_replaces_the_pins) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the screen gets for a listed name: the host name, or "" for none.
+std::string host_name_of(const std::string& listed, size_t capacity = 80, int columns = 79) {
+    char text[256];
+    std::memset(text, 'X', sizeof text);
+    const size_t length = dos_host_name(listed.c_str(), text, capacity, columns);
+    if (length == 0) return "";
+    EXPECT_EQ(text[length], '\0');
+    return std::string(text, length);
+}
+
+}  // namespace
+
+// The host names of what a listing found: only for names that are not the
+// host name's own, only for the folder listed, as the terminal may show it.
+TEST_F(find_files, a_listed_alias_gives_its_host_name_a_natural_name_none) {
+    make_sample();
+    touch("invoice-2026-11.csv");
+    touch("CMakeLists.txt");
+    touch("bell\a.txt");
+    touch("README.TXT");
+    const std::string invoice = host_fs::dos_name_of(root, "invoice-2026-11.csv");
+    const std::string cmake = host_fs::dos_name_of(root, "CMakeLists.txt");
+    const std::string bell = host_fs::dos_name_of(root, "bell\a.txt");
+    // Two entries that upper-case alike: one keeps the name, the other an alias.
+    const std::string lower_readme = host_fs::dos_name_of(root, "readme.txt");
+    ASSERT_NE(lower_readme, "README.TXT");
+    EXPECT_EQ(names("D:*.*").count(invoice), 1u);
+    EXPECT_EQ(host_name_of("D:" + invoice), "invoice-2026-11.csv");
+    EXPECT_EQ(host_name_of("d:" + host_fs::lower_text(cmake)), "CMakeLists.txt");
+    EXPECT_EQ(host_name_of("D:" + bell), "bell?.txt");
+    EXPECT_EQ(host_name_of("D:" + lower_readme), "readme.txt");
+    EXPECT_EQ(host_name_of("D:README.TXT"), "");
+    EXPECT_EQ(host_name_of("D:MAKEFILE"), "");
+    EXPECT_EQ(host_name_of("D:" + host_fs::dos_name_of(root, ".hidden")), ".hidden");
+    EXPECT_EQ(host_name_of("D:" + invoice, 6, 79), "invoi");
+    EXPECT_EQ(host_name_of("D:" + invoice, 80, 3), "inv");
+    // Another folder's entry of the same name is not the one listed.
+    EXPECT_EQ(host_name_of("D:\\SUB\\" + invoice), "");
+    EXPECT_EQ(host_name_of(invoice), "");
+    EXPECT_EQ(names("D:SUB\\*.*").size(), 4u);
+    EXPECT_EQ(host_name_of("D:" + invoice), "");
+    EXPECT_EQ(host_name_of("D:SUB\\.."), "");
+    EXPECT_EQ(host_name_of("D:sub/."), "");
+}

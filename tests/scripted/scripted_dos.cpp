@@ -9,6 +9,7 @@
 #include "dos/dos_errors.h"
 #include "input/keys.h"
 #include "screen/color.h"
+#include "screen/host_name_line.h"
 #include "screen/settings.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
@@ -188,6 +189,7 @@ void reset() {
     current_search = search{};
     color_mode = 1;
     show_info = 1;
+    host_name_shown = false;
     std::memset(init_seq, 0, sizeof init_seq);
     std::strcpy(init_seq, "\x1b[0m");
     std::memset(key_defs, 0, sizeof key_defs);

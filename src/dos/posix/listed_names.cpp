@@ -65,8 +65,7 @@ size_t dos_host_name(const char* name, char* text, size_t capacity, int columns)
         if (host_name.empty() || host_name == entry.dos_name || host_fs::natural_name(host_name) == entry.dos_name) {
             return 0;
         }
-        const std::string shown =
-            host::terminal_text(host_name, static_cast<size_t>(columns), capacity - 1);
+        const std::string shown = host::terminal_text(host_name, static_cast<size_t>(columns), capacity - 1);
         std::memcpy(text, shown.data(), shown.size());
         text[shown.size()] = '\0';
         return shown.size();
