@@ -551,7 +551,8 @@ struct pass final : overflow_watch {
     }
 
     bool wanted(uint64_t index, std::string_view name) const {
-        if (name.empty() || index < request.start || index >= result.cut) return false;
+        if (name.empty()) return false;
+        if (!request.whole_batch && (index < request.start || index >= result.cut)) return false;
         if (request.matches_all) return true;
         fcb_name n;
         name_to_fcb(name, &n);
@@ -583,6 +584,9 @@ struct pass final : overflow_watch {
                 watch_entry(host_name, info);
             }
         }
+        // A family found late is tracked from the start of the repeat,
+        // whether or not a batch entry brings it.
+        for (family_key key : request.tracked_families) open_family(key);
         bool batch_open = request.preformed == nullptr;
         uint64_t index = 0;
         std::string host_name;  // reused: no allocation per entry
@@ -596,7 +600,9 @@ struct pass final : overflow_watch {
             // whether they match or not.
             if (request.short_names && info.natural_size != 0) note_short_formed(info);
             volume_short shorts;
-            const bool deciding = i >= request.start && result.cut == NO_CUT;
+            bool deciding = i >= request.start && result.cut == NO_CUT;
+            // A batch handed on whole is decided whatever the cut.
+            if (request.whole_batch && request.short_names) deciding = request.preformed->count(host_name) != 0;
             if (!entry_may_match(request, info, host_name, d->d_ino, deciding, &shorts)) continue;
             bool entry_in_batch;
             if (request.preformed) {
@@ -650,7 +656,7 @@ struct pass final : overflow_watch {
         std::vector<std::pair<const alias_member*, const family_state*>> extra;
         for (auto& [key, family] : families.items()) {
             for (const alias_member& member : family.members) {
-                if (!in_batch(member.index) && wanted(member.index, member.alias_name())) {
+                if (!request.whole_batch && !in_batch(member.index) && wanted(member.index, member.alias_name())) {
                     extra.emplace_back(&member, &family);
                 }
             }
@@ -696,6 +702,13 @@ pass_result run_pass(pass_request request) {
         for (const wide_slot& slot : result.late_wide) request.tracked_wide.push_back(slot);
         if (result.more_attempts) request.wide_attempts *= 2;
     }
+}
+
+bool may_be_named(const pass_request& request, std::string_view host_name, uint64_t ino) {
+    name_info info;
+    classify_name(host_name, &info);
+    volume_short shorts;
+    return entry_may_match(request, info, host_name, ino, true, &shorts);
 }
 
 std::unordered_set<std::string> gather_batch(const pass_request& request, uint64_t start, size_t limit) {

@@ -62,6 +62,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -100,6 +101,7 @@ struct pass_request {
     std::vector<wide_slot> tracked_wide;                         // wide aliases watched from the start
     unsigned wide_attempts = WIDE_ATTEMPTS;                      // wide attempts looked at per claimant
     bool wide_from_start = false;                                // watch wide aliases from the first entry on
+    bool whole_batch = false;  // a preformed batch is handed on whole, whatever the cut, and nothing else
 };
 
 struct pass_result {
@@ -118,6 +120,10 @@ pass_request request_for(const std::string& host_dir, const fcb_name& pattern);
 
 // Runs a pass, repeated until no family was discovered too late.
 pass_result run_pass(pass_request request);
+
+// Whether an entry may be one a pass of the request names (the batch's
+// test of an entry, which cannot tell without the pass).
+bool may_be_named(const pass_request& request, std::string_view host_name, uint64_t ino);
 
 // The next batch from start: the host names of the first entries there
 // that may match, at most limit of them.

@@ -48,11 +48,12 @@ TEST_F(host_name_line, a_natural_name_erases_only_a_host_name_shown) {
         "@"
         "6"
         "q");
-    const std::string about = SAVE + STATUS_LINE + sgr(7, 7) + "\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)" + RESTORE;
+    const std::string about = SAVE + STATUS_LINE + sgr(7, 7) + "\aTOVA ver 0.5 programed by @zeko(^_^;)(tova)" +
+                              RESTORE;
     const std::string expected = cursor_on(0) + shown_host_name("invoice-2026-11.csv") + step(0, 1, RIGHT) +
                                  host_name_erased() + step(1, 2, RIGHT) +
-                                 shown_host_name("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt") +
-                                 step(2, 3, RIGHT) + shown_host_name("Photos of 2026") + about + step(3, 4, RIGHT);
+                                 shown_host_name("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt") + step(2, 3, RIGHT) +
+                                 shown_host_name("Photos of 2026") + about + step(3, 4, RIGHT);
     EXPECT_SAME_BYTES(expected + quit_bytes(), out);
 }
 
@@ -95,8 +96,8 @@ TEST_F(host_name_line, selecting_an_alias_moves_on_to_the_next_entry_and_its_lin
     const std::string out = press(
         "\r"
         "q");
-    const std::string expected = cursor_on(0) + shown_host_name("invoice-2026-11.csv") + selected(0) +
-                                 plain(0, true) + RIGHT + cursor_on(1) + host_name_erased();
+    const std::string expected = cursor_on(0) + shown_host_name("invoice-2026-11.csv") + selected(0) + plain(0, true) +
+                                 RIGHT + cursor_on(1) + host_name_erased();
     EXPECT_SAME_BYTES(expected + quit_bytes(), out);
 }
 

@@ -1,10 +1,10 @@
 // A host's text made fit for a terminal line: what cannot be shown as it is
 // becomes "?", and the cut counts columns as the terminal does.
+#include "host/terminal_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "host/terminal_text.h"
 
 namespace {
 
@@ -22,8 +22,14 @@ const std::string COMBINING_ACUTE = "\xcc\x81";
 
 const terminal_case CASES[] = {
     {"plain", "invoice-2026-11.csv", 79, 79, "invoice-2026-11.csv"},
-    {"escape_and_controls", "a\x1b[2Jb\r\n\t\x7f" "c", 79, 79, "a?[2Jb????c"},
-    {"c1_control_encoded", "a\xc2\x9b" "31mb", 79, 79, "a?31mb"},
+    {"escape_and_controls",
+     "a\x1b[2Jb\r\n\t\x7f"
+     "c",
+     79, 79, "a?[2Jb????c"},
+    {"c1_control_encoded",
+     "a\xc2\x9b"
+     "31mb",
+     79, 79, "a?31mb"},
     {"lone_continuation_byte", "a\x80z", 79, 79, "a?z"},
     {"cut_sequence_at_the_end", "ab\xe6\x97", 79, 79, "ab??"},
     {"overlong_slash", "a\xc0\xafz", 79, 79, "a??z"},
