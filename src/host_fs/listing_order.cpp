@@ -58,8 +58,7 @@ bool first_listed(const std::string& host_dir, const listed_key* after, size_t l
         const std::string_view name = d->d_name;
         const bool directory = lists_as_directory(dir, d);
         if (after != nullptr && compare_listed(directory, name, after->directory, after->host_name) <= 0) continue;
-        if (best.size() == limit &&
-            compare_listed(directory, name, best.top().directory, best.top().host_name) >= 0) {
+        if (best.size() == limit && compare_listed(directory, name, best.top().directory, best.top().host_name) >= 0) {
             continue;
         }
         if (!wanted(name, d->d_ino)) continue;
