@@ -62,10 +62,18 @@ locale_t utf8_locale() {
     return locale;
 }
 
+// The invisible marks that turn the text around or hide a character
+// (bidirectional controls, zero-width joiners and spaces, the byte order
+// mark): shown, a name could look like another.
+bool is_invisible_format(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
 // Columns the character takes; -1 for one that is not shown as it is.
 int width_of(char32_t c) {
     if (c < 0x20 || c == 0x7F) return -1;
     if (c < 0x7F) return 1;
+    if (is_invisible_format(c)) return -1;
     const locale_t locale = utf8_locale();
     if (locale == static_cast<locale_t>(nullptr)) return -1;
     const locale_t before = uselocale(locale);

@@ -7,8 +7,9 @@
 namespace host {
 
 // The text as a terminal may be handed it: each control character (C0, DEL
-// and C1), each character the terminal cannot show and each byte that is
-// not part of well-formed UTF-8 as "?"; cut before the character that would
+// and C1), each invisible mark that reorders or hides text, each character
+// the terminal cannot show and each byte that is not part of well-formed
+// UTF-8 as "?"; cut before the character that would
 // make it wider than columns (a wide character counting two, as wcwidth
 // counts) or longer than max_bytes.
 std::string terminal_text(std::string_view bytes, size_t columns, size_t max_bytes);

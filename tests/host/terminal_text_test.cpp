@@ -35,6 +35,12 @@ const terminal_case CASES[] = {
     {"overlong_slash", "a\xc0\xafz", 79, 79, "a??z"},
     {"surrogate", "a\xed\xa0\x80z", 79, 79, "a???z"},
     {"above_the_last_code_point", "a\xf4\x90\x80\x80z", 79, 79, "a????z"},
+    {"right_to_left_override", "evil\xe2\x80\xaetxt.exe", 79, 79, "evil?txt.exe"},
+    {"zero_width_space_and_byte_order_mark",
+     "a\xe2\x80\x8b"
+     "b\xef\xbb\xbf"
+     "c",
+     79, 79, "a?b?c"},
     {"latin_letter_kept", "caf" + E_ACUTE + ".txt", 79, 79, "caf" + E_ACUTE + ".txt"},
     {"combining_mark_takes_no_column", "e" + COMBINING_ACUTE + "xyz", 4, 79, "e" + COMBINING_ACUTE + "xyz"},
     {"wide_characters_count_two", JAPANESE + ".txt", 6, 79, JAPANESE},
