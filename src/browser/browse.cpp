@@ -40,6 +40,7 @@ void move_to(cursor_state& s, int16_t cursor, int16_t row, int16_t col_offset, c
     s.row = row;
     s.col_offset = col_offset;
     draw_cell(s.table, s.cursor, CELL_CURSOR);
+    draw_cursor_host_name(s.table[s.cursor], s.pattern);
 }
 
 void move_down(cursor_state& s) {
@@ -100,7 +101,10 @@ bool enter_key(cursor_state& s) {
 void browse(file_entry** table, int16_t last_index, char* pattern) {
     draw_header(pattern);
     cursor_state s = {table, pattern, last_index, 0, 0, 0};
-    if (last_index >= 0) draw_cell(table, 0, CELL_CURSOR);
+    if (last_index >= 0) {
+        draw_cell(table, 0, CELL_CURSOR);
+        draw_cursor_host_name(table[0], pattern);
+    }
     for (;;) {
         const int16_t key = read_browser_key();
         switch (key) {
@@ -120,7 +124,7 @@ void browse(file_entry** table, int16_t last_index, char* pattern) {
             case 'u': command_key(table, last_index, key, pattern); return;
             case '0': change_drive(); return;
             case 'w': ask_pattern(pattern); return;
-            case 'p': switch_info_line(table, last_index, s.cursor); break;
+            case 'p': switch_info_line(table, last_index, s.cursor, pattern); break;
             case '@': show_about(); break;
             case 'q': quit_program();
             default: put_raw(BELL); break;

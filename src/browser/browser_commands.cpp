@@ -8,6 +8,7 @@
 #include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/color.h"
+#include "screen/host_name_line.h"
 #include "screen/sequences.h"
 #include "screen/settings.h"
 
@@ -61,7 +62,19 @@ void ask_pattern(char* pattern) {
     }
 }
 
-void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor) {
+void draw_cursor_host_name(const file_entry* entry, const char* pattern) {
+    if (show_info == 0) return;
+    // A name no command line can give would name another entry.
+    if (!nameable(entry)) {
+        erase_host_name();
+        return;
+    }
+    char path[LISTED_NAME_CAPACITY];
+    listed_name(pattern, entry->name, path);
+    draw_host_name(path);
+}
+
+void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor, const char* pattern) {
     show_info = show_info == 0 ? 1 : 0;
     put_raw(SEQ_SAVE);
     put_raw(SEQ_INFO_AREA);
@@ -69,7 +82,10 @@ void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor) {
     put_raw(SEQ_ATTR_OFF);
     put_raw(SEQ_ERASE_LINE);
     put_raw(SEQ_RESTORE);
-    if (last_index >= 0) draw_cell(table, cursor, CELL_CURSOR);
+    if (show_info == 0) erase_host_name();
+    if (last_index < 0) return;
+    draw_cell(table, cursor, CELL_CURSOR);
+    draw_cursor_host_name(table[cursor], pattern);
 }
 
 void show_about() {

@@ -10,5 +10,8 @@
 bool enter_directory(file_entry* entry, char* pattern);
 void change_drive();
 void ask_pattern(char* pattern);
-void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor);
+// The host name of the entry under the cursor, listed with pattern, on the
+// status line while the information line is on.
+void draw_cursor_host_name(const file_entry* entry, const char* pattern);
+void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor, const char* pattern);
 void show_about();

@@ -47,6 +47,13 @@ int dos_get_free_space(uint8_t drive, dos_disk_space* space);
 int dos_get_attributes(const char* name, uint16_t* attr);
 int dos_set_attributes(const char* name, uint16_t attr);
 
+// The name a listed entry has on the host when it is not its DOS name (an
+// alias, a volume's short name), as the console shows it: its control
+// bytes and malformed characters as "?", cut to `columns` of the screen and
+// to capacity bytes with the zero. Its length; 0 when the entry has no
+// other name, as on DOS, whose names are its names.
+size_t dos_host_name(const char* name, char* text, size_t capacity, int columns);
+
 // Console. Keys are 0 to 255; DOS_END_OF_INPUT when input has ended.
 enum : int { DOS_END_OF_INPUT = -1 };
 int dos_read_key();       // 08h: without echo

@@ -1,6 +1,6 @@
 # Host helpers tova's machine and tovacmd share: processes, descriptors, paths,
 # the buffered output, line ends on input, the terminal's modes and the raw
-# key read.
+# key read, text made fit for a terminal line.
 set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.h
@@ -15,4 +15,6 @@ set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes_for_tests.h
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_text.h
 )

@@ -249,7 +249,8 @@ struct pass final : overflow_watch {
     }
 
     bool wanted(uint64_t index, std::string_view name) const {
-        if (name.empty() || index < request.start || index >= result.cut) return false;
+        if (name.empty()) return false;
+        if (!request.whole_batch && (index < request.start || index >= result.cut)) return false;
         if (request.matches_all) return true;
         fcb_name n;
         name_to_fcb(name, &n);
@@ -298,7 +299,9 @@ struct pass final : overflow_watch {
             // whether they match or not.
             if (request.short_names && info.natural_size != 0) short_formed.note(info);
             volume_short shorts;
-            const bool deciding = i >= request.start && result.cut == NO_CUT;
+            bool deciding = i >= request.start && result.cut == NO_CUT;
+            // A batch handed on whole is decided whatever the cut.
+            if (request.whole_batch && request.short_names) deciding = request.preformed->count(host_name) != 0;
             if (!entry_may_match(request, info, host_name, d->d_ino, deciding, &shorts)) {
                 take_natural(info);
                 continue;
@@ -364,7 +367,7 @@ struct pass final : overflow_watch {
         std::vector<std::pair<const alias_member*, const family_state*>> extra;
         for (auto& [key, family] : families.items()) {
             for (const alias_member& member : family.members) {
-                if (!in_batch(member.index) && wanted(member.index, member.alias_name())) {
+                if (!request.whole_batch && !in_batch(member.index) && wanted(member.index, member.alias_name())) {
                     extra.emplace_back(&member, &family);
                 }
             }
@@ -401,6 +404,13 @@ pass_result run_pass(pass_request request) {
         if (!result.repeats.any(request.known)) return result;
         result.repeats.teach(&request.known);
     }
+}
+
+bool may_be_named(const pass_request& request, std::string_view host_name, uint64_t ino) {
+    name_info info;
+    classify_name(host_name, &info);
+    volume_short shorts;
+    return entry_may_match(request, info, host_name, ino, true, &shorts);
 }
 
 std::unordered_set<std::string> gather_batch(const pass_request& request, uint64_t start, size_t limit) {

@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct pass_request {
     uint64_t start = 0;                                          // first index that may be a result
     const std::unordered_set<std::string>* preformed = nullptr;  // batch known in advance
     pass_knowledge known;                                        // learnt by earlier runs of the pass
+    bool whole_batch = false;  // a preformed batch is handed on whole, whatever the cut, and nothing else
 };
 
 struct pass_result {
@@ -90,6 +92,10 @@ pass_request request_for(const std::string& host_dir, const fcb_name& pattern);
 
 // Runs a pass, repeated until it learnt nothing too late (pass_repeats.h).
 pass_result run_pass(pass_request request);
+
+// Whether an entry may be one a pass of the request names (the batch's
+// test of an entry, which cannot tell without the pass).
+bool may_be_named(const pass_request& request, std::string_view host_name, uint64_t ino);
 
 // The next batch from start: the host names of the first entries there
 // that may match, at most limit of them.

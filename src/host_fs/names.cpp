@@ -1,12 +1,13 @@
 // DOS names of host entries: the natural 8.3 name where the host name has
 // one, otherwise a stable alias made from the host name alone.
+#include "host_fs/names.h"
+
 #include <cstring>
 #include <string_view>
 
 #include "host_fs/aliases_internal.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/matching_internal.h"
-#include "host_fs/names.h"
 #include "host_fs/names_internal.h"
 
 namespace host_fs {
@@ -167,6 +168,12 @@ bool valid_83(std::string_view name) {
     name_info info;
     take_natural_name(name, &info);
     return info.natural_size != 0;
+}
+
+std::string natural_name(std::string_view host_name) {
+    name_info info;
+    take_natural_name(host_name, &info);
+    return std::string(info.natural_name());
 }
 
 size_t family_prefix_length(family_key family) {

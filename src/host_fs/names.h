@@ -14,6 +14,9 @@ std::string lower_text(std::string_view text);
 // Whether text upper-cases to a valid 8.3 name a file may carry (a device
 // name, with any extension, may not).
 bool valid_83(std::string_view name);
+// The DOS name a host name upper-cases to when that is such a name
+// (readme.txt is README.TXT); "" when it has none and takes an alias.
+std::string natural_name(std::string_view host_name);
 // Whether the name, whatever its case and extension, is one of DOS's device
 // names (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, CLOCK$).
 bool is_device_name(std::string_view name);

@@ -1,11 +1,15 @@
 // Reading a host directory with the DOS names of its entries, a batch at a
-// time: each batch is one directory pass (directory_pass.h), and the scan
-// resumes where the last one stopped deciding.
+// time: each batch is one directory pass (directory_pass.h). A pattern with
+// wild cards hands its entries on in listing order (listing_order_internal.h):
+// each batch is the next entries in that order, then named by a pass. One
+// name is found by its pin where the listing showed it, else in host order,
+// and the scan resumes where the last pass stopped deciding.
 #include "host_fs/scan.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -13,6 +17,7 @@
 #include "host_fs/directory_pass.h"
 #include "host_fs/exchange.h"
 #include "host_fs/for_tests.h"
+#include "host_fs/listing_order_internal.h"
 #include "host_fs/matching_internal.h"
 #include "host_fs/names.h"
 #include "host_fs/pins.h"
@@ -23,7 +28,10 @@ namespace host_fs {
 struct scan_state {
     std::string host_dir;
     fcb_name pattern;
-    bool exact = false;  // one name: it must be the one shown
+    bool exact = false;      // one name: it must be the one shown
+    bool ordered = false;    // wild cards: handed on in listing order
+    listed_key last_listed;  // the last entry of the last ordered batch
+    bool listed_any = false;
     size_t batch_limit = BATCH_LIMIT;
     std::vector<dos_entry> pending;  // dot entries, then one pass's results
     size_t next = 0;
@@ -38,7 +46,44 @@ struct scan_state {
     bool refill();
     // Hands a pass's results on after what is pending.
     void take(std::vector<found_entry>& found);
+    // The next ordered batch, named and pending; false when the folder
+    // cannot be read.
+    bool take_in_order();
 };
+
+// Later ordered batches grow fast, so that a walk to the end of a huge
+// folder reads it a few times, not once per batch.
+constexpr size_t ORDERED_GROWTH = 8;
+
+bool scan_state::take_in_order() {
+    pass_request request = request_for(host_dir, pattern);
+    std::vector<listed_key> keys;
+    const listed_filter may_match = [&request](std::string_view host_name, uint64_t ino) {
+        return request.matches_all || may_be_named(request, host_name, ino);
+    };
+    if (!first_listed(host_dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys)) return false;
+    finished = keys.size() < batch_limit;
+    if (keys.empty()) return true;
+    last_listed = keys.back();
+    listed_any = true;
+    std::unordered_set<std::string> batch;
+    batch.reserve(keys.size());
+    for (const listed_key& key : keys) batch.insert(key.host_name);
+    request.preformed = &batch;
+    request.batch_limit = keys.size();
+    request.whole_batch = true;
+    pass_result result = run_pass(std::move(request));
+    if (!result.opened) return false;
+    std::unordered_map<std::string, std::string> named;
+    named.reserve(result.found.size());
+    for (found_entry& f : result.found) named.emplace(std::move(f.host_name), std::move(f.dos_name));
+    pending.reserve(pending.size() + named.size());
+    for (listed_key& key : keys) {
+        auto it = named.find(key.host_name);
+        if (it != named.end()) pending.push_back(dos_entry{std::move(key.host_name), std::move(it->second)});
+    }
+    return true;
+}
 
 void scan_state::take(std::vector<found_entry>& found) {
     pending.reserve(pending.size() + found.size());
@@ -51,6 +96,7 @@ bool scan_state::open(const std::string& dir, bool is_root, const std::string& t
     if (!pattern_to_fcb(text, &pattern)) return false;
     pass_request request = request_for(host_dir, pattern);
     exact = request.exact;
+    ordered = !exact;
     request.batch_limit = batch_limit;
     if (exact) {
         // A name the listing showed is found by its pin, even where another
@@ -65,8 +111,11 @@ bool scan_state::open(const std::string& dir, bool is_root, const std::string& t
             case pin_verdict::refused: finished = true; return true;
         }
     }
-    pass_result first = run_pass(std::move(request));
-    if (!first.opened) return false;
+    pass_result first;
+    if (!ordered) {
+        first = run_pass(std::move(request));
+        if (!first.opened) return false;
+    }
     pending.reserve(first.found.size() + 2);
     if (!is_root) {
         for (const char* dots : {".", ".."}) {
@@ -75,6 +124,7 @@ bool scan_state::open(const std::string& dir, bool is_root, const std::string& t
             if (fcb_matches(pattern, n)) pending.push_back(dos_entry{dots, dots});
         }
     }
+    if (ordered) return take_in_order();
     take(first.found);
     finished = first.cut == NO_CUT;
     resume = first.cut;
@@ -85,6 +135,14 @@ bool scan_state::refill() {
     if (finished) return false;
     pending.clear();
     next = 0;
+    if (ordered) {
+        // A batch may hold no entry that matches: on to the next one.
+        while (pending.empty() && !finished) {
+            batch_limit *= ORDERED_GROWTH;
+            if (!take_in_order()) finished = true;
+        }
+        return !pending.empty();
+    }
     if (batch_limit < BATCH_LIMIT_MAX) batch_limit = std::min(batch_limit * 2, BATCH_LIMIT_MAX);
     pass_request request = request_for(host_dir, pattern);
     std::unordered_set<std::string> batch = gather_batch(request, resume, batch_limit);
@@ -142,7 +200,7 @@ void scan_directory(const std::string& host_dir, bool is_root, const std::string
 
 std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root) {
     std::vector<dos_entry> entries;
-    // The whole listing is kept anyway, so one pass with one batch does it.
+    // The whole listing is kept anyway, so one batch takes it all.
     scan_state scan;
     if (!scan.open(host_dir, is_root, "*.*", SIZE_MAX)) return entries;
     dos_entry entry;

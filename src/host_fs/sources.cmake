@@ -28,6 +28,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
+  ${CMAKE_CURRENT_LIST_DIR}/listing_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/listing_order_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matching.h
   ${CMAKE_CURRENT_LIST_DIR}/matching_internal.h

@@ -45,7 +45,8 @@ TEST_F(e2e_output, one_write_per_key_over_a_thousand_cursor_moves) {
         GTEST_SKIP() << "strace is missing or cannot trace here (tools/deps test installs it)";
 
     dir.make_file("c/left.txt", 1, utc(2000, 3, 1, 0, 0, 0));
-    dir.make_file("c/right.txt", 2, utc(2000, 3, 1, 0, 0, 0));
+    // An alias: its host name goes on the status line and off again.
+    dir.make_file("c/right side.txt", 2, utc(2000, 3, 1, 0, 0, 0));
     // Every key moves the cursor, so every key draws.
     std::string keys;
     for (int i = 0; i < MOVE_PAIRS; ++i) keys += "64";

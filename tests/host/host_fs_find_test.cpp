@@ -10,6 +10,7 @@
 #include "host_fs/drives.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/identity.h"
+#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
 #include "host_fs/search.h"
@@ -310,3 +311,106 @@ TEST_F(find_files, only_a_listing_replaces_the_pins) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the screen gets for a listed name: the host name, or "" for none.
+std::string host_name_of(const std::string& listed, size_t capacity = 80, int columns = 79) {
+    char text[256];
+    std::memset(text, 'X', sizeof text);
+    const size_t length = dos_host_name(listed.c_str(), text, capacity, columns);
+    if (length == 0) return "";
+    EXPECT_EQ(text[length], '\0');
+    return std::string(text, length);
+}
+
+}  // namespace
+
+// The host names of what a listing found: only for names that are not the
+// host name's own, only for the folder listed, as the terminal may show it.
+TEST_F(find_files, a_listed_alias_gives_its_host_name_a_natural_name_none) {
+    make_sample();
+    touch("invoice-2026-11.csv");
+    touch("CMakeLists.txt");
+    touch("bell\a.txt");
+    touch("README.TXT");
+    const std::string invoice = host_fs::dos_name_of(root, "invoice-2026-11.csv");
+    const std::string cmake = host_fs::dos_name_of(root, "CMakeLists.txt");
+    const std::string bell = host_fs::dos_name_of(root, "bell\a.txt");
+    // Two entries that upper-case alike: one keeps the name, the other an alias.
+    const std::string lower_readme = host_fs::dos_name_of(root, "readme.txt");
+    ASSERT_NE(lower_readme, "README.TXT");
+    EXPECT_EQ(names("D:*.*").count(invoice), 1u);
+    EXPECT_EQ(host_name_of("D:" + invoice), "invoice-2026-11.csv");
+    EXPECT_EQ(host_name_of("d:" + host_fs::lower_text(cmake)), "CMakeLists.txt");
+    EXPECT_EQ(host_name_of("D:" + bell), "bell?.txt");
+    EXPECT_EQ(host_name_of("D:" + lower_readme), "readme.txt");
+    EXPECT_EQ(host_name_of("D:README.TXT"), "");
+    EXPECT_EQ(host_name_of("D:MAKEFILE"), "");
+    EXPECT_EQ(host_name_of("D:" + host_fs::dos_name_of(root, ".hidden")), ".hidden");
+    EXPECT_EQ(host_name_of("D:" + invoice, 6, 79), "invoi");
+    EXPECT_EQ(host_name_of("D:" + invoice, 80, 3), "inv");
+    // Another folder's entry of the same name is not the one listed.
+    EXPECT_EQ(host_name_of("D:\\SUB\\" + invoice), "");
+    EXPECT_EQ(host_name_of(invoice), "");
+    EXPECT_EQ(names("D:SUB\\*.*").size(), 4u);
+    EXPECT_EQ(host_name_of("D:" + invoice), "");
+    EXPECT_EQ(host_name_of("D:SUB\\.."), "");
+    EXPECT_EQ(host_name_of("D:sub/."), "");
+}
+
+// A listing's order: "." and "..", the directories, then the other
+// entries, each group by host name with the letters folded, then bytewise;
+// so the first 99 of a large folder are its first names, whatever order
+// the folder keeps them in.
+TEST_F(find_files, lists_directories_first_then_by_host_name_with_letters_folded) {
+    for (const char* name : {"b.txt", "A.txt", "_under.txt", "README.TXT", "readme.txt", "Zeta", "a.c", "10.txt"})
+        touch(name);
+    make_dir("zdir");
+    make_dir("Bdir");
+    ASSERT_EQ(symlink("zdir", path("link_to_dir").c_str()), 0);
+    ASSERT_EQ(symlink("b.txt", path("link_to_file").c_str()), 0);
+    make_dir("zdir/inner");
+    touch("zdir/m.txt");
+    touch("zdir/K.txt");
+    std::vector<std::string> hosts;
+    for (const found& f : find_all("D:\\*.*")) hosts.push_back(f.name);
+    const std::vector<std::string> expected = {
+        "BDIR",       host_fs::dos_name_of(root, "link_to_dir"),
+        "ZDIR",       "10.TXT",
+        "A.C",        "A.TXT",
+        "B.TXT",      host_fs::dos_name_of(root, "link_to_file"),
+        "README.TXT", host_fs::dos_name_of(root, "readme.txt"),
+        "ZETA",       "_UNDER.TXT",
+    };
+    EXPECT_EQ(hosts, expected);
+    std::vector<std::string> sub;
+    for (const found& f : find_all("D:\\ZDIR\\*.*")) sub.push_back(f.name);
+    EXPECT_EQ(sub, (std::vector<std::string>{".", "..", "INNER", "K.TXT", "M.TXT"}));
+}
+
+TEST_F(find_files, the_first_99_of_a_large_folder_are_its_first_names) {
+    // Made in an order of their own, so that the folder's order is not theirs.
+    for (int i = 150; i >= 1; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "file%03d", (i * 37) % 150 + 1);
+        touch(name);
+    }
+    make_dir("zz folder listed after the files");
+    const std::string folder = host_fs::dos_name_of(root, "zz folder listed after the files");
+    std::vector<std::string> first;
+    dos_set_dta(&buffer);
+    for (int r = dos_find_first("D:\\*.*", TOVA_MASK); r == 0 && first.size() < 99; r = dos_find_next())
+        first.push_back(buffer.name);
+    ASSERT_EQ(first.size(), 99u);
+    EXPECT_EQ(first[0], folder);
+    for (int i = 1; i < 99; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FILE%03d", i);
+        EXPECT_EQ(first[static_cast<size_t>(i)], name);
+    }
+    // A pattern that picks some of them keeps the order too.
+    std::vector<std::string> picked;
+    for (const found& f : find_all("D:\\FILE1?0")) picked.push_back(f.name);
+    EXPECT_EQ(picked, (std::vector<std::string>{"FILE100", "FILE110", "FILE120", "FILE130", "FILE140", "FILE150"}));
+}

@@ -1,7 +1,7 @@
 // Host names made of terminal escapes, control characters, invalid UTF-8,
-// the longest length, or shell syntax: on screen they appear only by their
-// DOS aliases, never raw, and batches over them reach the right host file
-// without any shell reading them.
+// the longest length, or shell syntax: in the grid they appear only by their
+// DOS aliases, on the status line only made safe, never raw, and batches
+// over them reach the right host file without any shell reading them.
 #include <sys/stat.h>
 
 #include <set>
@@ -75,9 +75,15 @@ protected:
     void expect_clean_stream(const std::string& out) const {
         const std::vector<std::string> foreign = foreign_bytes(out);
         EXPECT_TRUE(foreign.empty()) << foreign.size() << " foreign bytes, the first at " << foreign.front();
+        // A host name of plain characters may stand on the status line, as
+        // the cursor's host name; nowhere else.
+        const std::string host_name_line = "\x1b[H\x1b[22B\x1b[0m\x1b[K\x1b[0;37m";
         for (const std::string& host : hostile_files()) {
-            if (!is_valid_dos_name(host)) {
-                EXPECT_EQ(out.find(host), std::string::npos) << visible(host);
+            if (is_valid_dos_name(host)) continue;
+            for (size_t at = out.find(host); at != std::string::npos; at = out.find(host, at + 1)) {
+                EXPECT_TRUE(at >= host_name_line.size() &&
+                            out.compare(at - host_name_line.size(), host_name_line.size(), host_name_line) == 0)
+                    << visible(host) << " at " << at;
             }
         }
         EXPECT_EQ(out.find(HOSTILE_DIR), std::string::npos);

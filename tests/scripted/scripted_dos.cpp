@@ -1,5 +1,6 @@
 #include "scripted/scripted_dos.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "dos/dos_errors.h"
 #include "input/keys.h"
 #include "screen/color.h"
+#include "screen/host_name_line.h"
 #include "screen/settings.h"
 #include "startup/settings.h"
 #include "startup/startup.h"
@@ -187,6 +189,7 @@ void reset() {
     current_search = search{};
     color_mode = 1;
     show_info = 1;
+    host_name_shown = false;
     std::memset(init_seq, 0, sizeof init_seq);
     std::strcpy(init_seq, "\x1b[0m");
     std::memset(key_defs, 0, sizeof key_defs);
@@ -293,6 +296,17 @@ int dos_get_attributes(const char* name, uint16_t* attr) {
     if (f == nullptr) return DOS_FILE_NOT_FOUND;
     *attr = f->attr;
     return 0;
+}
+
+size_t dos_host_name(const char* name, char* text, size_t capacity, int columns) {
+    the_machine.host_name_calls.push_back(name);
+    const auto it = the_machine.host_names.find(name);
+    if (it == the_machine.host_names.end() || capacity == 0 || columns <= 0) return 0;
+    // The machine's names are plain bytes, one column each.
+    const size_t length = std::min({it->second.size(), capacity - 1, static_cast<size_t>(columns)});
+    std::memcpy(text, it->second.data(), length);
+    text[length] = '\0';
+    return length;
 }
 
 int dos_set_attributes(const char* name, uint16_t attr) {

@@ -44,6 +44,11 @@ struct machine {
     std::vector<std::pair<std::string, uint16_t>> set_attribute_calls;
     std::vector<std::string> find_patterns;
     std::vector<uint8_t> set_drive_calls;  // every drive number handed to 0Eh
+    // The host's own names of entries whose DOS name is not their host name,
+    // by the name the screen asks with ("INVOI~BO.CSV", "SUB\\X~7L.TXT"),
+    // as the machine hands them to the screen.
+    std::map<std::string, std::string> host_names;
+    std::vector<std::string> host_name_calls;  // every name asked for its host name
     // The status each command gets; by default 0.
     std::function<uint16_t(const std::string&)> on_command;
     bool interpreter_missing = false;

@@ -1,15 +1,15 @@
 // DIR: DOS's layout, patterns as DIR reads them, wide and paged listings.
-#include "tovacmd_fixture.h"
-
-#include "support/pty.h"
-#include "support/xattr.h"
-
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "support/pty.h"
+#include "support/xattr.h"
+#include "tovacmd_fixture.h"
 
 namespace {
 
@@ -263,6 +263,27 @@ TEST_F(dir_command, lists_every_entry_of_a_large_family_and_reaches_the_last) {
     EXPECT_EQ(run("del " + last).status, 0);
     EXPECT_FALSE(exists("report-04999.csv"));
     EXPECT_TRUE(exists("report-04998.csv"));
+}
+
+}  // namespace
+
+namespace {
+
+// DIR lists as the screen does: directories first, then the other entries,
+// each by host name with the letters folded.
+TEST_F(dir_command, lists_directories_first_then_by_host_name) {
+    for (const char* name : {"b.txt", "Apple.txt", "zeta.c", "10.txt", "README", "readme.md"}) write_file(name, "x");
+    ASSERT_EQ(mkdir(path("zoo").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("Cave").c_str(), 0755), 0);
+    const run_result result = run("dir");
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string> lines = output_lines(result.out);
+    ASSERT_EQ(lines.size(), 13u) << result.out;
+    std::vector<std::string> order;
+    for (size_t i = 4; i + 1 < lines.size(); ++i) order.push_back(lines[i].substr(0, 12));
+    EXPECT_EQ(order, (std::vector<std::string>{"CAVE        ", "ZOO         ", "10       TXT", "APPLE    TXT",
+                                               "B        TXT", "README      ", "README   MD ", "ZETA     C  "}))
+        << result.out;
 }
 
 }  // namespace

@@ -124,3 +124,6 @@ int dos_set_attributes(const char* name, uint16_t attr) {
     const int carry = int21(regs);
     return dos_error(carry, regs);
 }
+
+// A DOS entry has no other name than the one it is listed by.
+size_t dos_host_name(const char*, char*, size_t, int) { return 0; }

@@ -1,6 +1,8 @@
 // Find First / Find Next on the host: the find buffer over a host_fs
 // search. The buffer's state bytes only carry the search's number, so a
 // buffer from an older search finds nothing more.
+#include <malloc.h>
+
 #include <cstring>
 
 #include "dos/dos.h"
@@ -8,6 +10,7 @@
 #include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
+#include "listed_names.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ int write_found_entry() {
     const std::string& name = found.dos_name;
     std::memset(dta->name, 0, sizeof dta->name);
     std::memcpy(dta->name, name.data(), name.size() < sizeof dta->name ? name.size() : sizeof dta->name - 1);
+    listed_names::found(found.dos_name, found.host_name);
     return 0;
 }
 
@@ -47,7 +51,12 @@ void dos_set_dta(dos_find_buffer* buffer) { dta = buffer; }
 
 int dos_find_first(const char* pattern, uint8_t attr_mask) {
     search.end();
+    // What the last search took is freed by now: handed back, so that the
+    // memory of a long session stays that of one listing, however the
+    // folders it lists change in between.
+    malloc_trim(0);
     search_number = 0;
+    listed_names::start(pattern);
     if (!dta) return DOS_NO_MORE_FILES;
     host_fs::search_dir place;
     if (!host_fs::locate_search(pattern, &place)) return DOS_PATH_NOT_FOUND;

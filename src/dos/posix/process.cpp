@@ -16,6 +16,7 @@
 #include "host/paths.h"
 #include "host/process.h"
 #include "host/terminal_modes.h"
+#include "host/terminal_text.h"
 #include "host_fs/drives.h"
 #include "screen_events.h"
 #include "screen_size.h"
@@ -121,6 +122,7 @@ void dos_start(int argc, char** argv) {
     host::terminal::around_stops(console::leave_screen, console::take_alternate_screen_back);
     console::start();
     screen_events::start();
+    host::terminal_text_start();
 }
 
 void* dos_alloc(size_t size) { return calloc(1, size); }

@@ -10,6 +10,8 @@ set(TOVA_POSIX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/find.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_sequences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_sequences.h
+  ${CMAKE_CURRENT_LIST_DIR}/listed_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/listed_names.h
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_events.cpp
