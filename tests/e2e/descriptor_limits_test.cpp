@@ -23,10 +23,18 @@ protected:
         ASSERT_TRUE(tova->started());
     }
     static constexpr const char* PRLIMIT = "/usr/bin/prlimit";
+    void SetUp() override {
+        tova_test::SetUp();
+        if (access(PRLIMIT, X_OK) != 0) GTEST_SKIP() << "needs " << PRLIMIT << " (util-linux) to lower the limit";
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer runtime loads and reads files of its own at start:
+        // below these limits it fails before tova runs a line of its own.
+        GTEST_SKIP() << "a sanitizer build of tova cannot start with 3 or 4 descriptors";
+#endif
+    }
 };
 
 TEST_F(descriptor_limits, a_folder_that_cannot_be_opened_is_said_on_the_status_line) {
-    if (access(PRLIMIT, X_OK) != 0) GTEST_SKIP() << "needs " << PRLIMIT << " (util-linux) to lower the limit";
     dir.make_file("c/a.txt", 10, utc(2024, 1, 2, 3, 4, 6));
     // Standard input, output and error take all three.
     start_limited(3);
@@ -37,7 +45,6 @@ TEST_F(descriptor_limits, a_folder_that_cannot_be_opened_is_said_on_the_status_l
 }
 
 TEST_F(descriptor_limits, a_command_that_cannot_be_started_says_why) {
-    if (access(PRLIMIT, X_OK) != 0) GTEST_SKIP() << "needs " << PRLIMIT << " (util-linux) to lower the limit";
     dir.make_file("c/a.txt", 10, utc(2024, 1, 2, 3, 4, 6));
     // One left: enough to read the folder, too few to start the interpreter.
     start_limited(4);
