@@ -1,5 +1,7 @@
 // Short names an NTFS volume holds for its entries, as ntfs-3g gives them:
 // system.ntfs_dos_name holds the name, and the volume finds an entry by it.
+#include "host_fs/short_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "host/paths.h"
-#include "host_fs/short_names.h"
 #include "host_fs/aliases_internal.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/for_tests.h"
@@ -61,7 +62,7 @@ bool volume_short_name(const std::string& host_dir, std::string_view host_name, 
     std::string raw;
     if (!names_in_use->short_name(host_dir, host_name, &raw)) return false;
     // A name of another form could be one this scan gives another entry.
-    classify_name(upper_text(raw), info);
+    classify_name(raw, info);  // upper-cased as any host name is
     return info->natural_size != 0 && short_name_form(info->natural_name());
 }
 

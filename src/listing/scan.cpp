@@ -1,6 +1,5 @@
-#include "listing/entry.h"
-
 #include "base/text.h"
+#include "listing/entry.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];
 dos_find_buffer find_buffer;

@@ -1,12 +1,13 @@
 #include "tovacmd/fd_io.h"
 
-#include "host/io.h"
-
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/io.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
 #include "host/io.h"
+#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
-
-#include <csignal>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -57,6 +59,12 @@ int main(int argc, char** argv) {
         const std::string message = "tovacmd: the current directory lies deeper than the " + std::to_string(limit) +
                                     " bytes a path may have\n";
         host::write_all(STDERR_FILENO, message.data(), message.size());
+        exit_with(1);
+    }
+    std::string refusal;
+    if (!host_fs::code_page_from_environment(&refusal)) {
+        const std::string line = "tovacmd: " + refusal + "\n";
+        host::write_all(STDERR_FILENO, line.data(), line.size());
         exit_with(1);
     }
     host_fs::init_from_environment();

@@ -1,9 +1,9 @@
 #include "tovacmd/output.h"
 
+#include <unistd.h>
+
 #include "host/io.h"
 #include "host/output_buffer.h"
-
-#include <unistd.h>
 
 namespace {
 
