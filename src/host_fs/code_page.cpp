@@ -19,6 +19,7 @@ namespace {
 
 constexpr char32_t NONE = 0;
 constexpr unsigned char QUESTION = '?';
+constexpr char32_t REPLACEMENT = 0xFFFD;  // no wild card, and no code page has it
 
 struct code_page_tables {
     bool active = false;
@@ -26,8 +27,8 @@ struct code_page_tables {
     char32_t single[256] = {};  // the character of each single byte, NONE for none
     bool lead[256] = {};
     char upper[256] = {};
-    std::vector<char32_t> pairs;                        // lead << 8 | trail, when double_bytes
-    std::unordered_map<char32_t, uint16_t> encoded;     // a character's bytes: one, or lead << 8 | trail
+    std::vector<char32_t> pairs;                     // lead << 8 | trail, when double_bytes
+    std::unordered_map<char32_t, uint16_t> encoded;  // a character's bytes: one, or lead << 8 | trail
 };
 code_page_tables tables;
 
@@ -306,8 +307,8 @@ std::string utf8_from_dos(std::string_view dos) {
         }
         const size_t size = dos_char_size(dos, i);
         const char32_t code = dos_character(dos, i, size);
-        if (code == NONE || !shows(code)) {
-            out.push_back('?');
+        if (code == NONE || (code >= 0x80 && code < 0xA0)) {
+            append_utf8(REPLACEMENT, &out);
         } else {
             append_utf8(code, &out);
         }

@@ -44,8 +44,8 @@ char32_t next_utf8(std::string_view text, size_t* at);
 void append_utf8(char32_t code, std::string* out);
 
 // DOS text as UTF-8 for the host: ASCII as it is, each character of the
-// code page as its Unicode character, a byte that is none (or is a
-// control character on a terminal) as `?`.
+// code page as its Unicode character, a byte that is none (or a control
+// character of the terminal's) as U+FFFD, which reads back as none.
 std::string utf8_from_dos(std::string_view dos);
 // UTF-8 text as DOS bytes: ASCII as it is, each other character as its
 // code-page bytes; false when a character has none (it is then dropped).

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include "host/io.h"
 #include "host/output_buffer.h"
+#include "host_fs/code_page.h"
 
 namespace {
 
@@ -30,6 +33,12 @@ bool out_flush() {
 
 void out_text(std::string_view text) {
     if (failed) {
+        return;
+    }
+    // DOS text reaches the host as UTF-8.
+    if (host_fs::code_page_active()) {
+        const std::string shown = host_fs::utf8_from_dos(text);
+        host::buffer_output(&pending, shown.data(), shown.size());
         return;
     }
     host::buffer_output(&pending, text.data(), text.size());

@@ -50,12 +50,19 @@ TEST_F(code_page_names, natural_names_and_aliases_in_each_code_page) {
         {"850", "caf\xc3\xa9.txt", "CAF\x90.TXT"},
         {"850", "r\xc3\xa9sum\xc3\xa9.doc", "R\x90SUM\x90.DOC"},
         {"850", "na\xc3\xafve.md", "NA\xd8VE.MD"},
-        {"850", "stra\xc3\x9f" "e.txt", "STRA\xe1" "E.TXT"},     // no upper case: kept as it is
+        {"850",
+         "stra\xc3\x9f"
+         "e.txt",
+         "STRA\xe1"
+         "E.TXT"},                                                         // no upper case: kept as it is
         {"850", "\xc3\xa9t\xc3\xa9 long name.txt", "\x90T\x90LO~##.TXT"},  // the prefix keeps them
         {"850", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "X~##.TXT"},   // none in the code page
-        {"850", "caf\xe9.txt", "CAF~##.TXT"},                    // no UTF-8: the byte is dropped
-        {"850", "a\xc2\xa0" "b.txt", "AB~##.TXT"},               // a no-break space is no name's
-        {"850", "cafe\xcc\x81.txt", "CAFE~##.TXT"},              // a combining accent has no byte
+        {"850", "caf\xe9.txt", "CAF~##.TXT"},                              // no UTF-8: the byte is dropped
+        {"850",
+         "a\xc2\xa0"
+         "b.txt",
+         "AB~##.TXT"},                               // a no-break space is no name's
+        {"850", "cafe\xcc\x81.txt", "CAFE~##.TXT"},  // a combining accent has no byte
         // 437: the same letters where it has them, an alias where their upper case is missing.
         {"437", "caf\xc3\xa9.txt", "CAF\x90.TXT"},
         {"437", "na\xc3\xafve.md", "NAVE~##.MD"},
@@ -65,13 +72,13 @@ TEST_F(code_page_names, natural_names_and_aliases_in_each_code_page) {
         {"866", "caf\xc3\xa9.txt", "CAF~##.TXT"},
         // 932: a double-byte character counts two bytes and is never cut.
         {"932", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "\x93\xfa\x96\x7b\x8c\xea.TXT"},
-        {"932", "abcdef\xe6\x97\xa5.txt", "ABCDEF\x93\xfa.TXT"},       // ends at the eighth byte
-        {"932", "abcdefg\xe6\x97\xa5.txt", "ABCDE~##.TXT"},            // would end at the ninth
+        {"932", "abcdef\xe6\x97\xa5.txt", "ABCDEF\x93\xfa.TXT"},                 // ends at the eighth byte
+        {"932", "abcdefg\xe6\x97\xa5.txt", "ABCDE~##.TXT"},                      // would end at the ninth
         {"932", "abcd\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "ABCD~##.TXT"},  // not cut at the fifth
         {"932", "a\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9exyz.txt", "A\x93\xfa\x96\x7b~##.TXT"},
-        {"932", "x.\xe6\x97\xa5\xe6\x9c\xac", "X~##.\x93\xfa"},        // the extension too
-        {"932", "\xef\xbd\xb1.txt", "\xb1.TXT"},                        // half-width katakana: one byte
-        {"932", "\xe8\xa1\xa8.txt", "X~##.TXT"},                        // second byte a backslash
+        {"932", "x.\xe6\x97\xa5\xe6\x9c\xac", "X~##.\x93\xfa"},  // the extension too
+        {"932", "\xef\xbd\xb1.txt", "\xb1.TXT"},                 // half-width katakana: one byte
+        {"932", "\xe8\xa1\xa8.txt", "X~##.TXT"},                 // second byte a backslash
         // No code page: today's aliases.
         {"ascii", "caf\xc3\xa9.txt", "CAF~F3.TXT"},
         {"ascii", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "X~7L.TXT"},
@@ -111,11 +118,14 @@ TEST_F(code_page_names, patterns_fold_and_match_code_page_characters) {
         {"932", "?.TXT", "\x93\xfa.TXT", true},  // "?" is one character, a double-byte one too
         {"932", "\x93\xfa?.TXT", "\x93\xfa\x96\x7b.TXT", true},
         {"932", "?.TXT", "\x93\xfa\x96\x7b.TXT", false},
-        {"932", "??.*", "\x93\xfa" "A.TXT", true},
+        {"932", "??.*",
+         "\x93\xfa"
+         "A.TXT",
+         true},
         {"932", "*.*", "\x93\xfa\x96\x7b\x8c\xea.TXT", true},
         {"932", "\x93\xfa\x96\x7b\x8c\xea.txt", "\x93\xfa\x96\x7b\x8c\xea.TXT", true},
         {"932", "\x93\xfa\x96\x7c.TXT", "\x93\xfa\x96\x7b.TXT", false},  // second bytes differ
-        {"932", "\x93\x61.TXT", "\x93\x41.TXT", false},  // a second byte is no letter to fold
+        {"932", "\x93\x61.TXT", "\x93\x41.TXT", false},                  // a second byte is no letter to fold
     };
     for (const row& r : rows) {
         ASSERT_TRUE(host_fs::use_code_page(r.code_page));
@@ -138,8 +148,13 @@ TEST_F(code_page_names, new_names_and_shown_text_are_utf8) {
     ASSERT_TRUE(host_fs::use_code_page("932"));
     EXPECT_EQ(host_fs::lower_text("\x93\xfa\x96\x7b.TXT"), "\xe6\x97\xa5\xe6\x9c\xac.txt");
     // Folding leaves a double-byte character's second byte alone.
-    EXPECT_EQ(host_fs::upper_text("\x82\x61" "a"), "\x82\x61" "A");
-    EXPECT_EQ(host_fs::utf8_from_dos("\x93\xfa\x80"), "\xe6\x97\xa5?");
+    EXPECT_EQ(host_fs::upper_text("\x82\x61"
+                                  "a"),
+              "\x82\x61"
+              "A");
+    EXPECT_EQ(host_fs::utf8_from_dos("\x93\xfa\x80"), "\xe6\x97\xa5\xef\xbf\xbd");
+    std::string back;
+    EXPECT_FALSE(host_fs::dos_from_utf8("\xef\xbf\xbd", &back));
 
     ASSERT_TRUE(host_fs::use_code_page("ascii"));
     EXPECT_EQ(host_fs::lower_text("CAF\x90.TXT"), "caf\x90.txt");
