@@ -336,8 +336,13 @@ TEST_F(samba_share, read_only_is_one_bit_for_samba_and_for_us) {
 // that is 8.3 in that code page, the name itself; ours is that name in
 // upper case, the same characters on both sides.
 TEST_F(samba_share, natural_names_in_the_code_page_are_the_names_smbd_gives_dos_clients) {
-    const char* const natural[] = {"caf\xc3\xa9.txt", "r\xc3\xa9sum\xc3\xa9.doc", "na\xc3\xafve.md",
-                                   "stra\xc3\x9f" "e.txt", "\xc3\x85ngstr.dat", "readme.txt"};
+    const char* const natural[] = {"caf\xc3\xa9.txt",
+                                   "r\xc3\xa9sum\xc3\xa9.doc",
+                                   "na\xc3\xafve.md",
+                                   "stra\xc3\x9f"
+                                   "e.txt",
+                                   "\xc3\x85ngstr.dat",
+                                   "readme.txt"};
     for (const char* name : natural) touch(name, "x");
     struct ascii_again {
         ~ascii_again() { host_fs::use_code_page("ascii"); }
