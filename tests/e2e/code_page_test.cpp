@@ -61,6 +61,15 @@ TEST_F(e2e_code_page, a_double_byte_name_shows_in_932_and_question_marks_match_i
     EXPECT_TRUE(s.contains("\xe6\x97\xa5\xe6\x9c\xac    .TXT")) << s.dump();
     EXPECT_FALSE(s.contains("\xe8\xaa\x9e")) << s.dump();
     EXPECT_FALSE(s.contains("PLAIN")) << s.dump();
+
+    // Painted again from the shadow, which holds the code-page bytes.
+    tova->resize(60, 20);
+    tova->wait_until([](const screen_grid& g) { return g.text(1).find("Please make the window") == 0; },
+                     "the line asking for a larger window");
+    tova->resize(80, 25);
+    s = tova->wait_until([](const screen_grid& g) { return g.contains("\xe6\x97\xa5\xe6\x9c\xac    .TXT"); },
+                         "the screen painted again with its double-byte name");
+    EXPECT_TRUE(s.contains("TOVA @0.5C:\\>??.txt")) << s.dump();
 }
 
 }  // namespace
