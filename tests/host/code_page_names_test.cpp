@@ -3,6 +3,7 @@
 // its characters, and the text the console and the interpreter turn it to.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,20 @@ TEST_F(code_page_names, natural_names_and_aliases_in_each_code_page) {
         EXPECT_EQ(expected.find("##") == std::string::npos ? dos : alias_shape(dos), expected)
             << r.code_page << " " << r.host_name;
     }
+}
+
+// Two host names that spell one natural name in the code page: the one
+// that sorts first bytewise keeps it, the other gets its alias.
+TEST_F(code_page_names, two_spellings_of_one_name_never_share_it) {
+    ASSERT_TRUE(host_fs::use_code_page("850"));
+    support::temp_tree tree("tova-cp-");
+    tree.write("caf\xc3\xa9.txt", "1");
+    tree.write("CAF\xc3\x89.TXT", "2");
+    std::map<std::string, std::string> names;
+    for (const auto& e : host_fs::list_directory(tree.root(), true)) names[e.host_name] = e.dos_name;
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names["CAF\xc3\x89.TXT"], "CAF\x90.TXT");
+    EXPECT_EQ(alias_shape(names["caf\xc3\xa9.txt"]), "CAF\x90~##.TXT");
 }
 
 TEST_F(code_page_names, unknown_code_pages_are_refused) {
