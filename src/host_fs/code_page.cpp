@@ -221,10 +221,6 @@ bool code_page_has_double_bytes() { return tables.double_bytes; }
 
 bool is_lead_byte(unsigned char byte) { return tables.lead[byte]; }
 
-size_t dos_char_size(std::string_view text, size_t at) {
-    return at + 1 < text.size() && tables.lead[static_cast<unsigned char>(text[at])] ? 2 : 1;
-}
-
 char upper_dos_byte(char byte) {
     const unsigned char b = static_cast<unsigned char>(byte);
     if (!tables.active) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;

@@ -25,8 +25,12 @@ bool code_page_active();
 bool code_page_has_double_bytes();
 bool is_lead_byte(unsigned char byte);
 // Bytes of the DOS character that starts at text[at]: 2 for a lead byte
-// followed by another, else 1.
-size_t dos_char_size(std::string_view text, size_t at);
+// followed by another, else 1. Every byte of every name is asked, so ASCII
+// is answered here.
+inline size_t dos_char_size(std::string_view text, size_t at) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    return byte >= 0x80 && at + 1 < text.size() && is_lead_byte(byte) ? 2 : 1;
+}
 // A DOS byte in upper case, as the code page folds it (ASCII letters and
 // the single-byte letters that have an upper case in the code page).
 char upper_dos_byte(char byte);

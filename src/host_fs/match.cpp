@@ -24,7 +24,8 @@ void fcb_field(std::string_view text, char* field, size_t width, bool spread_sta
         for (; used < width && used < text.size(); ++used) field[used] = text[used];
     }
     for (size_t i = 0; i < used; ++i) {
-        if (is_lead_byte(static_cast<unsigned char>(field[i]))) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x80 && is_lead_byte(c)) {
             // A double-byte character is never cut: one without its second
             // byte is no character.
             if (i + 1 == used) used = i;
