@@ -4,11 +4,10 @@
 // above the drive's root), both before any directory is looked at; a name
 // holds at most one dot. A DOS path can so never reach outside the names it
 // spells.
-#include "host/paths.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/paths.h"
 #include "host_fs/drives.h"
 #include "host_fs/drives_internal.h"
 #include "host_fs/matching.h"

@@ -10,8 +10,6 @@
 // to its folder, without following a link, and only kept when the opened
 // file is the pinned one, so that nothing swapped in between the lookup and
 // the open is ever read or written.
-#include "host_fs/pins.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +28,7 @@
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
 #include "host_fs/names.h"
+#include "host_fs/pins.h"
 #include "host_fs/pins_internal.h"
 
 namespace host_fs {

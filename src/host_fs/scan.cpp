@@ -1,8 +1,6 @@
 // Reading a host directory with the DOS names of its entries, a batch at a
 // time: each batch is one directory pass (directory_pass.h), and the scan
 // resumes where the last one stopped deciding.
-#include "host_fs/scan.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "host_fs/matching_internal.h"
 #include "host_fs/names.h"
 #include "host_fs/pins_internal.h"
+#include "host_fs/scan.h"
 
 namespace host_fs {
 

@@ -1,5 +1,6 @@
-#include "base/text.h"
 #include "listing/entry.h"
+
+#include "base/text.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];
 dos_find_buffer find_buffer;

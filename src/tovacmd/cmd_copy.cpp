@@ -1,8 +1,5 @@
 // COPY: files to a file, a directory or a drive, wild cards and "+"
 // concatenation, each target written whole or not at all.
-#include <cerrno>
-#include <vector>
-
 #include "host/paths.h"
 #include "host_fs/drives.h"
 #include "host_fs/matching.h"
@@ -18,6 +15,9 @@
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
+
+#include <cerrno>
+#include <vector>
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "tovacmd/command_runner.h"
 
-#include <unistd.h>
-
-#include <vector>
-
 #include "host/io.h"
 #include "host_fs/drives.h"
 #include "tovacmd/command_line.h"
@@ -14,6 +10,9 @@
 #include "tovacmd/output.h"
 #include "tovacmd/program_runner.h"
 #include "tovacmd/redirection.h"
+
+#include <unistd.h>
+#include <vector>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // What a typed DOS path names on the host, found through host_fs, and the
 // messages for what it cannot name.
 #pragma once
-#include <string>
-#include <vector>
-
 #include "host_fs/attributes.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
+
+#include <string>
+#include <vector>
 
 // "X:" and nothing more, for any letter.
 bool is_drive_only(const std::string& text);

@@ -1,13 +1,12 @@
 #include "tovacmd/exit_status.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include "host/process.h"
+#include "tovacmd/output.h"
 
 #include <csignal>
 #include <cstdlib>
-
-#include "host/process.h"
-#include "tovacmd/output.h"
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 

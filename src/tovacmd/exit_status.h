@@ -7,7 +7,6 @@
 constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
 
 #include <sys/types.h>
-
 #include <vector>
 
 #include "host/process.h"

@@ -1,13 +1,12 @@
 #include "tovacmd/fd_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "host/io.h"
 
 #include <cerrno>
 #include <cstring>
-
-#include "host/io.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "tovacmd/file_open.h"
 
+#include "host_fs/attributes.h"
+#include "host_fs/files.h"
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include "host_fs/attributes.h"
-#include "host_fs/files.h"
 
 namespace {
 

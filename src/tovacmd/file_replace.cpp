@@ -1,12 +1,5 @@
 #include "tovacmd/file_replace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <string>
-
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/files.h"
@@ -14,6 +7,12 @@
 #include "host_fs/short_names.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

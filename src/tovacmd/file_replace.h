@@ -3,10 +3,10 @@
 // rename only once it is complete and on disk. A copy killed half way
 // leaves the old target whole.
 #pragma once
+#include "tovacmd/file_open.h"
+
 #include <string>
 #include <vector>
-
-#include "tovacmd/file_open.h"
 
 enum class replace_result { ok, source_missing, source_denied, target_denied, target_failed, disk_full };
 

@@ -1,12 +1,11 @@
 #include "tovacmd/output.h"
 
-#include <unistd.h>
-
-#include <string>
-
 #include "host/io.h"
 #include "host/output_buffer.h"
 #include "host_fs/code_page.h"
+
+#include <string>
+#include <unistd.h>
 
 namespace {
 

@@ -1,14 +1,5 @@
 #include "tovacmd/program_runner.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-
 #include "host/paths.h"
 #include "host/process.h"
 #include "host_fs/child_environment.h"
@@ -22,6 +13,14 @@
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "tovacmd/redirection.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 

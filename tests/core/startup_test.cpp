@@ -1,6 +1,4 @@
 // The command line, the usage text and the refresh cycle.
-#include "startup/startup.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "screen/settings.h"
 #include "scripted/scripted_dos.h"
 #include "startup/settings.h"
+#include "startup/startup.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // COPY: targets of every kind, wild cards, concatenation, the stamp, its
 // failures, and a target that is never left half written.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "host_fs/code_page.h"
+#include "tovacmd_fixture.h"
+
+#include "host_fs/names.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "host_fs/code_page.h"
-#include "host_fs/names.h"
-#include "tovacmd_fixture.h"
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Host files named like DOS's devices (NUL.TXT, PRN, CLOCK$): the DOS name
 // means the device in every command, and the file is reached by its alias.
-#include <sys/stat.h>
+#include "tovacmd_fixture.h"
 
 #include <map>
-
-#include "tovacmd_fixture.h"
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // DIR: DOS's layout, patterns as DIR reads them, wide and paged listings.
+#include "tovacmd_fixture.h"
+
+#include "support/pty.h"
+#include "support/xattr.h"
+
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <cstring>
-
-#include "support/pty.h"
-#include "support/xattr.h"
-#include "tovacmd_fixture.h"
 
 namespace {
 

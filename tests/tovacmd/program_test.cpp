@@ -1,10 +1,9 @@
 // Host programs: where they are found, what arguments they get, what their
 // end means, and that no shell ever reads the command line.
-#include <sys/stat.h>
+#include "tovacmd_fixture.h"
 
 #include <csignal>
-
-#include "tovacmd_fixture.h"
+#include <sys/stat.h>
 
 namespace {
 
