@@ -22,7 +22,6 @@ constexpr unsigned char QUESTION = '?';
 constexpr char32_t REPLACEMENT = 0xFFFD;  // no wild card, and no code page has it
 
 struct code_page_tables {
-    bool active = false;
     bool double_bytes = false;
     char32_t single[256] = {};  // the character of each single byte, NONE for none
     bool lead[256] = {};
@@ -124,7 +123,6 @@ bool build_tables(const std::string& iconv_name, code_page_tables* t) {
         iconv_close(cd);
         return false;
     }
-    t->active = true;
     for (unsigned b = 0; b < 0x80; ++b) t->single[b] = b;
     bool ascii_kept = true;
     for (unsigned b = 0x20; b < 0x7F; ++b) {
@@ -197,6 +195,7 @@ bool safe_trail(unsigned char trail) {
 bool use_code_page(std::string_view name) {
     if (name == "ascii" || name == "ASCII") {
         tables = code_page_tables();
+        code_page_chosen = false;
         return true;
     }
     std::string iconv_name;
@@ -204,6 +203,7 @@ bool use_code_page(std::string_view name) {
     code_page_tables built;
     if (!build_tables(iconv_name, &built)) return false;
     tables = std::move(built);
+    code_page_chosen = true;
     return true;
 }
 
@@ -215,7 +215,7 @@ bool code_page_from_environment(std::string* refusal) {
     return false;
 }
 
-bool code_page_active() { return tables.active; }
+bool code_page_chosen = false;
 
 bool code_page_has_double_bytes() { return tables.double_bytes; }
 
@@ -223,7 +223,7 @@ bool is_lead_byte(unsigned char byte) { return tables.lead[byte]; }
 
 char upper_dos_byte(char byte) {
     const unsigned char b = static_cast<unsigned char>(byte);
-    if (!tables.active) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;
+    if (!code_page_chosen) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;
     return tables.upper[b];
 }
 
@@ -233,7 +233,7 @@ size_t name_char_bytes(char32_t code, bool upper, char* out) {
         out[0] = static_cast<char>(code);
         return 1;
     }
-    if (!tables.active || !shows(code)) return 0;
+    if (!code_page_chosen || !shows(code)) return 0;
     auto it = tables.encoded.find(code);
     if (it == tables.encoded.end()) return 0;
     if (it->second < 0x100) {
@@ -291,7 +291,7 @@ char32_t dos_character(std::string_view dos, size_t at, size_t size) {
 }  // namespace
 
 std::string utf8_from_dos(std::string_view dos) {
-    if (!tables.active) return std::string(dos);
+    if (!code_page_chosen) return std::string(dos);
     std::string out;
     out.reserve(dos.size());
     for (size_t i = 0; i < dos.size();) {
@@ -314,7 +314,7 @@ std::string utf8_from_dos(std::string_view dos) {
 }
 
 bool dos_from_utf8(std::string_view utf8, std::string* out) {
-    if (!tables.active) {
+    if (!code_page_chosen) {
         out->append(utf8);
         return true;
     }
@@ -341,7 +341,7 @@ std::string host_name_for_new(std::string_view dos_name) {
     out.reserve(dos_name.size());
     for (size_t i = 0; i < dos_name.size();) {
         const unsigned char b = static_cast<unsigned char>(dos_name[i]);
-        if (b < 0x80 || !tables.active) {
+        if (b < 0x80 || !code_page_chosen) {
             out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b));
             ++i;
             continue;
@@ -359,7 +359,7 @@ std::string host_name_for_new(std::string_view dos_name) {
 }
 
 bool name_in_code_page(std::string_view host_name, std::string* out) {
-    if (!tables.active) return false;
+    if (!code_page_chosen) return false;
     size_t i = 0;
     while (i < host_name.size() && static_cast<unsigned char>(host_name[i]) < 0x80) ++i;
     if (i == host_name.size()) return false;

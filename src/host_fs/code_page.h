@@ -17,8 +17,10 @@ bool use_code_page(std::string_view name);
 // The code page TOVA_CODEPAGE names, 850 when it is not set. False with
 // the one line that refuses it when it names none.
 bool code_page_from_environment(std::string* refusal);
-// Whether characters beyond ASCII exist on the DOS side.
-bool code_page_active();
+// Whether characters beyond ASCII exist on the DOS side. Asked for every
+// name of a directory, so the answer is read in place.
+extern bool code_page_chosen;
+inline bool code_page_active() { return code_page_chosen; }
 
 // Whether the code page has double-byte characters, and whether a byte
 // starts one.

@@ -339,7 +339,7 @@ bool wide_alias_matches(const fcb_name& pattern, family_key family, uint64_t has
 void classify_name(std::string_view host_name, name_info* info) {
     // Beyond ASCII a name is made from its spelling in the code page.
     std::string spelt;
-    if (name_in_code_page(host_name, &spelt)) host_name = spelt;
+    if (code_page_active() && name_in_code_page(host_name, &spelt)) host_name = spelt;
     take_natural_name(host_name, info);
 
     // The base is what lies between the leading dots and the last dot.
