@@ -2,6 +2,7 @@
 // compared position by position, so `?` also matches the blank padding at
 // the end of a field.
 #include "host_fs/aliases_internal.h"
+#include "host_fs/code_page.h"
 #include "host_fs/matching.h"
 #include "host_fs/matching_internal.h"
 #include "host_fs/names_internal.h"
@@ -22,7 +23,17 @@ void fcb_field(std::string_view text, char* field, size_t width, bool spread_sta
     } else {
         for (; used < width && used < text.size(); ++used) field[used] = text[used];
     }
-    for (size_t i = 0; i < used; ++i) field[i] = upper_ascii(field[i]);
+    for (size_t i = 0; i < used; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x80 && is_lead_byte(c)) {
+            // A double-byte character is never cut: one without its second
+            // byte is no character.
+            if (i + 1 == used) used = i;
+            ++i;
+            continue;
+        }
+        field[i] = upper_dos_byte(field[i]);
+    }
     for (; used < width; ++used) field[used] = ' ';
 }
 
@@ -38,6 +49,41 @@ void split_fields(std::string_view text, fcb_name* out, bool spread_star) {
 }
 
 bool hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+bool lead_at(const char* field, size_t at, size_t width) {
+    return at + 1 < width && is_lead_byte(static_cast<unsigned char>(field[at]));
+}
+
+// One field where characters may take two bytes: "?" matches one
+// character, a double-byte one too, so the two sides are walked apart.
+bool double_byte_field_matches(const char* pattern, const char* name, size_t width) {
+    size_t j = 0;
+    for (size_t i = 0; i < width;) {
+        const char p = pattern[i];
+        const char n = j < width ? name[j] : ' ';
+        const size_t name_size = lead_at(name, j, width) ? 2 : 1;
+        if (p == '?') {
+            ++i;
+            j += name_size;
+            continue;
+        }
+        if (n == UNKNOWN) {
+            if (!hash_char(p)) return false;
+            ++i;
+            ++j;
+            continue;
+        }
+        const size_t pattern_size = lead_at(pattern, i, width) ? 2 : 1;
+        if (pattern_size != name_size || p != n) return false;
+        if (pattern_size == 2 && pattern[i + 1] != name[j + 1]) return false;
+        i += pattern_size;
+        j += name_size;
+    }
+    for (; j < width; ++j) {
+        if (name[j] != ' ') return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -99,6 +145,10 @@ std::string fcb_text(const fcb_name& name) {
 }
 
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name) {
+    if (code_page_has_double_bytes()) {
+        return double_byte_field_matches(pattern.chars, name.chars, BASE_WIDTH) &&
+               double_byte_field_matches(pattern.chars + BASE_WIDTH, name.chars + BASE_WIDTH, EXT_WIDTH);
+    }
     for (size_t i = 0; i < BASE_WIDTH + EXT_WIDTH; ++i) {
         char p = pattern.chars[i];
         char n = name.chars[i];

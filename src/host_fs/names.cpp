@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host_fs/aliases_internal.h"
+#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/matching_internal.h"
 #include "host_fs/names_internal.h"
@@ -35,7 +36,12 @@ struct char_table {
 };
 constexpr char_table CHARS;
 
-char valid_upper(char c) { return CHARS.valid_upper[static_cast<unsigned char>(c)]; }
+// A byte beyond ASCII stands in a name only as a character of the code
+// page: the naming text holds no other (see name_in_code_page).
+char valid_upper(char c) {
+    if (static_cast<unsigned char>(c) >= 0x80) return code_page_active() ? c : 0;
+    return CHARS.valid_upper[static_cast<unsigned char>(c)];
+}
 
 // Fixed for all time: a DOS name must not change between runs or builds.
 uint32_t fnv1a(std::string_view text) {
@@ -55,10 +61,19 @@ int hash_digit_value(char c) {
 
 // The first `limit` valid characters of text, upper-cased, packed from
 // byte `shift / 8` of the key on; their count is returned.
+// A double-byte character is taken whole or not at all.
 size_t pack_valid_part(std::string_view text, size_t limit, unsigned shift, family_key* key) {
     size_t n = 0;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
         if (n == limit) break;
+        const char c = text[i];
+        if (dos_char_size(text, i) == 2) {
+            if (n + 2 > limit) break;
+            *key |= static_cast<family_key>(static_cast<unsigned char>(c)) << (shift + 8 * n);
+            *key |= static_cast<family_key>(static_cast<unsigned char>(text[++i])) << (shift + 8 * (n + 1));
+            n += 2;
+            continue;
+        }
         const char u = valid_upper(c);
         if (u == 0) continue;
         *key |= static_cast<family_key>(static_cast<unsigned char>(u)) << (shift + 8 * n);
@@ -81,21 +96,27 @@ char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c -
 
 std::string upper_text(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = upper_ascii(c);
-    return out;
-}
-
-std::string lower_text(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (dos_char_size(out, i) == 2) {
+            ++i;  // a double-byte character has no case
+            continue;
+        }
+        out[i] = upper_dos_byte(out[i]);
     }
     return out;
 }
 
+std::string lower_text(std::string_view text) { return host_name_for_new(text); }
+
 std::string label_text(const std::string& text) {
     std::string out = text;
-    for (char& c : out) {
+    name_in_code_page(text, &out);
+    for (size_t i = 0; i < out.size(); ++i) {
+        char& c = out[i];
+        if (dos_char_size(out, i) == 2) {
+            ++i;
+            continue;
+        }
         const char u = valid_upper(c);
         if (u != 0) {
             c = u;
@@ -130,6 +151,12 @@ void take_natural_name(std::string_view host_name, name_info* info) {
     size_t dot = std::string_view::npos;
     for (size_t i = 0; i < host_name.size(); ++i) {
         const char c = host_name[i];
+        if (dos_char_size(host_name, i) == 2) {
+            info->natural[i] = c;
+            info->natural[i + 1] = host_name[i + 1];
+            ++i;
+            continue;
+        }
         if (c == '.' && dot == std::string_view::npos) {
             dot = i;
             info->natural[i] = c;
@@ -171,6 +198,9 @@ bool valid_83(std::string_view name) {
 }
 
 std::string natural_name(std::string_view host_name) {
+    // Beyond ASCII, as classify_name reads it: spelt in the code page.
+    std::string spelt;
+    if (code_page_active() && name_in_code_page(host_name, &spelt)) host_name = spelt;
     name_info info;
     take_natural_name(host_name, &info);
     return std::string(info.natural_name());
@@ -317,6 +347,9 @@ bool wide_alias_matches(const fcb_name& pattern, family_key family, uint64_t has
 }
 
 void classify_name(std::string_view host_name, name_info* info) {
+    // Beyond ASCII a name is made from its spelling in the code page.
+    std::string spelt;
+    if (code_page_active() && name_in_code_page(host_name, &spelt)) host_name = spelt;
     take_natural_name(host_name, info);
 
     // The base is what lies between the leading dots and the last dot.

@@ -6,9 +6,11 @@
 
 namespace host_fs {
 
-// Text with its ASCII letters in upper or in lower case, as DOS folds names;
-// other bytes unchanged.
+// DOS text in upper case, as DOS folds names: ASCII letters and the code
+// page's single-byte letters; double-byte characters unchanged.
 std::string upper_text(std::string_view text);
+// The host name a DOS name creates: lower case, in UTF-8 for characters of
+// the code page.
 std::string lower_text(std::string_view text);
 
 // Whether text upper-cases to a valid 8.3 name a file may carry (a device

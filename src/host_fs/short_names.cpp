@@ -61,7 +61,7 @@ bool volume_short_name(const std::string& host_dir, std::string_view host_name, 
     std::string raw;
     if (!names_in_use->short_name(host_dir, host_name, &raw)) return false;
     // A name of another form could be one this scan gives another entry.
-    classify_name(upper_text(raw), info);
+    classify_name(raw, info);  // upper-cased as any host name is
     return info->natural_size != 0 && short_name_form(info->natural_name());
 }
 

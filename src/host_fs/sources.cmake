@@ -11,6 +11,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
+  ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/code_page.h
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.cpp

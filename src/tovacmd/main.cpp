@@ -1,6 +1,7 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
 #include "host/io.h"
+#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
@@ -59,6 +60,20 @@ int main(int argc, char** argv) {
         host::write_all(STDERR_FILENO, message.data(), message.size());
         exit_with(1);
     }
+    std::string refusal;
+    if (!host_fs::code_page_from_environment(&refusal)) {
+        const std::string line = "tovacmd: " + refusal + "\n";
+        host::write_all(STDERR_FILENO, line.data(), line.size());
+        exit_with(1);
+    }
+    // The command comes in UTF-8 and is read in the code page; a character
+    // it lacks would name no file, or another.
+    std::string dos_text;
+    if (!host_fs::dos_from_utf8(text, &dos_text)) {
+        const std::string line = "tovacmd: the command holds a character the DOS code page lacks\n";
+        host::write_all(STDERR_FILENO, line.data(), line.size());
+        exit_with(1);
+    }
     host_fs::init_from_environment();
     if (!host_fs::drives_setup_fault().empty()) {
         const std::string line = "tovacmd: " + host_fs::drives_setup_fault() + "\n";
@@ -71,5 +86,5 @@ int main(int argc, char** argv) {
         host::write_all(STDERR_FILENO, message.data(), message.size());
         exit_with(1);
     }
-    exit_with(run_command_line(text));
+    exit_with(run_command_line(dos_text));
 }

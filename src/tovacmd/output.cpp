@@ -2,8 +2,10 @@
 
 #include "host/io.h"
 #include "host/output_buffer.h"
+#include "host_fs/code_page.h"
 
 #include <cerrno>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,12 @@ int out_take_failure() {
 
 void out_text(std::string_view text) {
     if (failed) {
+        return;
+    }
+    // DOS text reaches the host as UTF-8.
+    if (host_fs::code_page_active()) {
+        const std::string shown = host_fs::utf8_from_dos(text);
+        host::buffer_output(&pending, shown.data(), shown.size());
         return;
     }
     host::buffer_output(&pending, text.data(), text.size());

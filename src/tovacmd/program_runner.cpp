@@ -3,6 +3,7 @@
 #include "host/paths.h"
 #include "host/process.h"
 #include "host_fs/child_environment.h"
+#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
 #include "host_fs/exchange.h"
 #include "host_fs/files.h"
@@ -119,12 +120,15 @@ std::string find_program(const std::string& word) {
 std::vector<std::string> host_arguments(const std::string& tail) {
     std::vector<std::string> args = split_program_args(tail);
     for (std::string& arg : args) {
+        // Host programs read UTF-8; an entry's DOS name becomes its host path.
+        const std::string dos_arg = arg;
+        arg = host_fs::utf8_from_dos(dos_arg);
         // A switch ("/X", "/") is handed on as typed, whatever file the
         // services would take it for.
-        if (arg.empty() || arg.front() == '/' || host_fs::has_wild_cards(arg)) {
+        if (arg.empty() || arg.front() == '/' || host_fs::has_wild_cards(dos_arg)) {
             continue;
         }
-        const dos_path path = resolve_path(arg);
+        const dos_path path = resolve_path(dos_arg);
         if (path.status != path_status::ok) {
             continue;
         }

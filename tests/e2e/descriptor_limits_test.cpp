@@ -19,6 +19,9 @@ protected:
         options.program = PRLIMIT;
         options.args = {"--nofile=" + std::to_string(limit), TOVA_PATH};
         options.env.push_back({"TOVA_DRIVES", drives_variable()});
+        // A code page is loaded through a module iconv opens, which needs a
+        // descriptor of its own: these names are ASCII.
+        options.env.push_back({"TOVA_CODEPAGE", "ascii"});
         tova = std::make_unique<tmux_session>(options, dir.path("session"));
         ASSERT_TRUE(tova->started());
     }

@@ -181,10 +181,11 @@ struct terminal_reads_child {
     pipe_pair results = make_pipe();
     child_process process;
 
-    explicit terminal_reads_child(const char* ops) {
+    explicit terminal_reads_child(const char* ops, const char* code_page = "ascii") {
         process.start([&] {
             term.attach_in_child();
             close(results.read_end);
+            setenv("TOVA_CODEPAGE", code_page, 1);
             start_machine();
             for (const char* op = ops; *op; ++op) {
                 if (*op == 'k') {
@@ -210,6 +211,7 @@ TEST(console_lines, terminal_line_is_stored_as_it_is_shown) {
         std::string typed;
         const char* stored;
         std::string shown;
+        const char* code_page = "ascii";
     } cases[] = {
         // 127 and 8 both take the last character out, from the screen too.
         {"backspace", "l", "helpx\x7f\x7fo\r", "helo", "helpx\b \b\b \bo\r\n"},
@@ -232,6 +234,26 @@ TEST(console_lines, terminal_line_is_stored_as_it_is_shown) {
          "a\xc3\xa9"
          "b\r",
          "ab", "ab\r\n"},
+        // In a code page a character goes in as its bytes and shows as
+        // itself; one it lacks rings the bell and is dropped.
+        {"code page character", "l",
+         "a\xc3\xa9"
+         "b\r",
+         "a\x82"
+         "b",
+         "a\xc3\xa9"
+         "b\r\n",
+         "850"},
+        {"character the code page lacks", "l",
+         "a\xe6\x97\xa5"
+         "b\r",
+         "ab", "a\ab\r\n", "850"},
+        {"double-byte character", "l", "\xe6\x97\xa5\r", "\x93\xfa", "\xe6\x97\xa5\r\n", "932"},
+        {"double-byte backspace", "l",
+         "a\xe6\x97\xa5\x7f"
+         "b\r",
+         "ab", "a\xe6\x97\xa5\b \b\b \bb\r\n", "932"},
+        {"double-byte does not fit", "3", "ab\xe6\x97\xa5\r", "ab", "ab\a\r\n", "932"},
         // A full buffer rings the bell and takes nothing more.
         {"full", "4",
          "abcde\x7f"
@@ -241,7 +263,7 @@ TEST(console_lines, terminal_line_is_stored_as_it_is_shown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        terminal_reads_child child(c.ops);
+        terminal_reads_child child(c.ops, c.code_page);
         ASSERT_TRUE(child.term.wait_until(&pty::in_key_mode));
         child.term.type(c.typed);
         EXPECT_EQ(child.next(), list({(std::string("line:") + c.stored).c_str()}));

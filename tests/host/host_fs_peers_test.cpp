@@ -23,6 +23,7 @@
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
+#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/paths.h"
 #include "host_fs/scan.h"
@@ -156,6 +157,8 @@ protected:
         }
         conf << "  private dir = " << state << "/private\n  log file = " << state << "/log\n"
              << "  map to guest = Bad User\n  store dos attributes = yes\n"
+             // The short names DOS clients see, in their code page.
+             << "  dos charset = CP850\n  mangling method = hash\n"
              << "[share]\n  path = " << share << "\n  read only = no\n  guest ok = yes\n  force user = root\n";
         conf.close();
         pid = fork();
@@ -327,6 +330,43 @@ TEST_F(samba_share, read_only_is_one_bit_for_samba_and_for_us) {
     EXPECT_EQ(allinfo("r.txt"), " RHA (23)");
     ASSERT_TRUE(host_fs::set_attributes(path("r.txt"), ATTR_HIDDEN | ATTR_ARCHIVE));
     EXPECT_EQ(allinfo("r.txt"), " HA (22)");
+}
+
+// The short name smbd gives its DOS clients (in CP850) is, for a host name
+// that is 8.3 in that code page, the name itself; ours is that name in
+// upper case, the same characters on both sides.
+TEST_F(samba_share, natural_names_in_the_code_page_are_the_names_smbd_gives_dos_clients) {
+    const char* const natural[] = {"caf\xc3\xa9.txt",
+                                   "r\xc3\xa9sum\xc3\xa9.doc",
+                                   "na\xc3\xafve.md",
+                                   "stra\xc3\x9f"
+                                   "e.txt",
+                                   "\xc3\x85ngstr.dat",
+                                   "readme.txt"};
+    for (const char* name : natural) touch(name, "x");
+    struct ascii_again {
+        ~ascii_again() { host_fs::use_code_page("ascii"); }
+    } restore;
+    ASSERT_TRUE(host_fs::use_code_page("850"));
+    std::map<std::string, std::string> ours;
+    for (const auto& e : host_fs::list_directory(root, true)) ours[e.host_name] = e.dos_name;
+    for (const char* name : natural) {
+        const run_result r = smbclient(std::string("allinfo \"") + name + "\"");
+        ASSERT_TRUE(r.ok) << r.out;
+        const size_t at = r.out.find("altname: ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string altname = r.out.substr(at + 9, r.out.find('\n', at) - at - 9);
+        // smbd keeps the name's case; DOS reads it in upper case.
+        std::string upper;
+        for (size_t i = 0; i < altname.size();) {
+            char bytes[2];
+            const size_t n = host_fs::name_char_bytes(host_fs::next_utf8(altname, &i), true, bytes);
+            ASSERT_GT(n, 0u) << altname;
+            upper.append(bytes, n);
+        }
+        EXPECT_EQ(ours[name], upper) << name << ": smbd's " << altname;
+        EXPECT_EQ(ours[name].find('~'), std::string::npos) << name;
+    }
 }
 
 // A version 5 record whose valid flags lack the attribute bit: smbd still

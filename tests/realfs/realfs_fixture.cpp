@@ -14,6 +14,7 @@
 #include "commands/names.h"
 #include "dos/dos.h"
 #include "host_fs/attributes.h"
+#include "host_fs/code_page.h"
 #include "host_fs/scan.h"
 #include "listing/entry.h"
 #include "listing/order.h"
@@ -86,6 +87,9 @@ void redirect(const std::string& path, int fd) {
 
 scratch_tree::scratch_tree() : temp_tree("tova-realfs-", support::xattr_scratch_base()) {
     xattrs_ = !root().empty() && support::keeps_user_xattrs(root());
+    // Names as the machine started in the child spells them.
+    std::string refusal;
+    EXPECT_TRUE(host_fs::code_page_from_environment(&refusal)) << refusal;
     make_dir("c");
     make_dir("c/work");
     make_dir("b");

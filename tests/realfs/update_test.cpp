@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/names.h"
 #include "host_fs/scan.h"
@@ -235,9 +236,11 @@ TEST_F(update_batch, copy_keeps_the_host_name_of_the_source) {
         const batch_result result = run({alias}, "B:\ny\r");
 
         EXPECT_TRUE(support::ended_quietly(result.ended, result.errors));
-        EXPECT_BYTES(result.output, batch_head({alias}, "update") + PARAMETER_PROMPT +
-                                        shown_and_asked("update  " + alias + "  B:", 'y') + NOT_THERE +
-                                        copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing());
+        // The console shows the code page's characters in UTF-8.
+        EXPECT_BYTES(result.output,
+                     host_fs::utf8_from_dos(batch_head({alias}, "update") + PARAMETER_PROMPT +
+                                            shown_and_asked("update  " + alias + "  B:", 'y') + NOT_THERE +
+                                            copied_by_tovacmd("copy " + alias + "  B:" + alias) + DONE + closing()));
         expect_copy_at("b/" + host, "c/work/" + host);
         EXPECT_TREE(after, expected);
         EXPECT_EQ(tree.dos_name("b/" + host), alias);

@@ -21,8 +21,9 @@ struct outcome {
 
 // Runs the program in dir with TOVA_DRIVES set to drives and the end of
 // input on standard input; standard error is gathered in a file.
-outcome run_with_drives(const support::temp_tree& tree, const std::vector<std::string>& args,
-                        const std::string& drives) {
+// TOVA_CODEPAGE is code_page, or not set when that is null.
+outcome run_with_drives(const support::temp_tree& tree, const std::vector<std::string>& args, const std::string& drives,
+                        const char* code_page = nullptr) {
     const std::string err_path = tree.path("err.txt");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -35,6 +36,11 @@ outcome run_with_drives(const support::temp_tree& tree, const std::vector<std::s
         dup2(err, 2);
         setenv("TOVA_DRIVES", drives.c_str(), 1);
         unsetenv("TOVA_CURDIRS");
+        if (code_page != nullptr) {
+            setenv("TOVA_CODEPAGE", code_page, 1);
+        } else {
+            unsetenv("TOVA_CODEPAGE");
+        }
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -86,6 +92,37 @@ TEST(drive_setup, an_entry_that_cannot_be_taken_stops_both_programs_with_its_nam
         const outcome o = run_with_drives(tree, p.args, good + ";");
         EXPECT_EQ(o.status, p.started) << p.name << ": " << o.err;
         EXPECT_EQ(o.err, "") << p.name;
+    }
+}
+
+// A TOVA_CODEPAGE that names no code page stops both programs the same
+// way, before anything is done; every code page named works.
+TEST(drive_setup, a_code_page_that_names_none_stops_both_programs) {
+    support::temp_tree tree;
+    tree.make_dir("c");
+    tree.write("c/mark.txt", "x");
+    const std::string drives = "C=" + tree.path("c");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int started;
+        int refused;
+    } programs[] = {
+        {"tova", {TOVA_PATH}, 1, 2},
+        {"tovacmd", {TOVACMD_PATH, "/c", "del mark.txt"}, 0, 1},
+    };
+    for (const auto& p : programs) {
+        for (const char* refused : {"klingon", "", "cp", "UTF-8", "CP99999", "850 "}) {
+            const outcome o = run_with_drives(tree, p.args, drives, refused);
+            EXPECT_EQ(o.status, p.refused) << p.name << " '" << refused << "': " << o.err;
+            EXPECT_EQ(o.err, std::string(p.name) + ": TOVA_CODEPAGE names no code page: " + refused + "\n");
+            EXPECT_EQ(support::read_file(tree.path("c/mark.txt")), "x") << p.name;
+        }
+    }
+    for (const char* known : {"ascii", "437", "850", "CP852", "cp858", "866", "932"}) {
+        const outcome o = run_with_drives(tree, {TOVA_PATH}, drives, known);
+        EXPECT_EQ(o.status, 1) << known << ": " << o.err;
+        EXPECT_EQ(o.err, "") << known;
     }
 }
 

@@ -151,7 +151,9 @@ std::vector<std::string> environment_with(const std::vector<std::string>& settin
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         bool left_out = false;
-        for (const std::string& prefix : dropped) left_out = left_out || text.rfind(prefix, 0) == 0;
+        // The code page a run is given holds for every program it starts.
+        const bool code_page = text.rfind("TOVA_CODEPAGE=", 0) == 0;
+        for (const std::string& prefix : dropped) left_out = left_out || (!code_page && text.rfind(prefix, 0) == 0);
         for (const std::string& setting : settings) {
             const size_t name_end = setting.find('=') + 1;
             left_out = left_out || text.compare(0, name_end, setting, 0, name_end) == 0;

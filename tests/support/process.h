@@ -51,8 +51,9 @@ bool wait_blocked(pid_t pid, int timeout_ms = 5000);
 bool wait_group_blocked(pid_t group, int timeout_ms = 5000);
 
 // The environment of this process with every variable named in `settings`
-// (NAME=VALUE) and every name starting with one of `dropped` left out, then
-// the settings (of two settings of one name, the later).
+// (NAME=VALUE) and every name starting with one of `dropped` left out, but
+// TOVA_CODEPAGE, which the run gives every program, then the settings (of
+// two settings of one name, the later).
 std::vector<std::string> environment_with(const std::vector<std::string>& settings,
                                           const std::vector<std::string>& dropped = {});
 

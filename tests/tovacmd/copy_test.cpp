@@ -1,5 +1,6 @@
 // COPY: targets of every kind, wild cards, concatenation, the stamp, its
 // failures, and a target that is never left half written.
+#include "host_fs/code_page.h"
 #include "tovacmd_fixture.h"
 
 #include "host_fs/names.h"
@@ -255,7 +256,7 @@ TEST_F(copy_command, a_copy_named_by_its_source_keeps_the_host_name) {
         EXPECT_EQ(entries("t"), std::set<std::string>{c.host_name}) << line;
         EXPECT_EQ(read_file(std::string("t/") + c.host_name), std::string("content of ") + c.host_name) << line;
         EXPECT_EQ(dos_name_of(c.host_name, "t"), alias) << line;
-        EXPECT_TRUE(contains(run("dir t").out, "\r\n" + dir_form(alias) + " ")) << line;
+        EXPECT_TRUE(contains(run("dir t").out, "\r\n" + host_fs::utf8_from_dos(dir_form(alias)) + " ")) << line;
     }
 
     // From another folder with no target: into the current one.

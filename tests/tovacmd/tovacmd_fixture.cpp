@@ -1,6 +1,7 @@
 #include "tovacmd_fixture.h"
 
 #include "host_fs/attributes.h"
+#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
@@ -23,9 +24,15 @@ void tovacmd_test::SetUp() {
     tree->make_dir("c");
     tree->make_dir("d");
     tree->make_dir("bin");
+    // Names as the interpreter spells them: in the code page the run gives it.
+    std::string refusal;
+    EXPECT_TRUE(host_fs::code_page_from_environment(&refusal)) << refusal;
 }
 
-void tovacmd_test::TearDown() { tree.reset(); }
+void tovacmd_test::TearDown() {
+    tree.reset();
+    host_fs::use_code_page("ascii");
+}
 
 running_child tovacmd_test::start(const std::vector<std::string>& args, const run_options& options) {
     std::vector<std::string> settings = {
@@ -80,7 +87,8 @@ run_result tovacmd_test::run_args(const std::vector<std::string>& args, const ru
 run_result tovacmd_test::run(const std::string& text, const std::string& input) {
     run_options options;
     options.input = input;
-    return run_args({"/c", text}, options);
+    // As tova hands a command over: DOS text in UTF-8.
+    return run_args({"/c", host_fs::utf8_from_dos(text)}, options);
 }
 
 std::string tovacmd_test::path(const std::string& relative) const { return root + "/" + relative; }

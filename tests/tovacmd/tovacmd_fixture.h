@@ -36,7 +36,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // tovacmd /c TEXT
+    // tovacmd /c TEXT, TEXT DOS text (handed over in UTF-8)
     run_result run(const std::string& text, const std::string& input = "");
     run_result run_args(const std::vector<std::string>& args, const run_options& options = {});
     running_child start(const std::vector<std::string>& args, const run_options& options = {});

@@ -7,11 +7,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "console_output.h"
 #include "dos/dos.h"
 #include "host/io.h"
 #include "host/line_ends.h"
 #include "host/terminal_modes.h"
+#include "host_fs/code_page.h"
 #include "key_sequences.h"
 #include "screen_events.h"
 
@@ -175,6 +180,30 @@ constexpr int DELETE = 127;
 // The terminal's own end of input, kept at the start of a line.
 constexpr int END_OF_TEXT = 4;
 
+// The rest of a UTF-8 character typed on the terminal, after its first
+// byte; a character that comes cut short is none.
+int utf8_character(int first, char* bytes) {
+    bytes[0] = static_cast<char>(first);
+    const int more = (first & 0xE0) == 0xC0 ? 1 : (first & 0xF0) == 0xE0 ? 2 : (first & 0xF8) == 0xF0 ? 3 : 0;
+    for (int i = 1; i <= more; ++i) {
+        const int c = next_byte(SEQUENCE_TIMEOUT_MS);
+        if (c < 0) return 0;
+        bytes[i] = static_cast<char>(c);
+    }
+    return more + 1;
+}
+
+// The bytes of the DOS character that ends a line of DOS text.
+size_t last_char_size(const char* text, size_t size) {
+    size_t at = 0;
+    size_t last = 0;
+    while (at < size) {
+        last = at + 1 < size && host_fs::is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+        at += last;
+    }
+    return last;
+}
+
 // A line typed on the terminal, edited as DOS's buffered input edits it:
 // what is shown is what is stored. Printable characters go in and are
 // echoed, Backspace takes the last one out and off the screen, Enter ends
@@ -202,9 +231,27 @@ int read_terminal_line(char* buffer, size_t capacity) {
         }
         if (b == BACKSPACE || b == DELETE) {
             if (stored > 0) {
-                --stored;
-                dos_write("\b \b", 3);
+                // A double-byte character is two cells wide on the screen.
+                const size_t size = last_char_size(buffer, stored);
+                stored -= size;
+                for (size_t i = 0; i < size; ++i) dos_write("\b \b", 3);
             }
+            continue;
+        }
+        if (b >= 0x80 && host_fs::code_page_active()) {
+            // A character typed goes in as its code-page bytes; one the
+            // code page lacks cannot be stored and rings the bell.
+            char typed[4];
+            const int length = utf8_character(b, typed);
+            std::string dos;
+            if (length == 0 || !host_fs::dos_from_utf8(std::string_view(typed, static_cast<size_t>(length)), &dos) ||
+                stored + dos.size() >= capacity) {
+                dos_write("\a", 1);
+                continue;
+            }
+            memcpy(buffer + stored, dos.data(), dos.size());
+            stored += dos.size();
+            dos_write(dos.data(), dos.size());
             continue;
         }
         if (b < ' ' || b > '~') continue;
@@ -257,6 +304,14 @@ int dos_read_line(char* buffer, size_t capacity) {
         if (stored + 1 < capacity) buffer[stored++] = static_cast<char>(b);
     }
     if (!any) return DOS_END_OF_INPUT;
+    if (host_fs::code_page_active()) {
+        // A line from a file or a pipe is UTF-8 too; what the code page
+        // lacks is dropped, as there is no one to ring for.
+        std::string dos;
+        host_fs::dos_from_utf8(std::string_view(buffer, stored), &dos);
+        memcpy(buffer, dos.data(), dos.size());
+        stored = dos.size();
+    }
     if (capacity > 0) buffer[stored] = 0;
     return static_cast<int>(stored);
 }

@@ -10,6 +10,7 @@
 #include "host/io.h"
 #include "host/output_buffer.h"
 #include "host/terminal_modes.h"
+#include "host_fs/code_page.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
 
@@ -48,6 +49,26 @@ void send_or_end(const char* data, size_t length) {
         return;
     }
     end_on_closed_output();
+}
+
+// The console shows code-page bytes as the characters they stand for: the
+// terminal is sent UTF-8, at most three bytes for each, while the shadow
+// holds the bytes as DOS's screen would.
+host_fs::console_decoder shown_characters;
+char utf8_buffer[3 * console::OUTPUT_CAPACITY + 3];
+
+void send_shown(const char* data, size_t length) {
+    if (!host_fs::code_page_active()) {
+        send_or_end(data, length);
+        return;
+    }
+    // Pieces, so that any buffer fits the one for the UTF-8 form.
+    while (length > 0) {
+        const size_t piece = length < console::OUTPUT_CAPACITY ? length : console::OUTPUT_CAPACITY;
+        send_or_end(utf8_buffer, shown_characters.decode(data, piece, utf8_buffer));
+        data += piece;
+        length -= piece;
+    }
 }
 
 // The screen clear leaves the cursor at line 1, column 1 on DOS's console;
@@ -141,7 +162,7 @@ void flush_output() {
     }
     // Only a terminal is ever painted again.
     if (output_is_terminal) screen_shadow::take(data, length);
-    if (!window_too_small) send_or_end(data, length);
+    if (!window_too_small) send_shown(data, length);
 }
 
 void repaint() {
@@ -155,7 +176,7 @@ void repaint() {
         return;
     }
     static char painted[screen_shadow::REPAINT_CAPACITY];
-    send_or_end(painted, screen_shadow::repaint(painted, sizeof painted));
+    send_shown(painted, screen_shadow::repaint(painted, sizeof painted));
 }
 
 bool showing_screen() { return !window_too_small; }

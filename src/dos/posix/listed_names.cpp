@@ -5,6 +5,7 @@
 
 #include "dos/dos.h"
 #include "host/terminal_text.h"
+#include "host_fs/code_page.h"
 #include "host_fs/names.h"
 
 namespace {
@@ -38,6 +39,27 @@ std::string folder_part(const std::string& path, std::string* last) {
     return folder;
 }
 
+// UTF-8 text as the console takes it: with a code page, each character as
+// its code-page bytes and one the code page lacks as "?", at most max bytes
+// and never a double-byte character cut in two; with none, as it is.
+std::string in_code_page(const std::string& utf8, size_t max) {
+    if (!host_fs::code_page_active()) return utf8;
+    std::string out;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const size_t start = at;
+        const char32_t c = host_fs::next_utf8(utf8, &at);
+        std::string bytes;
+        if (c == host_fs::NOT_UTF8 || !host_fs::dos_from_utf8(std::string_view(utf8).substr(start, at - start), &bytes) ||
+            bytes.empty()) {
+            bytes.assign(1, '?');
+        }
+        if (out.size() + bytes.size() > max) break;
+        out += bytes;
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace listed_names {
@@ -65,7 +87,10 @@ size_t dos_host_name(const char* name, char* text, size_t capacity, int columns)
         if (host_name.empty() || host_name == entry.dos_name || host_fs::natural_name(host_name) == entry.dos_name) {
             return 0;
         }
-        const std::string shown = host::terminal_text(host_name, static_cast<size_t>(columns), capacity - 1);
+        // The console speaks the code page: the host name's characters go to
+        // it as code-page bytes, each one the code page lacks as "?".
+        const std::string fitted = host::terminal_text(host_name, static_cast<size_t>(columns), capacity - 1);
+        const std::string shown = in_code_page(fitted, capacity - 1);
         std::memcpy(text, shown.data(), shown.size());
         text[shown.size()] = '\0';
         return shown.size();

@@ -17,6 +17,7 @@
 #include "host/process.h"
 #include "host/terminal_modes.h"
 #include "host/terminal_text.h"
+#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
 #include "screen_events.h"
 #include "screen_size.h"
@@ -101,6 +102,12 @@ void dos_start(int argc, char** argv) {
     }
     if (screen_too_small(message, sizeof message)) {
         dos_write_error(message, strlen(message));
+        _exit(2);
+    }
+    std::string refusal;
+    if (!host_fs::code_page_from_environment(&refusal)) {
+        const std::string line = "tova: " + refusal + "\n";
+        dos_write_error(line.data(), line.size());
         _exit(2);
     }
     host_fs::init_from_environment();

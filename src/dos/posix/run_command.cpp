@@ -13,6 +13,7 @@
 #include "host/process.h"
 #include "host/terminal_modes.h"
 #include "host_fs/child_environment.h"
+#include "host_fs/code_page.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ uint16_t dos_run_command(const char* text) {
         interpreter_missing = 1;
         return NOT_STARTED;
     }
-    std::vector<std::string> argv = {comspec, "/c", command};
+    // The interpreter is a host program: it reads the text in UTF-8.
+    std::vector<std::string> argv = {comspec, "/c", host_fs::utf8_from_dos(command)};
 
     // The child gets the screen as it stands and the terminal as it was.
     console::flush_output();
