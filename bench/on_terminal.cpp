@@ -3,11 +3,12 @@
 // screen program's start, first screen and quit, timed from outside
 // without a terminal emulator in the way.
 //   on_terminal KEYS PROGRAM [ARGUMENTS...]
-#include <cerrno>
-#include <cstring>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 int main(int argc, char** argv) {
     if (argc < 3) {

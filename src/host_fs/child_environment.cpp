@@ -1,11 +1,12 @@
 // What a child program inherits of the DOS machine: the drive state and the
 // names as they were shown, as this process holds them now. Copies of them
 // this process inherited are replaced, never passed on beside them.
+#include "host_fs/child_environment.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "host_fs/child_environment.h"
 #include "host_fs/drives.h"
 #include "host_fs/pins.h"
 

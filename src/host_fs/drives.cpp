@@ -1,5 +1,7 @@
 // Drive letters mapped onto host folders, each with its own current
 // directory; the host working directory follows the default drive's.
+#include "host_fs/drives.h"
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 
 #include "host/paths.h"
-#include "host_fs/drives.h"
 #include "host_fs/drives_internal.h"
 #include "host_fs/free_space.h"
 #include "host_fs/names_internal.h"

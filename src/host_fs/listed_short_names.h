@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host_fs/aliases_internal.h"
 #include "host_fs/directory_pass.h"
 #include "host_fs/flat_map_internal.h"
-#include "host_fs/aliases_internal.h"
 #include "host_fs/matching_internal.h"
 #include "host_fs/short_names_internal.h"
 

@@ -4,19 +4,20 @@
 // above the drive's root), both before any directory is looked at; a name
 // holds at most one dot. A DOS path can so never reach outside the names it
 // spells.
+#include "host/paths.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/paths.h"
 #include "host_fs/drives.h"
-#include "host_fs/exchange.h"
 #include "host_fs/drives_internal.h"
+#include "host_fs/exchange.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/paths_internal.h"
-#include "host_fs/scan.h"
 #include "host_fs/pins.h"
+#include "host_fs/scan.h"
 
 namespace host_fs {
 namespace {

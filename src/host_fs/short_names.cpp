@@ -1,5 +1,7 @@
 // Short names an NTFS volume holds for its entries, as ntfs-3g gives them:
 // system.ntfs_dos_name holds the name, and the volume finds an entry by it.
+#include "host_fs/short_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "host/paths.h"
-#include "host_fs/short_names.h"
 #include "host_fs/aliases_internal.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/for_tests.h"

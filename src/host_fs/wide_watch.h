@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "host_fs/alias_family.h"
+#include "host_fs/aliases_internal.h"
 #include "host_fs/directory_pass.h"
 #include "host_fs/flat_map_internal.h"
-#include "host_fs/aliases_internal.h"
 #include "host_fs/matching_internal.h"
 
 namespace host_fs {

@@ -1,7 +1,6 @@
-#include "listing/entry.h"
-
 #include "base/text.h"
 #include "dos/dos_errors.h"
+#include "listing/entry.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];
 int listing_failure;

@@ -1,9 +1,9 @@
 #include "screen/header.h"
 
 #include "base/shown_text.h"
-#include "dos/dos_errors.h"
 #include "base/text.h"
 #include "dos/dos.h"
+#include "dos/dos_errors.h"
 #include "listing/entry.h"
 #include "screen/color.h"
 #include "screen/format.h"

@@ -1,5 +1,8 @@
 // MD, RD and CD: making, removing and changing directories. A change of
 // directory lasts for this interpreter only; its caller keeps its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/paths.h"
 #include "host_fs/drives.h"
 #include "host_fs/names.h"
@@ -11,9 +14,6 @@
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

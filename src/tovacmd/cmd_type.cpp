@@ -1,5 +1,9 @@
 // TYPE: one file's bytes to standard output, as they are, up to the first
 // Ctrl-Z, where DOS's TYPE stops.
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "host_fs/matching.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
@@ -10,9 +14,6 @@
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/params.h"
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 

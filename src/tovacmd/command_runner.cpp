@@ -1,5 +1,9 @@
 #include "tovacmd/command_runner.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "host/io.h"
 #include "host_fs/drives.h"
 #include "tovacmd/command_line.h"
@@ -10,9 +14,6 @@
 #include "tovacmd/output.h"
 #include "tovacmd/program_runner.h"
 #include "tovacmd/redirection.h"
-
-#include <unistd.h>
-#include <vector>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "tovacmd/console_input.h"
 
+#include <unistd.h>
+
 #include "host/io.h"
 #include "host/line_ends.h"
 #include "host/terminal_modes.h"
 #include "tovacmd/output.h"
-
-#include <unistd.h>
 
 namespace {
 

@@ -1,11 +1,12 @@
 #include "tovacmd/copy_progress.h"
 
-#include "tovacmd/output.h"
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <unistd.h>
+
+#include "tovacmd/output.h"
 
 namespace {
 

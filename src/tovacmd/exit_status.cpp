@@ -1,12 +1,13 @@
 #include "tovacmd/exit_status.h"
 
-#include "host/process.h"
-#include "tovacmd/output.h"
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <unistd.h>
+
+#include "host/process.h"
+#include "tovacmd/output.h"
 
 namespace {
 

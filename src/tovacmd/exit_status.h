@@ -7,6 +7,7 @@
 constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
 
 #include <sys/types.h>
+
 #include <vector>
 
 #include "host/process.h"

@@ -1,5 +1,10 @@
 // tovacmd: the host machine's command interpreter, started as COMMAND is:
 // "tovacmd /c TEXT" carries out TEXT and ends with its status.
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
 #include "host/io.h"
 #include "host_fs/code_page.h"
 #include "host_fs/drives.h"
@@ -7,10 +12,6 @@
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
-
-#include <csignal>
-#include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "tovacmd/output.h"
 
-#include "host/io.h"
-#include "host/output_buffer.h"
-#include "host_fs/code_page.h"
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <unistd.h>
+
+#include "host/io.h"
+#include "host/output_buffer.h"
+#include "host_fs/code_page.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "tovacmd/params.h"
 
+#include <string>
+
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
-
-#include <string>
 
 bool params_fit(const command_args& args, size_t least, size_t most, std::initializer_list<std::string_view> switches) {
     for (const std::string& given : args.switches) {

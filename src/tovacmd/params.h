@@ -1,11 +1,11 @@
 // An internal command's parameters checked against what it takes; DOS's
 // message is written when they do not fit.
 #pragma once
-#include "tovacmd/command_line.h"
-
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+
+#include "tovacmd/command_line.h"
 
 constexpr size_t ANY_NUMBER = static_cast<size_t>(-1);
 

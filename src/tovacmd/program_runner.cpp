@@ -1,5 +1,15 @@
 #include "tovacmd/program_runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
 #include "host/paths.h"
 #include "host/process.h"
 #include "host_fs/child_environment.h"
@@ -9,22 +19,13 @@
 #include "host_fs/files.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
-#include "host_fs/scan.h"
 #include "host_fs/pins.h"
+#include "host_fs/scan.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

@@ -1,5 +1,13 @@
 #include "tovacmd/redirection.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
@@ -9,13 +17,6 @@
 #include "tovacmd/messages.h"
 #include "tovacmd/output.h"
 #include "tovacmd/temp_file.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace {
 

@@ -246,8 +246,9 @@ TEST_P(browse_second_codes, every_second_code_without_a_definition_rings_once) {
 }
 
 // The lead-in 0 without definitions, and argument 3's lead-in 27.
-INSTANTIATE_TEST_SUITE_P(browse_keys, browse_second_codes, ::testing::Values(NO_DEFS, ESC_DEFS),
-                         [](const auto& info) { return info.index == 0 ? std::string("lead_in_0") : std::string("lead_in_27"); });
+INSTANTIATE_TEST_SUITE_P(browse_keys, browse_second_codes, ::testing::Values(NO_DEFS, ESC_DEFS), [](const auto& info) {
+    return info.index == 0 ? std::string("lead_in_0") : std::string("lead_in_27");
+});
 
 // Argument 3 as the usage text gives it, through the whole program.
 struct argument_3_case {

@@ -1,4 +1,6 @@
 // The command line, the usage text and the refresh cycle.
+#include "startup/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "screen/settings.h"
 #include "scripted/scripted_dos.h"
 #include "startup/settings.h"
-#include "startup/startup.h"
 
 namespace {
 

@@ -61,7 +61,10 @@ TEST_F(e2e_host_name, control_bytes_of_a_host_name_are_shown_as_question_marks) 
 TEST_F(e2e_host_name, names_beyond_ascii_are_told_in_the_code_page) {
     dir.make_dir("c/names");
     dir.make_file("c/names/caf\xc3\xa9.txt", 1, utc(2001, 6, 15, 10, 20, 30));
-    dir.make_file("c/names/\xc3\x84rger \xc3\xbc" "ber alles.txt", 2, utc(2001, 6, 15, 10, 20, 30));
+    dir.make_file(
+        "c/names/\xc3\x84rger \xc3\xbc"
+        "ber alles.txt",
+        2, utc(2001, 6, 15, 10, 20, 30));
     start({}, {{"TOVA_CODEPAGE", "850"}}, dir.path("c/names"));
     wait_first_screen();
     key("66");
@@ -69,9 +72,11 @@ TEST_F(e2e_host_name, names_beyond_ascii_are_told_in_the_code_page) {
     screen_grid s = tova->wait_until([](const screen_grid& g) { return g.text(STATUS_LINE) == std::string(80, ' '); },
                                      "line 23 empty on a natural name beyond ASCII");
     key("6");
-    s = wait_status("\xc3\x84rger \xc3\xbc" "ber alles.txt ");
-    EXPECT_EQ(s.text(STATUS_LINE).find("\xc3\x83"), std::string::npos) << "the host name went out twice converted: "
-                                                                     << s.dump();
+    s = wait_status(
+        "\xc3\x84rger \xc3\xbc"
+        "ber alles.txt ");
+    EXPECT_EQ(s.text(STATUS_LINE).find("\xc3\x83"), std::string::npos)
+        << "the host name went out twice converted: " << s.dump();
 }
 
 }  // namespace

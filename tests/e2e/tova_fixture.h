@@ -2,13 +2,13 @@
 // drive C: and drive D: in it, tova started on it in tmux, and checks on
 // the screen it shows.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "e2e/tmux_session.h"
 #include "support/dialogue_texts.h"

@@ -1,12 +1,12 @@
 // The shadow of the screen read from the bytes written: what each sequence
 // does to it, sequences cut between two writes, and a repaint that, read
 // back, gives the very same screen.
+#include "dos/posix/screen_shadow.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "dos/posix/screen_shadow.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // written through the host machine into the mode bits and user.DOSATTRIB,
 // every other bit kept.
 #include <gtest/gtest.h>
-
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>

@@ -2,13 +2,12 @@
 // that does not exist) stops both programs before they act: tova with
 // status 2, tovacmd with 1, each with one line naming the entry.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_tree.h"
 

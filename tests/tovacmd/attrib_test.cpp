@@ -1,11 +1,10 @@
 // ATTRIB and DIR /A: the attributes as every holder of them says (the
 // mode, user.DOSATTRIB, a name's leading dot), hidden and system files
 // included, and changes that reach the same holders.
-#include "tovacmd_fixture.h"
-
 #include <sys/stat.h>
 
 #include "support/xattr.h"
+#include "tovacmd_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // ECHO, CLS, VER, the invocation and the unknown word.
-#include "tovacmd_fixture.h"
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

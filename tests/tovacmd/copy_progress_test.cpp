@@ -1,16 +1,16 @@
 // The progress line of a long COPY: shown on a terminal while the copy
 // runs, rewritten in place and taken away before any other text, so that
 // what stays on the screen is DOS's text alone; never in a pipe or a file.
-#include "tovacmd_fixture.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <regex>
 
 #include "support/process.h"
 #include "support/pty.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <regex>
-#include <termios.h>
-#include <unistd.h>
+#include "tovacmd_fixture.h"
 
 namespace {
 

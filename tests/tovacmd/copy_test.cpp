@@ -1,19 +1,19 @@
 // COPY: targets of every kind, wild cards, concatenation, the stamp, its
 // failures, and a target that is never left half written.
-#include "host_fs/code_page.h"
-#include "tovacmd_fixture.h"
-
-#include "host_fs/names.h"
-#include "support/sparse_file.h"
-
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host_fs/code_page.h"
+#include "host_fs/names.h"
+#include "support/sparse_file.h"
+#include "tovacmd_fixture.h"
 
 namespace {
 

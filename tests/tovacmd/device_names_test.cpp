@@ -1,9 +1,10 @@
 // Host files named like DOS's devices (NUL.TXT, PRN, CLOCK$): the DOS name
 // means the device in every command, and the file is reached by its alias.
-#include "tovacmd_fixture.h"
+#include <sys/stat.h>
 
 #include <map>
-#include <sys/stat.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // MD, RD and CD, and the drive change.
-#include "tovacmd_fixture.h"
-
 #include <sys/stat.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

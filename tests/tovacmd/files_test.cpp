@@ -1,7 +1,7 @@
 // DEL, TYPE and REN on real files.
-#include "tovacmd_fixture.h"
-
 #include <sys/stat.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

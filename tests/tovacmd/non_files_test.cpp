@@ -1,11 +1,11 @@
 // FIFOs, sockets and devices found in a folder are not files: every read
 // and write of one is refused at once, never waited on.
-#include "tovacmd_fixture.h"
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

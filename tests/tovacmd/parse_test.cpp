@@ -1,14 +1,13 @@
 // The interpreter's text pieces on their own: how a command line is taken
 // apart, and the names DOS forms from templates and typed names. They live
 // in the tovacmd executable, so their sources are compiled in here.
-#include "tovacmd/command_line.cpp"
-#include "tovacmd/dos_text.cpp"
-
 #include <gtest/gtest.h>
 
 #include "host/paths.h"
 #include "host_fs/matching.h"
 #include "host_fs/names.h"
+#include "tovacmd/command_line.cpp"
+#include "tovacmd/dos_text.cpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The messages for paths that cannot be: a climb above the root and a name
 // with a second dot, as COMMAND words them for each command.
-#include "tovacmd_fixture.h"
-
 #include <sys/stat.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // Host programs: where they are found, what arguments they get, what their
 // end means, and that no shell ever reads the command line.
-#include "tovacmd_fixture.h"
+#include <sys/stat.h>
 
 #include <csignal>
-#include <sys/stat.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

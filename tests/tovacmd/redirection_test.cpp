@@ -1,7 +1,7 @@
 // "<", ">", ">>" by DOS name, and pipes between stages.
-#include "tovacmd_fixture.h"
-
 #include <unistd.h>
+
+#include "tovacmd_fixture.h"
 
 namespace {
 

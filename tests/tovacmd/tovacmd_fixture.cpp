@@ -1,12 +1,12 @@
 #include "tovacmd_fixture.h"
 
+#include <sys/wait.h>
+
 #include "host_fs/attributes.h"
 #include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
-
-#include <sys/wait.h>
 
 namespace {
 

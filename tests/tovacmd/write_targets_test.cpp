@@ -1,14 +1,14 @@
 // What every write (COPY, ">" and ">>") does to its target: a read-only
 // file and a symbolic link are refused; a file replaced keeps its owner,
 // group, mode and DOS attributes.
-#include "tovacmd_fixture.h"
-
-#include "support/xattr.h"
-
-#include <cstring>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstring>
+
+#include "support/xattr.h"
+#include "tovacmd_fixture.h"
 
 namespace {
 

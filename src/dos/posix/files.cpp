@@ -52,7 +52,8 @@ int dos_get_attributes(const char* name, uint16_t* attr) {
     if (!r.ok) return DOS_PATH_NOT_FOUND;
     if (!r.exists) return DOS_FILE_NOT_FOUND;
     host_fs::entry_info info;
-    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info)) return dos_error_of(errno, DOS_ACCESS_DENIED);
+    if (!host_fs::stat_entry(r.host_path, host::base_name(r.host_path), &info))
+        return dos_error_of(errno, DOS_ACCESS_DENIED);
     *attr = info.attr;
     return 0;
 }
@@ -63,5 +64,6 @@ int dos_set_attributes(const char* name, uint16_t attr) {
     if (!r.exists) return DOS_FILE_NOT_FOUND;
     // As DOS: the volume-label and directory bits cannot be given.
     if (attr & (ATTR_VOLUME | ATTR_DIRECTORY)) return DOS_ACCESS_DENIED;
-    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0 : dos_error_of(errno, DOS_ACCESS_DENIED);
+    return host_fs::set_attributes(r.host_path, static_cast<uint8_t>(attr)) ? 0
+                                                                            : dos_error_of(errno, DOS_ACCESS_DENIED);
 }

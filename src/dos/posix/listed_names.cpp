@@ -50,8 +50,8 @@ std::string in_code_page(const std::string& utf8, size_t max) {
         const size_t start = at;
         const char32_t c = host_fs::next_utf8(utf8, &at);
         std::string bytes;
-        if (c == host_fs::NOT_UTF8 || !host_fs::dos_from_utf8(std::string_view(utf8).substr(start, at - start), &bytes) ||
-            bytes.empty()) {
+        if (c == host_fs::NOT_UTF8 ||
+            !host_fs::dos_from_utf8(std::string_view(utf8).substr(start, at - start), &bytes) || bytes.empty()) {
             bytes.assign(1, '?');
         }
         if (out.size() + bytes.size() > max) break;

@@ -1,8 +1,8 @@
+#include "screen_size.h"
+
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include "screen_size.h"
 
 bool window_size(int* lines, int* columns) {
     winsize size{};
