@@ -3,7 +3,8 @@
 // "?" matches one character or the end of the field; a blank matches only
 // the end of the field; letters match in either case; a pattern without a
 // dot has an empty extension; trailing blanks do not count; an empty
-// pattern, or one with a second dot, matches nothing. Names are what a listing holds: valid upper-case
+// pattern, one with a second dot, or one holding a character that ends a
+// name in DOS's parser (" , ; < = > [ ] |), matches nothing. Names are what a listing holds: valid upper-case
 // 8.3 names, "." and "..".
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -45,6 +46,7 @@ bool field_model(const std::string& pattern, const std::string& name, size_t wid
 bool match_model(std::string pattern, const std::string& name) {
     while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
     if (pattern.empty()) return false;
+    if (pattern.find_first_of("\",;<=>[]|") != std::string::npos) return false;
     const size_t dot = pattern.find('.');
     const std::string base = pattern.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : pattern.substr(dot + 1);
