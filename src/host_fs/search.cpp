@@ -97,9 +97,8 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     // The machine's find of one exact name; the search has ended either way,
     // so Find Next finds no more.
     if (pins == search_pins::listing && !has_wild_cards(last) && attr_mask != ATTR_VOLUME) {
-        const std::string dir_host = dir_host_, path_prefix = path_prefix_;
-        if (found_by_listed_host_name(dir_host, path_prefix, last, attr_mask, entry)) {
-            pin_found(dir_host, entry->dos_name, entry->host_name, entry->info);
+        if (found_by_listed_host_name(dir_host_, path_prefix_, last, attr_mask, entry)) {
+            pin_found(dir_host_, entry->dos_name, entry->host_name, entry->info);
             return search_status::found;
         }
     }

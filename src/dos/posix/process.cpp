@@ -88,6 +88,13 @@ void leave_screen_on(int sig) {
     }
 }
 
+// A set-up tova cannot run in: one line on standard error, status 2.
+[[noreturn]] void refuse_to_start(const std::string& why) {
+    const std::string line = "tova: " + why + "\n";
+    dos_write_error(line.data(), line.size());
+    _exit(2);
+}
+
 }  // namespace
 
 void dos_start(int argc, char** argv) {
@@ -105,23 +112,11 @@ void dos_start(int argc, char** argv) {
         _exit(2);
     }
     std::string refusal;
-    if (!host_fs::code_page_from_environment(&refusal)) {
-        const std::string line = "tova: " + refusal + "\n";
-        dos_write_error(line.data(), line.size());
-        _exit(2);
-    }
+    if (!host_fs::code_page_from_environment(&refusal)) refuse_to_start(refusal);
     host_fs::init_from_environment();
-    if (!host_fs::drives_setup_fault().empty()) {
-        const std::string line = "tova: " + host_fs::drives_setup_fault() + "\n";
-        dos_write_error(line.data(), line.size());
-        _exit(2);
-    }
+    if (!host_fs::drives_setup_fault().empty()) refuse_to_start(host_fs::drives_setup_fault());
     const std::string& outside = host_fs::start_folder_on_no_drive();
-    if (!outside.empty()) {
-        const std::string line = "tova: no drive holds the current directory " + outside + "\n";
-        dos_write_error(line.data(), line.size());
-        _exit(2);
-    }
+    if (!outside.empty()) refuse_to_start("no drive holds the current directory " + outside);
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     host::terminal::start(leave_screen_on);
     // A stop hands the shell its own screen; the continue takes this one
