@@ -1,7 +1,7 @@
 // What host_fs shows the tests and fuzzers alone, to check the names from
-// outside: a whole directory's names at once, the aliases a host name may
-// take, and a stand-in for what a volume that keeps short names says.
-// tova and tovacmd never call these.
+// outside: a whole directory's names at once, and a stand-in for what a
+// volume that keeps short names says; with what the naming rules show them
+// (naming/for_tests.h). tova and tovacmd never call these.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_fs/scan.h"
+#include "naming/for_tests.h"
 
 namespace host_fs {
 
@@ -16,11 +17,6 @@ namespace host_fs {
 // directory; the mapping depends on the host names alone. A drive root
 // lists no "." and ".."; other directories list them first.
 std::vector<dos_entry> list_directory(const std::string& host_dir, bool is_root);
-
-// The alias of a host name with hash step n (0 the first choice).
-std::string alias_for(const std::string& host_name, unsigned step);
-// The wide alias of a host name at an attempt (0 the level-2 one).
-std::string wide_alias_for(const std::string& host_name, unsigned attempt);
 
 // What a volume that keeps short names says, for tests on file systems
 // that keep none: whether a folder's volume keeps them, the raw short name
@@ -32,12 +28,5 @@ struct volume_names {
     uint64_t (*entry_named)(const std::string& host_dir, std::string_view name);
 };
 void use_volume_names(const volume_names* names);
-
-// Families of few hash values: with a handful of values per family a few
-// dozen host names run a family out and reach the wide aliases, which
-// otherwise take thousands. Names given under it are not the names tova
-// gives. Each family hands out only the first `values` hash values (1 to
-// 1296); 0 gives back the full 1296.
-void use_family_values(unsigned values);
 
 }  // namespace host_fs

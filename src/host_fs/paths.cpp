@@ -56,15 +56,6 @@ bool walk_component(int drive, dir_steps* steps, const std::string& component) {
     return true;
 }
 
-bool name_part_valid(std::string_view part) {
-    if (part == "." || part == "..") return true;
-    // These end a name where DOS's parser meets them, and a path that goes
-    // on past its name's end names nothing.
-    if (part.find_first_of(NAME_TERMINATORS) != std::string_view::npos) return false;
-    size_t dot = part.find('.');
-    return dot == std::string_view::npos || part.find('.', dot + 1) == std::string_view::npos;
-}
-
 bool split_path(const std::string& dos_path, path_parts* out) {
     std::string rest = dos_path;
     for (char& c : rest) {

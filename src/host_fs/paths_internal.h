@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_fs/drives_internal.h"
+#include "naming/matching_internal.h"
 
 namespace host_fs {
 
@@ -25,12 +26,6 @@ struct path_parts {
     bool ends_open = false;  // empty, or ending in a separator or the drive
 };
 bool split_path(const std::string& dos_path, path_parts* out);
-// The characters that end a name in DOS's parser.
-constexpr const char* NAME_TERMINATORS = "\",;<=>[]|";
-// Whether one component is a name DOS's parser takes whole: at most one
-// dot ("." and ".." aside), none of NAME_TERMINATORS; after the extension
-// only a separator or the end may follow.
-bool name_part_valid(std::string_view part);
 
 // Walks a DOS path as far as its last component. The directories walked
 // must exist; `last` is "" when the path names a directory itself: it

@@ -16,6 +16,7 @@
 #include "host/paths.h"
 #include "host_fs/exchange.h"
 #include "host_fs/for_tests.h"
+#include "host_fs/host_folder.h"
 #include "host_fs/pins.h"
 #include "host_fs/pins_internal.h"
 #include "naming/directory_pass.h"
@@ -27,6 +28,7 @@ namespace host_fs {
 
 struct scan_state {
     std::string host_dir;
+    std::unique_ptr<host_folder> dir;  // read once per pass
     fcb_name pattern;
     bool exact = false;      // one name: it must be the one shown
     bool ordered = false;    // wild cards: handed on in listing order
@@ -40,7 +42,7 @@ struct scan_state {
 
     // The first pass; false when the pattern is no DOS pattern or the
     // directory cannot be read.
-    bool open(const std::string& dir, bool is_root, const std::string& text, size_t limit);
+    bool open(const std::string& dir_host, bool is_root, const std::string& text, size_t limit);
     bool next_entry(dos_entry* entry);
     // The next pass, from resume; false at the end.
     bool refill();
@@ -56,12 +58,12 @@ struct scan_state {
 constexpr size_t ORDERED_GROWTH = 8;
 
 bool scan_state::take_in_order() {
-    pass_request request = request_for(host_dir, pattern);
+    pass_request request = request_for(*dir, pattern);
     std::vector<listed_key> keys;
     const listed_filter may_match = [&request](std::string_view host_name, uint64_t ino) {
         return request.matches_all || may_be_named(request, host_name, ino);
     };
-    if (!first_listed(host_dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys)) return false;
+    if (!first_listed(*dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys)) return false;
     finished = keys.size() < batch_limit;
     if (keys.empty()) return true;
     last_listed = keys.back();
@@ -90,11 +92,12 @@ void scan_state::take(std::vector<found_entry>& found) {
     for (found_entry& f : found) pending.push_back(dos_entry{std::move(f.host_name), std::move(f.dos_name)});
 }
 
-bool scan_state::open(const std::string& dir, bool is_root, const std::string& text, size_t limit) {
-    host_dir = dir;
+bool scan_state::open(const std::string& dir_host, bool is_root, const std::string& text, size_t limit) {
+    host_dir = dir_host;
+    dir = std::make_unique<host_folder>(dir_host);
     batch_limit = limit;
     if (!pattern_to_fcb(text, &pattern)) return false;
-    pass_request request = request_for(host_dir, pattern);
+    pass_request request = request_for(*dir, pattern);
     exact = request.exact;
     ordered = !exact;
     request.batch_limit = batch_limit;
@@ -144,7 +147,7 @@ bool scan_state::refill() {
         return !pending.empty();
     }
     if (batch_limit < BATCH_LIMIT_MAX) batch_limit = std::min(batch_limit * 2, BATCH_LIMIT_MAX);
-    pass_request request = request_for(host_dir, pattern);
+    pass_request request = request_for(*dir, pattern);
     std::unordered_set<std::string> batch = gather_batch(request, resume, batch_limit);
     request.start = resume;
     request.batch_limit = batch_limit;
@@ -224,7 +227,8 @@ std::string dos_name_of(const std::string& host_dir, const std::string& host_nam
     std::unordered_set<std::string> batch{host_name};
     fcb_name all;
     pattern_to_fcb("*.*", &all);
-    pass_request request = request_for(host_dir, all);
+    host_folder dir(host_dir);
+    pass_request request = request_for(dir, all);
     request.preformed = &batch;
     return run_pass(std::move(request)).first_name;
 }

@@ -46,24 +46,10 @@ const volume_names* names_in_use = &REAL;
 
 void use_volume_names(const volume_names* names) { names_in_use = names != nullptr ? names : &REAL; }
 
-bool short_name_form(std::string_view dos_name) {
-    const std::string_view base = dos_name.substr(0, dos_name.find('.'));
-    const size_t tilde = base.rfind('~');
-    if (tilde == std::string_view::npos || tilde + 1 == base.size()) return false;
-    for (size_t i = tilde + 1; i < base.size(); ++i) {
-        if (base[i] < '0' || base[i] > '9') return false;
-    }
-    return true;
-}
-
 bool volume_keeps_short_names(const std::string& host_dir) { return names_in_use->keeps_short_names(host_dir); }
 
-bool volume_short_name(const std::string& host_dir, std::string_view host_name, name_info* info) {
-    std::string raw;
-    if (!names_in_use->short_name(host_dir, host_name, &raw)) return false;
-    // A name of another form could be one this scan gives another entry.
-    classify_name(raw, info);  // upper-cased as any host name is
-    return info->natural_size != 0 && short_name_form(info->natural_name());
+bool volume_raw_short_name(const std::string& host_dir, std::string_view host_name, std::string* out) {
+    return names_in_use->short_name(host_dir, host_name, out);
 }
 
 std::string held_short_name(const std::string& host_path) {

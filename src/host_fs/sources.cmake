@@ -14,6 +14,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives.h
   ${CMAKE_CURRENT_LIST_DIR}/drives_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/files.h
+  ${CMAKE_CURRENT_LIST_DIR}/host_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_folder.h
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host_fs/for_tests.h"
+#include "naming/for_tests.h"
 
 namespace host_fs {
 namespace {

@@ -3,14 +3,11 @@
 // while it learns something too late to decide (pass_repeats.h).
 #include "naming/directory_pass.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
-#include "host_fs/short_names_internal.h"
 #include "naming/alias_family.h"
 #include "naming/flat_map_internal.h"
 #include "naming/listed_short_names.h"
@@ -233,7 +230,7 @@ struct pass final : overflow_watch {
         const std::string& host_name = entry.host_name;
         const name_info& info = entry.info;
         if (request.short_names && info.natural_size == 0) {
-            entry.shorts.read_from(request.host_dir, entry.host_name);
+            entry.shorts.read_from(*request.dir, entry.host_name);
             const std::string_view name = short_formed.free_name(entry.shorts);
             if (!name.empty()) return std::string(name);
         }
@@ -264,8 +261,8 @@ struct pass final : overflow_watch {
     }
 
     void run() {
-        DIR* dir = opendir(request.host_dir.c_str());
-        if (!dir) return;
+        folder& dir = *request.dir;
+        if (!dir.rewind()) return;
         result.opened = true;
         // Each batch entry brings at most two families and one name.
         const size_t expected = std::min(request.batch_limit, BATCH_LIMIT);
@@ -289,9 +286,9 @@ struct pass final : overflow_watch {
         bool batch_open = request.preformed == nullptr;
         uint64_t index = 0;
         std::string host_name;  // reused: no allocation per entry
-        while (dirent* d = readdir(dir)) {
-            if (is_dot_entry(d->d_name)) continue;
-            host_name.assign(d->d_name);
+        folder_entry d;
+        while (dir.next(&d)) {
+            host_name.assign(d.name);
             uint64_t i = index++;
             classify_name(host_name, &info);
             // Whether a short name is free decides between it and an alias,
@@ -302,7 +299,7 @@ struct pass final : overflow_watch {
             bool deciding = i >= request.start && result.cut == NO_CUT;
             // A batch handed on whole is decided whatever the cut.
             if (request.whole_batch && request.short_names) deciding = request.preformed->count(host_name) != 0;
-            if (!entry_may_match(request, info, host_name, d->d_ino, deciding, &shorts)) {
+            if (!entry_may_match(request, info, host_name, d.ino, deciding, &shorts)) {
                 take_natural(info);
                 continue;
             }
@@ -329,8 +326,6 @@ struct pass final : overflow_watch {
                 if (!decided_here) result.cut = i;
             }
         }
-        closedir(dir);
-
         note_early_entries();
         hand_out_aliases();
         // Members left without an alias of their family: wide ones, which
@@ -345,10 +340,10 @@ struct pass final : overflow_watch {
             std::vector<natural_key> wanted;
             for (batch_entry& entry : batch) {
                 if (entry.info.natural_size != 0) continue;
-                entry.shorts.read_from(request.host_dir, entry.host_name);
+                entry.shorts.read_from(*request.dir, entry.host_name);
                 if (entry.shorts.size != 0) wanted.push_back(entry.shorts.key);
             }
-            short_formed.recheck_if_needed(request.host_dir, wanted);
+            short_formed.recheck_if_needed(*request.dir, wanted);
         }
         result.found.reserve(batch.size());
         for (size_t k = 0; k < batch.size(); ++k) {
@@ -415,33 +410,32 @@ bool may_be_named(const pass_request& request, std::string_view host_name, uint6
 
 std::unordered_set<std::string> gather_batch(const pass_request& request, uint64_t start, size_t limit) {
     std::unordered_set<std::string> batch;
-    DIR* dir = opendir(request.host_dir.c_str());
-    if (!dir) return batch;
+    folder& dir = *request.dir;
+    if (!dir.rewind()) return batch;
     uint64_t index = 0;
     name_info info;
-    while (dirent* d = readdir(dir)) {
-        if (is_dot_entry(d->d_name)) continue;
+    folder_entry d;
+    while (dir.next(&d)) {
         uint64_t i = index++;
         if (i < start) continue;
-        std::string_view host_name = d->d_name;
+        std::string_view host_name = d.name;
         classify_name(host_name, &info);
         volume_short shorts;
-        if (!entry_may_match(request, info, host_name, d->d_ino, true, &shorts)) continue;
+        if (!entry_may_match(request, info, host_name, d.ino, true, &shorts)) continue;
         batch.emplace(host_name);
         if (batch.size() >= limit) break;
     }
-    closedir(dir);
     return batch;
 }
 
-pass_request request_for(const std::string& host_dir, const fcb_name& pattern) {
+pass_request request_for(folder& dir, const fcb_name& pattern) {
     pass_request request;
-    request.host_dir = host_dir;
+    request.dir = &dir;
     request.pattern = pattern;
     request.matches_all = matches_everything(pattern);
     request.exact = std::find(std::begin(pattern.chars), std::end(pattern.chars), '?') == std::end(pattern.chars);
-    request.short_names = volume_keeps_short_names(host_dir);
-    if (request.short_names && request.exact) request.short_named_ino = volume_entry_named(host_dir, fcb_text(pattern));
+    request.short_names = dir.keeps_short_names();
+    if (request.short_names && request.exact) request.short_named_ino = dir.entry_named(fcb_text(pattern));
     return request;
 }
 

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "naming/aliases_internal.h"
+#include "naming/folder.h"
 #include "naming/matching_internal.h"
 #include "naming/pass_repeats.h"
 
@@ -62,7 +63,7 @@ struct found_entry {
 };
 
 struct pass_request {
-    std::string host_dir;
+    folder* dir = nullptr;
     fcb_name pattern;
     bool matches_all = false;  // the pattern is all "?"
     bool exact = false;        // the pattern has no "?": one name
@@ -87,8 +88,8 @@ struct pass_result {
     repeat_reasons repeats;
 };
 
-// A request for every entry of host_dir that pattern matches.
-pass_request request_for(const std::string& host_dir, const fcb_name& pattern);
+// A request for every entry of dir that pattern matches.
+pass_request request_for(folder& dir, const fcb_name& pattern);
 
 // Runs a pass, repeated until it learnt nothing too late (pass_repeats.h).
 pass_result run_pass(pass_request request);
@@ -101,9 +102,5 @@ bool may_be_named(const pass_request& request, std::string_view host_name, uint6
 // that may match, at most limit of them.
 std::unordered_set<std::string> gather_batch(const pass_request& request, uint64_t start, size_t limit);
 
-// "." and "..", which a pass never names.
-inline bool is_dot_entry(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
 
 }  // namespace host_fs

@@ -19,11 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host_fs/short_names_internal.h"
 #include "naming/aliases_internal.h"
 #include "naming/directory_pass.h"
 #include "naming/flat_map_internal.h"
+#include "naming/folder.h"
 #include "naming/matching_internal.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 
@@ -36,7 +37,7 @@ struct volume_short {
     natural_key key;  // packed as a natural name
     std::string_view name() const { return std::string_view(text, size); }
 
-    void read_from(const std::string& host_dir, std::string_view host_name);
+    void read_from(folder& dir, std::string_view host_name);
 };
 
 // Whether an entry that cannot match by what its host name becomes may
@@ -53,7 +54,7 @@ public:
     // Reads the directory once more for the natural names among `wanted`;
     // where it cannot be read, every one counts as taken, so that no two
     // entries share a name.
-    void recheck_if_needed(const std::string& host_dir, const std::vector<natural_key>& wanted);
+    void recheck_if_needed(folder& dir, const std::vector<natural_key>& wanted);
     bool overflowed() const { return overflowed_; }
     // The short name, when it is no other entry's natural name; "" otherwise.
     std::string_view free_name(const volume_short& shorts) const {

@@ -1,7 +1,4 @@
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
+// The listing order, and the first entries of a folder in it.
 #include <algorithm>
 #include <cstddef>
 
@@ -15,16 +12,6 @@ unsigned char folded(char c) {
     return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 'a' + 'A') : b;
 }
 
-bool is_dot_name(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
-
-// A directory, or a link to one, as the attributes count it. The folder's
-// own record says so for most entries without a call.
-bool lists_as_directory(DIR* dir, const dirent* d) {
-    if (d->d_type == DT_DIR) return true;
-    if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) return false;
-    struct stat st;
-    return fstatat(dirfd(dir), d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-}
 
 struct later_first {
     bool operator()(const listed_key& a, const listed_key& b) const {
@@ -45,11 +32,14 @@ int compare_listed(bool a_directory, std::string_view a, bool b_directory, std::
     return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
-bool first_listed(const std::string& host_dir, const listed_key* after, size_t limit, const listed_filter& wanted,
+bool lists_as_directory(folder& dir, const folder_entry& entry) {
+    return entry.kind == folder_entry::DIRECTORY || (entry.kind == folder_entry::ASK && dir.is_directory(entry.name));
+}
+
+bool first_listed(folder& dir, const listed_key* after, size_t limit, const listed_filter& wanted,
                   std::vector<listed_key>* out) {
     out->clear();
-    DIR* dir = opendir(host_dir.c_str());
-    if (dir == nullptr) return false;
+    if (!dir.rewind()) return false;
     // The best `limit` so far as a heap, the one listed last on top: an
     // entry that does not come before it is passed over without a copy.
     // Its records, and the room of their names, are kept from one listing
@@ -58,15 +48,16 @@ bool first_listed(const std::string& host_dir, const listed_key* after, size_t l
     static std::vector<listed_key> best;
     size_t count = 0;
     const later_first order;
-    while (const dirent* d = readdir(dir)) {
-        if (is_dot_name(d->d_name) || limit == 0) continue;
-        const std::string_view name = d->d_name;
+    folder_entry d;
+    while (dir.next(&d)) {
+        if (limit == 0) continue;
+        const std::string_view name = d.name;
         const bool directory = lists_as_directory(dir, d);
         if (after != nullptr && compare_listed(directory, name, after->directory, after->host_name) <= 0) continue;
         if (count == limit && compare_listed(directory, name, best.front().directory, best.front().host_name) >= 0) {
             continue;
         }
-        if (!wanted(name, d->d_ino)) continue;
+        if (!wanted(name, d.ino)) continue;
         if (count == limit) std::pop_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count--), order);
         if (count == best.size()) best.emplace_back();
         best[count].directory = directory;
@@ -74,7 +65,6 @@ bool first_listed(const std::string& host_dir, const listed_key* after, size_t l
         ++count;
         std::push_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), order);
     }
-    closedir(dir);
     std::sort_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), order);
     out->resize(count);
     for (size_t i = 0; i < count; ++i) {

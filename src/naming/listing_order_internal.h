@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "naming/folder.h"
+
 namespace host_fs {
 
 struct listed_key {
@@ -21,11 +23,15 @@ struct listed_key {
 // Negative, zero or positive as a comes before, with or after b.
 int compare_listed(bool a_directory, std::string_view a, bool b_directory, std::string_view b);
 
-// The first `limit` entries of host_dir in listing order ("." and ".."
+// A directory, or a link to one, as the attributes count it. The folder's
+// own record says so for most entries without a call.
+bool lists_as_directory(folder& dir, const folder_entry& entry);
+
+// The first `limit` entries of dir in listing order ("." and ".."
 // aside) that come after `after` (from the first when it is null) and that
 // `wanted` accepts, in that order; false when the folder cannot be read.
 using listed_filter = std::function<bool(std::string_view host_name, uint64_t ino)>;
-bool first_listed(const std::string& host_dir, const listed_key* after, size_t limit, const listed_filter& wanted,
+bool first_listed(folder& dir, const listed_key* after, size_t limit, const listed_filter& wanted,
                   std::vector<listed_key>* out);
 
 }  // namespace host_fs

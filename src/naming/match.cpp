@@ -1,7 +1,6 @@
 // Wild-card matching as DOS does it: both sides in their fixed 8+3 form,
 // compared position by position, so `?` also matches the blank padding at
 // the end of a field.
-#include "host_fs/paths_internal.h"
 #include "naming/aliases_internal.h"
 #include "naming/code_page.h"
 #include "naming/matching.h"
@@ -98,6 +97,15 @@ size_t expand_field(std::string_view field, char* out, size_t width) {
         out[used++] = c;
     }
     return used;
+}
+
+bool name_part_valid(std::string_view part) {
+    if (part == "." || part == "..") return true;
+    // These end a name where DOS's parser meets them, and a path that goes
+    // on past its name's end names nothing.
+    if (part.find_first_of(NAME_TERMINATORS) != std::string_view::npos) return false;
+    size_t dot = part.find('.');
+    return dot == std::string_view::npos || part.find('.', dot + 1) == std::string_view::npos;
 }
 
 bool has_wild_cards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }

@@ -19,6 +19,12 @@ void name_to_fcb(std::string_view name, fcb_name* out);
 bool fcb_matches(const fcb_name& pattern, const fcb_name& name);
 // The name the fixed form spells, "NAME.EXT", the blank padding dropped.
 std::string fcb_text(const fcb_name& name);
+// The characters that end a name in DOS's parser.
+constexpr const char* NAME_TERMINATORS = "\",;<=>[]|";
+// Whether one component is a name DOS's parser takes whole: at most one
+// dot ("." and ".." aside), none of NAME_TERMINATORS; after the extension
+// only a separator or the end may follow.
+bool name_part_valid(std::string_view part);
 // Whether the pattern is all "?".
 bool matches_everything(const fcb_name& pattern);
 // Whether some alias of the family can match (its two hash characters unknown).

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "host_fs/for_tests.h"
 #include "naming/aliases_internal.h"
 #include "naming/code_page.h"
+#include "naming/for_tests.h"
 #include "naming/matching_internal.h"
 #include "naming/names_internal.h"
 

@@ -10,11 +10,15 @@ set(TOVA_NAMING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
   ${CMAKE_CURRENT_LIST_DIR}/flat_map_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/folder.h
+  ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/listing_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listing_order_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/match.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_folder.h
   ${CMAKE_CURRENT_LIST_DIR}/matching.h
   ${CMAKE_CURRENT_LIST_DIR}/matching_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp

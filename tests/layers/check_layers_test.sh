@@ -99,4 +99,19 @@ echo '#include <base/text.h>' >> "$work/src/screen/grid.cpp"
 echo '#include <string>' >> "$work/src/screen/grid.cpp"
 expect 0 "" "a system header in angle brackets is not a folder of src"
 
+# The naming rules do no I/O: no POSIX or system header in naming/, while
+# the C++ library's own headers and the folders below it pass; above it,
+# host_fs may read folders.
+make_tree naming/names.cpp dos/dos_types.h dos/dos_types.h "" host_fs/folder.cpp naming/names.h naming/names.h ""
+echo '#include <string_view>' >> "$work/src/naming/names.cpp"
+echo '#include <dirent.h>' >> "$work/src/host_fs/folder.cpp"
+expect 0 "" "the naming rules include the C++ library and the DOS words"
+for header in dirent.h sys/stat.h iconv.h stdio.h; do
+  make_tree naming/names.cpp ""
+  echo "#include <$header>" >> "$work/src/naming/names.cpp"
+  expect 1 "src/naming/names.cpp: includes <$header>, a system header" "the naming rules include no <$header>"
+done
+make_tree naming/names.cpp host_fs/scan.h host_fs/scan.h ""
+expect 1 "src/naming/names.cpp: naming (host 0.5) includes host_fs (host 2)" "the naming rules sit below host_fs"
+
 [ "$failures" -eq 0 ]
