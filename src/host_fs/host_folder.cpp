@@ -44,6 +44,14 @@ bool host_folder::is_directory(std::string_view host_name) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+size_t host_folder::size_hint() {
+    // A directory's size grows with its entries, by at least 16 bytes each
+    // on the usual file systems (ext4, xfs, btrfs, tmpfs).
+    struct stat st;
+    const bool known = dir_ != nullptr ? fstat(dirfd(dir_), &st) == 0 : stat(host_dir_.c_str(), &st) == 0;
+    return known && st.st_size > 0 ? static_cast<size_t>(st.st_size) / 16 : 0;
+}
+
 bool host_folder::keeps_short_names() {
     if (keeps_ < 0) keeps_ = volume_keeps_short_names(host_dir_) ? 1 : 0;
     return keeps_ != 0;

@@ -22,6 +22,7 @@ public:
     bool rewind() override;
     bool next(folder_entry* entry) override;
     bool is_directory(std::string_view host_name) override;
+    size_t size_hint() override;
     bool keeps_short_names() override;
     bool raw_short_name(std::string_view host_name, std::string* out) override;
     uint64_t entry_named(std::string_view name) override;

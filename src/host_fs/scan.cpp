@@ -23,6 +23,7 @@
 #include "naming/listing_order_internal.h"
 #include "naming/matching_internal.h"
 #include "naming/names.h"
+#include "naming/ordered_read.h"
 
 namespace host_fs {
 
@@ -60,14 +61,35 @@ constexpr size_t ORDERED_GROWTH = 8;
 bool scan_state::take_in_order() {
     pass_request request = request_for(*dir, pattern);
     std::vector<listed_key> keys;
-    const listed_filter may_match = [&request](std::string_view host_name, uint64_t ino) {
-        return request.matches_all || may_be_named(request, host_name, ino);
-    };
-    if (!first_listed(*dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys)) return false;
-    finished = keys.size() < batch_limit;
-    if (keys.empty()) return true;
-    last_listed = keys.back();
-    listed_any = true;
+    if (!listed_any && request.matches_all && !request.short_names && batch_limit != SIZE_MAX) {
+        // The first screen of a listing of every name: one read names it
+        // where it can (ordered_read.h), else a pass names what it found.
+        std::vector<listed_entry> listed;
+        const ordered_read read = read_first_listed(*dir, batch_limit, &listed);
+        if (read == ordered_read::unreadable) return false;
+        finished = listed.size() < batch_limit;
+        if (listed.empty()) return true;
+        last_listed = listed.back().key;
+        listed_any = true;
+        if (read == ordered_read::named) {
+            pending.reserve(pending.size() + listed.size());
+            for (listed_entry& e : listed) {
+                pending.push_back(dos_entry{std::move(e.key.host_name), std::move(e.dos_name)});
+            }
+            return true;
+        }
+        keys.reserve(listed.size());
+        for (listed_entry& e : listed) keys.push_back(std::move(e.key));
+    } else {
+        const listed_filter may_match = [&request](std::string_view host_name, uint64_t ino) {
+            return request.matches_all || may_be_named(request, host_name, ino);
+        };
+        if (!first_listed(*dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys)) return false;
+        finished = keys.size() < batch_limit;
+        if (keys.empty()) return true;
+        last_listed = keys.back();
+        listed_any = true;
+    }
     std::unordered_set<std::string> batch;
     batch.reserve(keys.size());
     for (const listed_key& key : keys) batch.insert(key.host_name);

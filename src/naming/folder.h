@@ -3,6 +3,7 @@
 // host_fs reads a host directory behind this (host_folder.h), and tests and
 // fuzzers hold a folder in memory (memory_folder.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
     virtual bool next(folder_entry* entry) = 0;
     // Whether an entry read as ASK lists as a directory (a link to one does).
     virtual bool is_directory(std::string_view host_name) = 0;
+    // About how many entries the folder holds, rather more than fewer; what
+    // a read remembers of them is sized by it.
+    virtual size_t size_hint() = 0;
 
     // Whether the folder's volume keeps short names of its own.
     virtual bool keeps_short_names() = 0;

@@ -46,6 +46,7 @@ public:
         return true;
     }
     bool is_directory(std::string_view) override { return false; }
+    size_t size_hint() override { return entries_.size(); }
     bool keeps_short_names() override { return keeps_; }
     bool raw_short_name(std::string_view host_name, std::string* out) override {
         const auto found = shorts_.find(std::string(host_name));

@@ -24,7 +24,10 @@ set(TOVA_NAMING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names.h
   ${CMAKE_CURRENT_LIST_DIR}/names_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/ordered_read.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ordered_read.h
   ${CMAKE_CURRENT_LIST_DIR}/pass_repeats.h
+  ${CMAKE_CURRENT_LIST_DIR}/seen_filter.h
   ${CMAKE_CURRENT_LIST_DIR}/wide_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wide_watch.h
 )

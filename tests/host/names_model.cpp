@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_fs/for_tests.h"
+#include "naming/for_tests.h"
 
 namespace model {
 namespace {
