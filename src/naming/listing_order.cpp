@@ -1,6 +1,9 @@
 // The listing order, and the first entries of a folder in it.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "naming/listing_order_internal.h"
 
@@ -13,6 +16,25 @@ unsigned char folded(char c) {
 }
 
 
+// Eight bytes with the ASCII lower-case letters in upper case, at once:
+// a byte's high bit marks it a letter from a to z, and 0x20 is taken away.
+uint64_t folded8(const char* bytes) {
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    uint64_t x;
+    std::memcpy(&x, bytes, sizeof x);
+    const uint64_t low7 = x & ~HIGH;
+    const uint64_t from_a = low7 + 0x1F1F1F1F1F1F1F1Full;  // high bit where >= 'a'
+    const uint64_t past_z = low7 + 0x0505050505050505ull;  // high bit where > 'z'
+    const uint64_t lower = from_a & ~past_z & ~x & HIGH;
+    return x - (lower >> 2);
+}
+
+// The eight bytes as a number that compares as they do, the first the highest.
+uint64_t in_order(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+    return word;
+}
+
 struct later_first {
     bool operator()(const listed_key& a, const listed_key& b) const {
         return compare_listed(a.directory, a.host_name, b.directory, b.host_name) < 0;
@@ -24,7 +46,15 @@ struct later_first {
 int compare_listed(bool a_directory, std::string_view a, bool b_directory, std::string_view b) {
     if (a_directory != b_directory) return a_directory ? -1 : 1;
     const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
+    // Every entry of a folder is held against the screen's last one, and
+    // names of one folder share long beginnings: eight bytes at a time.
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        const uint64_t fa = folded8(a.data() + i);
+        const uint64_t fb = folded8(b.data() + i);
+        if (fa != fb) return in_order(fa) < in_order(fb) ? -1 : 1;
+    }
+    for (; i < common; ++i) {
         if (folded(a[i]) != folded(b[i])) return folded(a[i]) < folded(b[i]) ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;

@@ -43,6 +43,21 @@ char valid_upper(char c) {
     return CHARS.valid_upper[static_cast<unsigned char>(c)];
 }
 
+// Whether every byte of the text is ASCII, eight bytes at a time: most
+// names are, and they are named from their own bytes.
+bool all_ascii(std::string_view text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    uint64_t bits = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; left > 0; ++p, --left) bits |= static_cast<unsigned char>(*p);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
 // Fixed for all time: a DOS name must not change between runs or builds.
 uint32_t fnv1a(std::string_view text) {
     uint32_t hash = 2166136261u;
@@ -62,8 +77,17 @@ int hash_digit_value(char c) {
 // The first `limit` valid characters of text, upper-cased, packed from
 // byte `shift / 8` of the key on; their count is returned.
 // A double-byte character is taken whole or not at all.
-size_t pack_valid_part(std::string_view text, size_t limit, unsigned shift, family_key* key) {
+size_t pack_valid_part(std::string_view text, size_t limit, unsigned shift, family_key* key, bool ascii = false) {
     size_t n = 0;
+    if (ascii) {
+        for (size_t i = 0; i < text.size() && n < limit; ++i) {
+            const char u = CHARS.valid_upper[static_cast<unsigned char>(text[i])];
+            if (u == 0) continue;
+            *key |= static_cast<family_key>(static_cast<unsigned char>(u)) << (shift + 8 * n);
+            ++n;
+        }
+        return n;
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         if (n == limit) break;
         const char c = text[i];
@@ -135,6 +159,10 @@ constexpr std::string_view DEVICE_NAMES[] = {"CON",  "PRN",  "AUX",  "NUL",  "CO
                                              "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
 bool is_device_base(const char* upper, size_t size) {
+    // Every natural name is asked: most are told apart by size and first letter.
+    if (size != 3 && size != 4 && size != 6) return false;
+    const char first = upper[0];
+    if (first != 'C' && first != 'P' && first != 'A' && first != 'N' && first != 'L') return false;
     const std::string_view base(upper, size);
     for (std::string_view device : DEVICE_NAMES) {
         if (base == device) return true;
@@ -144,14 +172,14 @@ bool is_device_base(const char* upper, size_t size) {
 
 // The natural name of a host name, when it has one: checked and upper-cased
 // in one go, then packed, as every entry of a directory needs it.
-void take_natural_name(std::string_view host_name, name_info* info) {
+void take_natural_name(std::string_view host_name, name_info* info, bool ascii = false) {
     info->natural_size = 0;
     info->natural_packed = natural_key();
     if (host_name.empty() || host_name.size() > BASE_MAX + 1 + EXTENSION_MAX) return;
     size_t dot = std::string_view::npos;
     for (size_t i = 0; i < host_name.size(); ++i) {
         const char c = host_name[i];
-        if (dos_char_size(host_name, i) == 2) {
+        if (!ascii && dos_char_size(host_name, i) == 2) {
             info->natural[i] = c;
             info->natural[i + 1] = host_name[i + 1];
             ++i;
@@ -162,7 +190,7 @@ void take_natural_name(std::string_view host_name, name_info* info) {
             info->natural[i] = c;
             continue;
         }
-        const char u = valid_upper(c);
+        const char u = ascii ? CHARS.valid_upper[static_cast<unsigned char>(c)] : valid_upper(c);
         if (u == 0) return;
         info->natural[i] = u;
     }
@@ -349,8 +377,9 @@ bool wide_alias_matches(const fcb_name& pattern, family_key family, uint64_t has
 void classify_name(std::string_view host_name, name_info* info) {
     // Beyond ASCII a name is made from its spelling in the code page.
     std::string spelt;
-    if (code_page_active() && name_in_code_page(host_name, &spelt)) host_name = spelt;
-    take_natural_name(host_name, info);
+    const bool ascii = all_ascii(host_name);
+    if (code_page_active() && !ascii && name_in_code_page(host_name, &spelt)) host_name = spelt;
+    take_natural_name(host_name, info, ascii);
 
     // The base is what lies between the leading dots and the last dot.
     const char* const text = host_name.data();
@@ -368,8 +397,8 @@ void classify_name(std::string_view host_name, name_info* info) {
     std::string_view ext = last_dot == size ? std::string_view()
                                             : std::string_view(text + last_dot + 1, size - last_dot - 1);
     family_key family = NO_FAMILY;
-    if (pack_valid_part(base, ALIAS_PREFIX_MAX, 0, &family) == 0) family = 'X';
-    pack_valid_part(ext, EXTENSION_MAX, FAMILY_EXT_SHIFT, &family);
+    if (pack_valid_part(base, ALIAS_PREFIX_MAX, 0, &family, ascii) == 0) family = 'X';
+    pack_valid_part(ext, EXTENSION_MAX, FAMILY_EXT_SHIFT, &family, ascii);
     info->family = family;
 
     // A natural name of the form P~HH.E occupies hash value HH of family P.E.

@@ -23,34 +23,35 @@ public:
     // Notes the key; whether it may have been noted before.
     bool note(uint64_t hash) {
         if (words_.empty()) words_.assign((size_t{1} << (64 - shift_)) / 64, 0);
-        bool all = true;
-        for (unsigned k = 0; k < PROBES; ++k) {
-            const uint64_t bit = probe(hash, k);
-            uint64_t& word = words_[bit / 64];
-            const uint64_t mask = uint64_t{1} << (bit % 64);
-            all = all && (word & mask) != 0;
-            word |= mask;
-        }
+        uint64_t& word = words_[index(hash)];
+        const uint64_t bits = bits_of(hash);
+        const bool all = (word & bits) == bits;
+        word |= bits;
         return all;
     }
 
     bool may_hold(uint64_t hash) const {
         if (words_.empty()) return false;
-        for (unsigned k = 0; k < PROBES; ++k) {
-            const uint64_t bit = probe(hash, k);
-            if ((words_[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
-        }
-        return true;
+        const uint64_t bits = bits_of(hash);
+        return (words_[index(hash)] & bits) == bits;
     }
 
     size_t bytes() const { return words_.capacity() * sizeof(uint64_t); }
 
 private:
-    static constexpr unsigned PROBES = 3;
-    // Each probe takes the high bits of its own multiple of the hash.
-    uint64_t probe(uint64_t hash, unsigned k) const {
-        static constexpr uint64_t MIX[PROBES] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
-        return ((hash ^ (hash >> 31)) * MIX[k]) >> shift_;
+    // A key sets three bits of one word, so that it costs one cache miss:
+    // the word from the high bits of the hash mixed once, the bits from the
+    // high bits of it mixed again (a product's low bits hang on the key's
+    // low bits alone).
+    static uint64_t mixed(uint64_t hash) {
+        hash ^= hash >> 31;
+        return hash * 0x9E3779B97F4A7C15ull;
+    }
+    size_t index(uint64_t hash) const { return static_cast<size_t>(mixed(hash) >> (shift_ + 6)); }
+    static uint64_t bits_of(uint64_t hash) {
+        const uint64_t m = mixed(mixed(hash)) ^ hash;
+        const uint64_t top = (m ^ (m >> 29)) * 0xC2B2AE3D27D4EB4Full;
+        return uint64_t{1} << (top >> 58) | uint64_t{1} << (top >> 52 & 63) | uint64_t{1} << (top >> 46 & 63);
     }
 
     std::vector<uint64_t> words_;

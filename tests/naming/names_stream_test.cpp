@@ -106,8 +106,8 @@ std::vector<std::pair<std::string, std::string>> screen_of(host_fs::memory_folde
     for (const host_fs::listed_entry& e : got) {
         const auto found = named.find(e.key.host_name);
         out.emplace_back(e.key.host_name, *read == host_fs::ordered_read::named ? e.dos_name
-                                          : found == named.end()               ? ""
-                                                                               : found->second);
+                                          : found == named.end()                ? ""
+                                                                                : found->second);
     }
     return out;
 }
@@ -150,8 +150,10 @@ protected:
             } else if (op == 2) {
                 std::string twin = other;
                 for (char& c : twin) {
-                    if (pick(2) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-                    else if (pick(2) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                    if (pick(2) && c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+                    else if (pick(2) && c >= 'A' && c <= 'Z')
+                        c = static_cast<char>(c - 'A' + 'a');
                 }
                 add(&f, &seen, twin);
             } else {
@@ -236,32 +238,34 @@ TEST_P(million_names, one_read_names_the_first_screen_as_the_model_does) {
     EXPECT_EQ(passed(dir, f), names);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    kinds, million_names,
-    ::testing::Values(million_case{"short_names",
-                                   [](size_t i) {
-                                       char text[16];
-                                       snprintf(text, sizeof text, "%08zu", i);
-                                       return std::string(text);
-                                   },
-                                   true},
-                      // Every hundredth a case twin of the one before: the
-                      // one that loses its natural name takes an alias.
-                      million_case{"short_names_and_twins",
-                                   [](size_t i) {
-                                       char text[16];
-                                       snprintf(text, sizeof text, i % 100 == 1 ? "F%07zu.Txt" : "f%07zu.txt",
-                                                i % 100 == 1 ? i - 1 : i);
-                                       return std::string(text);
-                                   },
-                                   false},
-                      million_case{"long_names_of_one_family",
-                                   [](size_t i) {
-                                       char text[24];
-                                       snprintf(text, sizeof text, "Report %07zu.text", i);
-                                       return std::string(text);
-                                   },
-                                   true}),
-    [](const ::testing::TestParamInfo<million_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(kinds, million_names,
+                         ::testing::Values(million_case{"short_names",
+                                                        [](size_t i) {
+                                                            char text[16];
+                                                            snprintf(text, sizeof text, "%08zu", i);
+                                                            return std::string(text);
+                                                        },
+                                                        true},
+                                           // Every hundredth a case twin of the one before: the
+                                           // one that loses its natural name takes an alias.
+                                           million_case{"short_names_and_twins",
+                                                        [](size_t i) {
+                                                            char text[16];
+                                                            snprintf(text, sizeof text,
+                                                                     i % 100 == 1 ? "F%07zu.Txt" : "f%07zu.txt",
+                                                                     i % 100 == 1 ? i - 1 : i);
+                                                            return std::string(text);
+                                                        },
+                                                        false},
+                                           million_case{"long_names_of_one_family",
+                                                        [](size_t i) {
+                                                            char text[24];
+                                                            snprintf(text, sizeof text, "Report %07zu.text", i);
+                                                            return std::string(text);
+                                                        },
+                                                        true}),
+                         [](const ::testing::TestParamInfo<million_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
