@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/attributes_internal.h"

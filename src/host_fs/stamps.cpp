@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 
 namespace host_fs {
 
