@@ -65,6 +65,9 @@ expect 1 "src/extra: no rank" "a folder without a rank fails"
 make_tree host_fs/attrs.cpp dos/dos.h
 expect 1 "src/host_fs/attrs.cpp: includes dos/dos.h" "the host library does not include the machine"
 
+make_tree host_fs/attrs.cpp dos/dos_types.h dos/dos_types.h ""
+expect 1 "src/host_fs/attrs.cpp: includes dos/dos_types.h" "the host library includes nothing of the machine's folder"
+
 make_tree tovacmd/main.cpp dos_vocabulary/dos_types.h dos_vocabulary/dos_types.h "" dos/posix/files.cpp dos/dos.h
 expect 0 "" "tovacmd takes the DOS words, the host machine the machine"
 
