@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host_fs/drives.h"
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"

@@ -13,13 +13,16 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drives.h
   ${CMAKE_CURRENT_LIST_DIR}/drives_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.h
   ${CMAKE_CURRENT_LIST_DIR}/host_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_folder.h
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
+  ${CMAKE_CURRENT_LIST_DIR}/free_space.cpp
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
+  ${CMAKE_CURRENT_LIST_DIR}/identity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
@@ -35,5 +38,6 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/short_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/short_names_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/stamps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stamps.h
 )

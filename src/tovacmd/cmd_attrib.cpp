@@ -5,7 +5,7 @@
 // found are changed, never one that took a name since.
 #include <cctype>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host_fs/attributes.h"
 #include "naming/names.h"
 #include "tovacmd/command_line.h"

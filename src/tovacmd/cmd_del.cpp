@@ -1,5 +1,5 @@
 // DEL and ERASE: the files a name or wild card matches; "*.*" asks first.
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/files.h"
 #include "naming/matching.h"

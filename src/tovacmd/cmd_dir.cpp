@@ -2,7 +2,7 @@
 // so that no host name ever reaches the terminal as it stands.
 #include <cstdio>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"

@@ -19,7 +19,7 @@
 #include <map>
 #include <set>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
