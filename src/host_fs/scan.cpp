@@ -22,6 +22,7 @@
 #include "naming/directory_pass.h"
 #include "naming/listing_order_internal.h"
 #include "naming/matching_internal.h"
+#include "naming/memory_folder.h"
 #include "naming/names.h"
 #include "naming/ordered_read.h"
 
@@ -29,7 +30,9 @@ namespace host_fs {
 
 struct scan_state {
     std::string host_dir;
-    std::unique_ptr<host_folder> dir;  // read once per pass
+    std::unique_ptr<host_folder> host;
+    std::unique_ptr<memory_folder> whole;  // the folder read once, where every entry is kept anyway
+    folder* dir = nullptr;                 // read once per pass: one of the two
     fcb_name pattern;
     bool exact = false;      // one name: it must be the one shown
     bool ordered = false;    // wild cards: handed on in listing order
@@ -116,11 +119,20 @@ void scan_state::take(std::vector<found_entry>& found) {
 
 bool scan_state::open(const std::string& dir_host, bool is_root, const std::string& text, size_t limit) {
     host_dir = dir_host;
-    dir = std::make_unique<host_folder>(dir_host);
+    host = std::make_unique<host_folder>(dir_host);
+    dir = host.get();
     batch_limit = limit;
     if (!pattern_to_fcb(text, &pattern)) return false;
     pass_request request = request_for(*dir, pattern);
     exact = request.exact;
+    if (limit == SIZE_MAX && !exact) {
+        // Every entry is kept anyway: the folder is read once, and the
+        // passes over it read the copy.
+        whole = std::make_unique<memory_folder>();
+        if (!read_whole(*host, whole.get())) return false;
+        dir = whole.get();
+        request.dir = dir;
+    }
     ordered = !exact;
     request.batch_limit = batch_limit;
     if (exact) {

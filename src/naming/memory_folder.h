@@ -31,6 +31,8 @@ public:
     void set_short_name(const std::string& host_name, const std::string& short_name) {
         shorts_[host_name] = short_name;
     }
+    // A copy of a folder read whole: its volume's questions go to it.
+    void ask_volume_of(folder* volume) { volume_ = volume; }
 
     bool rewind() override {
         ++reads;
@@ -47,8 +49,9 @@ public:
     }
     bool is_directory(std::string_view) override { return false; }
     size_t size_hint() override { return entries_.size(); }
-    bool keeps_short_names() override { return keeps_; }
+    bool keeps_short_names() override { return volume_ != nullptr ? volume_->keeps_short_names() : keeps_; }
     bool raw_short_name(std::string_view host_name, std::string* out) override {
+        if (volume_ != nullptr) return volume_->raw_short_name(host_name, out);
         const auto found = shorts_.find(std::string(host_name));
         if (found == shorts_.end()) return false;
         *out = found->second;
@@ -70,6 +73,11 @@ private:
     std::map<std::string, std::string> shorts_;
     size_t at_ = 0;
     bool keeps_ = false;
+    folder* volume_ = nullptr;
 };
+
+// Reads dir once into out, which then asks dir its volume's questions;
+// false when dir cannot be read.
+bool read_whole(folder& dir, memory_folder* out);
 
 }  // namespace host_fs
