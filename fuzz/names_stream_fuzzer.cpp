@@ -29,7 +29,7 @@ constexpr unsigned HASH_VALUES = 36 * 36;
 constexpr unsigned FAMILY_VALUES[] = {0, 36, 12, 3};
 constexpr size_t MANY_MAX = 3000;
 
-const char* const PIECES[] = {"a", "b",      "A",   "B",        ".",  "~", "_", " ", "1",  "+",   ",", "[",
+const char* const PIECES[] = {"a",   "b",      "A",   "B",        ".",  "~", "_", " ", "1",  "+",   ",", "[",
                               "rep", "readme", "txt", "longname", "~1", "x", "-", "$", "..", "TXT", "c", "9"};
 
 std::string folded(std::string text) {
@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int steps = in.ConsumeIntegralInRange<int>(1, 24);
     for (int s = 0; s < steps && in.remaining_bytes() > 0; ++s) {
         const int op = in.ConsumeIntegralInRange<int>(0, 9);
-        const std::string other =
-            entries.empty() ? "x" : entries[in.ConsumeIntegralInRange<size_t>(0, entries.size() - 1)].name;
+        const std::string other = entries.empty()
+                                      ? "x"
+                                      : entries[in.ConsumeIntegralInRange<size_t>(0, entries.size() - 1)].name;
         if (op == 0) {
             // A natural name spelling another entry's alias.
             const unsigned step = in.ConsumeIntegralInRange<unsigned>(0, 2);

@@ -1,6 +1,6 @@
 // One alias family as a directory pass sees it: the host names that claim
 // one of its aliases, the hash values natural names hold, and which
-// claimant gets which alias. Private to host_fs.
+// claimant gets which alias. Private to the naming rules.
 //
 // The rule it keeps: the claimants, in host-name order (bytewise), each
 // take the first hash value from their own on, wrapping round, that no

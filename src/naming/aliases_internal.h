@@ -1,4 +1,4 @@
-// Aliases, private to host_fs: the name a host name takes when it has no
+// Aliases, private to the naming rules: the name a host name takes when it has no
 // natural 8.3 name. Holds: the alias family (the alias without its hash
 // characters) packed in one number, the two-character aliases of a family,
 // and the wide aliases its claimants take once all of those are taken,

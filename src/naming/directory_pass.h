@@ -1,6 +1,6 @@
 // One pass over a host directory: it reads every entry once and names the
 // entries of one batch, and the alias claimants it meets, exactly.
-// Private to host_fs; scan.cpp builds the scan API on it.
+// The naming rules run it; host_fs/scan.cpp builds the scan API on it.
 //
 // A DOS name must be unique in its directory, and which entry keeps a
 // contested name depends on host-name order, so in principle one entry's

@@ -1,5 +1,5 @@
 // The small hash map a directory pass looks its families and names up in.
-// Private to host_fs.
+// Private to the naming rules.
 #pragma once
 #include <algorithm>
 #include <cstddef>

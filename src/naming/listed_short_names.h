@@ -1,4 +1,4 @@
-// The volume's short names in a directory pass. Private to host_fs.
+// The volume's short names in a directory pass. Private to the naming rules.
 //
 // The rule it keeps: on a volume that keeps short names (NTFS), an entry
 // without a natural name is listed under the short name the volume holds

@@ -1,8 +1,9 @@
-// The listing order, private to host_fs: the directories of a folder
-// first, then its other entries, each group by host name with the ASCII
-// letters folded to upper case, then bytewise; and the first entries of a
-// folder in that order, found in one read with memory bounded by how many
-// are asked for, so that the first screen of a huge folder stays cheap.
+// The listing order, for the naming rules and host_fs above them: the
+// directories of a folder first, then its other entries, each group by
+// host name with the ASCII letters folded to upper case, then bytewise; and
+// the first entries of a folder in that order, found in one read with
+// memory bounded by how many are asked for, so that the first screen of a
+// huge folder stays cheap.
 #pragma once
 #include <cstddef>
 #include <cstdint>

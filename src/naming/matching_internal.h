@@ -1,6 +1,6 @@
-// Matching in the fixed 8+3 form, private to host_fs: a pattern or name as
-// eleven characters, compared place by place, and whether an alias whose
-// hash characters are not yet known can match.
+// Matching in the fixed 8+3 form, for the naming rules and host_fs above
+// them: a pattern or name as eleven characters, compared place by place,
+// and whether an alias whose hash characters are not yet known can match.
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-// Naming one host name, private to host_fs: what a host name can become
-// as a DOS name (its natural name, its family, the alias a natural name
-// spells), computed once per entry; the upper case DOS folds to, and a
-// volume label as DOS holds it.
+// Naming one host name, for the naming rules and host_fs above them: what
+// a host name can become as a DOS name (its natural name, its family, the
+// alias a natural name spells), computed once per entry; the upper case
+// DOS folds to, and a volume label as DOS holds it.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-// The wide-alias watch of a directory pass. Private to host_fs.
+// The wide-alias watch of a directory pass. Private to the naming rules.
 //
 // The rule it keeps: claimants that get no alias of their family contest
 // wide aliases (aliases_internal.h); each wide alias goes to the claimant reaching
