@@ -1,8 +1,9 @@
 #!/bin/sh
 # The first screen of a folder of 1,000,000 entries, which tova lists in
 # its own order (directories first, then by host name), beside `ls`
-# sorting the same folder and `ls -U` reading it unsorted: hyperfine for
-# the times, /usr/bin/time for the peak resident set of each.
+# sorting the same folder, `ls -U` reading it unsorted and a bare
+# getdents64 loop (read_dir_only): hyperfine for the times, /usr/bin/time
+# for the peak resident set of each.
 #   bench/sorted_first_screen.sh [build-dir] [count]
 # (default build-perf beside this script, 1000000). The folders are made
 # once under $TOVA_SCAN_DIRS (default <build-dir>/scan-dirs), named and
@@ -17,9 +18,9 @@ runs=${RUNS:-10}
 for p in hyperfine /usr/bin/time python3; do
     command -v "$p" >/dev/null 2>&1 || { echo "sorted_first_screen: $p is missing; no figure" >&2; exit 0; }
 done
-if [ ! -x "$build/tova" ]; then
+if [ ! -x "$build/tova" ] || [ ! -x "$build/bench/read_dir_only" ]; then
     cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j4 --target tova >/dev/null
+    cmake --build "$build" -j4 --target tova read_dir_only >/dev/null
 fi
 build=$(cd "$build" && pwd)
 tova="$build/tova"
@@ -50,7 +51,8 @@ for kind in S L; do
         --export-json "$build/sorted_first_screen_$kind$count.json" \
         --command-name "tova first screen" "sh -c 'printf q | $tova >/dev/null'" \
         --command-name "ls (sorted)" "sh -c 'ls >/dev/null'" \
-        --command-name "ls -U" "sh -c 'ls -U >/dev/null'")
+        --command-name "ls -U" "sh -c 'ls -U >/dev/null'" \
+        --command-name "getdents64 loop" "sh -c '$build/bench/read_dir_only .'")
     for what in "$tova" "ls" "ls -U"; do
         kib=$(cd "$dir" && printf q | /usr/bin/time -f %M $what 2>&1 >/dev/null | tail -1)
         echo "peak resident set, $what: $kib KiB"

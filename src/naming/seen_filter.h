@@ -23,35 +23,48 @@ public:
     // Notes the key; whether it may have been noted before.
     bool note(uint64_t hash) {
         if (words_.empty()) words_.assign((size_t{1} << (64 - shift_)) / 64, 0);
-        uint64_t& word = words_[index(hash)];
-        const uint64_t bits = bits_of(hash);
-        const bool all = (word & bits) == bits;
-        word |= bits;
+        uint64_t* block = &words_[block_of(hash)];
+        const uint64_t m = bits_of(hash);
+        bool all = true;
+        for (unsigned k = 0; k < PROBES; ++k) {
+            const unsigned bit = static_cast<unsigned>(m >> (BIT_FIELD * k)) & (BLOCK_BITS - 1);
+            uint64_t& word = block[bit / 64];
+            const uint64_t mask = uint64_t{1} << (bit % 64);
+            all = all && (word & mask) != 0;
+            word |= mask;
+        }
         return all;
     }
 
     bool may_hold(uint64_t hash) const {
         if (words_.empty()) return false;
-        const uint64_t bits = bits_of(hash);
-        return (words_[index(hash)] & bits) == bits;
+        const uint64_t* block = &words_[block_of(hash)];
+        const uint64_t m = bits_of(hash);
+        for (unsigned k = 0; k < PROBES; ++k) {
+            const unsigned bit = static_cast<unsigned>(m >> (BIT_FIELD * k)) & (BLOCK_BITS - 1);
+            if ((block[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
+        }
+        return true;
     }
 
     size_t bytes() const { return words_.capacity() * sizeof(uint64_t); }
 
 private:
-    // A key sets three bits of one word, so that it costs one cache miss:
-    // the word from the high bits of the hash mixed once, the bits from the
-    // high bits of it mixed again (a product's low bits hang on the key's
-    // low bits alone).
+    // A key sets three bits of one block of 512 (a cache line), so that it
+    // costs one cache miss: the block from the high bits of the hash mixed
+    // once, the bits from the high bits of it mixed again (a product's low
+    // bits hang on the key's low bits alone).
+    static constexpr unsigned PROBES = 3;
+    static constexpr unsigned BLOCK_BITS = 512;
+    static constexpr unsigned BIT_FIELD = 9;
     static uint64_t mixed(uint64_t hash) {
         hash ^= hash >> 31;
         return hash * 0x9E3779B97F4A7C15ull;
     }
-    size_t index(uint64_t hash) const { return static_cast<size_t>(mixed(hash) >> (shift_ + 6)); }
+    size_t block_of(uint64_t hash) const { return static_cast<size_t>(mixed(hash) >> (shift_ + 9)) * 8; }
     static uint64_t bits_of(uint64_t hash) {
         const uint64_t m = mixed(mixed(hash)) ^ hash;
-        const uint64_t top = (m ^ (m >> 29)) * 0xC2B2AE3D27D4EB4Full;
-        return uint64_t{1} << (top >> 58) | uint64_t{1} << (top >> 52 & 63) | uint64_t{1} << (top >> 46 & 63);
+        return ((m ^ (m >> 29)) * 0xC2B2AE3D27D4EB4Full) >> (64 - PROBES * BIT_FIELD);
     }
 
     std::vector<uint64_t> words_;
