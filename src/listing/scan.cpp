@@ -4,6 +4,7 @@
 
 char volume_label[VOLUME_LABEL_CAPACITY];
 int listing_failure;
+uint32_t matched_count;
 dos_find_buffer find_buffer;
 
 // What the last find first reported, 0 when it found an entry.
@@ -67,18 +68,21 @@ static bool take_found_entry(file_entry* record, const dos_find_buffer* found) {
 int16_t read_directory(file_entry** table, const char* pattern) {
     volume_label[0] = 0;
     listing_failure = 0;
+    matched_count = 0;
     if (find_first(pattern) != 0) {
         // A folder that could not be read is no empty folder: that is said.
         if (!nothing_listed(find_result)) listing_failure = find_result;
         return -1;
     }
     int16_t filled = 0;
-    for (;;) {
-        if (take_found_entry(table[filled], &find_buffer)) {
-            ++filled;
-            if (filled == MAX_ENTRIES) break;
+    do {
+        if (filled < MAX_ENTRIES) {
+            if (take_found_entry(table[filled], &find_buffer)) ++filled;
+        } else if ((find_buffer.attr & ATTR_VOLUME) == 0) {
+            // The rest is only counted: one find-next each, nothing kept.
+            ++matched_count;
         }
-        if (dos_find_next() != 0) break;
-    }
+    } while (dos_find_next() == 0);
+    matched_count += static_cast<uint32_t>(filled);
     return static_cast<int16_t>(filled - 1);
 }

@@ -190,6 +190,7 @@ void reset() {
     color_mode = 1;
     show_info = 1;
     host_name_shown = false;
+    matched_count = 0;
     std::memset(init_seq, 0, sizeof init_seq);
     std::strcpy(init_seq, "\x1b[0m");
     std::memset(key_defs, 0, sizeof key_defs);
