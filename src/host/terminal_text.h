@@ -14,6 +14,9 @@ namespace host {
 // counts) or longer than max_bytes.
 std::string terminal_text(std::string_view bytes, size_t columns, size_t max_bytes);
 
+// Columns a text that terminal_text gave takes on the terminal.
+size_t terminal_width(std::string_view shown);
+
 // Loads what terminal_text measures widths by (the C.UTF-8 locale) now, at
 // start, rather than at the first name shown: a program's memory is then
 // all taken before its first screen.

@@ -348,8 +348,12 @@ TEST_F(find_files, a_listed_alias_gives_its_host_name_a_natural_name_none) {
     EXPECT_EQ(host_name_of("D:README.TXT"), "");
     EXPECT_EQ(host_name_of("D:MAKEFILE"), "");
     EXPECT_EQ(host_name_of("D:" + host_fs::dos_name_of(root, ".hidden")), ".hidden");
-    EXPECT_EQ(host_name_of("D:" + invoice, 6, 79), "invoi");
-    EXPECT_EQ(host_name_of("D:" + invoice, 80, 3), "inv");
+    // Too long, a name gives up its middle, so that its start and its end
+    // (with the extension) both show; with no room for the dots and a
+    // character each side, its start alone.
+    EXPECT_EQ(host_name_of("D:" + invoice, 6, 79), "i...v");
+    EXPECT_EQ(host_name_of("D:" + invoice, 80, 12), "invo...1.csv");
+    EXPECT_EQ(host_name_of("D:" + invoice, 80, 4), "invo");
     // Another folder's entry of the same name is not the one listed.
     EXPECT_EQ(host_name_of("D:\\SUB\\" + invoice), "");
     EXPECT_EQ(host_name_of(invoice), "");
