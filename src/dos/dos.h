@@ -13,6 +13,10 @@
 // Called first thing by main, before anything else here.
 void dos_start(int argc, char** argv);
 
+// The value of the environment variable name, cut to capacity bytes with
+// its zero; false when it is not set.
+bool dos_get_environment(const char* name, char* text, size_t capacity);
+
 // Zero-filled memory, taken at start-up only; 0 when none is left.
 void* dos_alloc(size_t size);
 

@@ -361,5 +361,14 @@ uint16_t dos_run_command(const char* text) {
 
 int dos_interpreter_missing() { return the_machine.interpreter_missing ? 1 : 0; }
 
+bool dos_get_environment(const char* name, char* text, size_t capacity) {
+    const auto it = the_machine.environment.find(name);
+    if (it == the_machine.environment.end() || capacity == 0) return false;
+    const size_t length = std::min(it->second.size(), capacity - 1);
+    std::memcpy(text, it->second.data(), length);
+    text[length] = '\0';
+    return true;
+}
+
 int dos_no_color_asked() { return the_machine.no_color_asked ? 1 : 0; }
 int dos_run_error() { return the_machine.run_error; }
