@@ -105,7 +105,8 @@ static int arguments_from_environment(int argc, char*** argv) {
     static char* args[ENVIRONMENT_MAX_ARGS + 2];
     if (argc >= 2 || !dos_get_environment("TOVA", text, sizeof text)) return argc;
     args[0] = argc > 0 ? (*argv)[0] : nullptr;
-    const int count = split_command_tail(text, text_length(text), storage, sizeof storage, args + 1, ENVIRONMENT_MAX_ARGS);
+    const int count = split_command_tail(text, text_length(text), storage, sizeof storage, args + 1,
+                                         ENVIRONMENT_MAX_ARGS);
     args[count + 1] = nullptr;
     *argv = args;
     return count + 1;

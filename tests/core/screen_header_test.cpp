@@ -183,9 +183,9 @@ TEST_F(screen_draw_header, deep_directory_and_long_pattern_stay_on_one_line) {
     show_info = 0;
     scripted::state().current_dir[2] = deep;
     const std::string mono = header(long_pattern.c_str());
-    EXPECT_BYTES(ESC + "[H" + ESC + "[7;7mTOVA @0.5" + ESC + "[4;4mC:\\" + dir + long_pattern + ESC +
-                     "[0;0m 2048000fre" + CRLF,
-                 mono);
+    EXPECT_BYTES(
+        ESC + "[H" + ESC + "[7;7mTOVA @0.5" + ESC + "[4;4mC:\\" + dir + long_pattern + ESC + "[0;0m 2048000fre" + CRLF,
+        mono);
 
     // Beside the information line only 42 columns are left: the pattern too
     // gives up its middle, keeping its drive and its name part.
@@ -257,14 +257,13 @@ TEST_F(screen_draw_header, the_title_follows_the_information_line_switch) {
     show_info = 0;
     redraw_title("*.*");
     const std::string whole = ESC + "[s" + ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC +
-                              "[4;37mC:\\TMP\\A1\\B2\\C3\\D4\\MIXED>*.*" + ESC + "[0;37m 2048000fre" + ESC +
-                              "[0m" + ESC + "[K" + ESC + "[u";
+                              "[4;37mC:\\TMP\\A1\\B2\\C3\\D4\\MIXED>*.*" + ESC + "[0;37m 2048000fre" + ESC + "[0m" +
+                              ESC + "[K" + ESC + "[u";
     EXPECT_BYTES(whole, take_output());
     show_info = 1;
     redraw_title("*.*");
-    const std::string cut = ESC + "[s" + ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC +
-                            "[4;37mC:\\TMP\\...\\MIXED>*.*" + ESC + "[0;37m 2048000fre" + ESC + "[0m" + ESC +
-                            "[K" + ESC + "[u";
+    const std::string cut = ESC + "[s" + ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\TMP\\...\\MIXED>*.*" +
+                            ESC + "[0;37m 2048000fre" + ESC + "[0m" + ESC + "[K" + ESC + "[u";
     EXPECT_BYTES(cut, take_output());
 }
 
@@ -277,8 +276,13 @@ TEST_F(screen_draw_header, a_cut_listing_says_how_many_entries_matched) {
         uint32_t matched;
         std::string count;  // empty: nothing said
     } cases[] = {
-        {99, ""}, {100, "99 of 100"}, {999, "99 of 999"}, {1000, "99 of 1,000"}, {5001, "99 of 5,001"},
-        {1234567, "99 of 1,234,567"}, {4294967295u, "99 of 4,294,967,295"},
+        {99, ""},
+        {100, "99 of 100"},
+        {999, "99 of 999"},
+        {1000, "99 of 1,000"},
+        {5001, "99 of 5,001"},
+        {1234567, "99 of 1,234,567"},
+        {4294967295u, "99 of 4,294,967,295"},
     };
     for (const auto& c : cases) {
         matched_count = c.matched;
@@ -287,8 +291,8 @@ TEST_F(screen_draw_header, a_cut_listing_says_how_many_entries_matched) {
             EXPECT_BYTES(title, out);
             continue;
         }
-        const std::string at = ESC + "[H" + ESC + "[22B" + ESC + "[" + std::to_string(79 - c.count.size()) + "C" +
-                               ESC + "[0;37m" + c.count;
+        const std::string at = ESC + "[H" + ESC + "[22B" + ESC + "[" + std::to_string(79 - c.count.size()) + "C" + ESC +
+                               "[0;37m" + c.count;
         EXPECT_BYTES(STATUS_OPENED + at + title, out);
     }
     std::strcpy(volume_label, "DATA");

@@ -100,7 +100,8 @@ std::string fitted_host_name(const std::string& host_name, size_t columns, size_
     const size_t head_budget = dots ? budget / 2 : budget;
     size_t head_used = 0;
     size_t head = 0;
-    while (head < pieces.size() && head_used + std::max(pieces[head].columns, pieces[head].bytes.size()) <= head_budget) {
+    while (head < pieces.size() &&
+           head_used + std::max(pieces[head].columns, pieces[head].bytes.size()) <= head_budget) {
         head_used += std::max(pieces[head].columns, pieces[head].bytes.size());
         ++head;
     }
