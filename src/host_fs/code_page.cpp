@@ -388,7 +388,7 @@ namespace {
 // A character of the code page that takes dos_bytes columns on DOS's
 // screen, written for a terminal so that it takes as many there: a
 // double-byte character the terminal shows one column wide owes a blank,
-// paid once the text it stands in ends; one that would take more columns
+// paid at the next blank, control or end of the text; one that would take more columns
 // than it has, or none, shows as "?" in each.
 size_t glyph_in_columns(char32_t code, size_t dos_bytes, char* out, size_t* owed) {
     char bytes[4];
@@ -429,9 +429,10 @@ size_t console_decoder::decode(const char* in, size_t size, char* out) {
             // read for itself, so that no escape sequence is swallowed.
             out[n++] = QUESTION;
         }
-        if (b < 0x20 || b == 0x7F) {
+        if (b <= 0x20 || b == 0x7F) {
             // A control or a sequence moves the cursor as DOS counts columns:
-            // the columns owed come first.
+            // the columns owed come first; so they do at a blank, which
+            // keeps the extensions of a column of names in line.
             pay();
             out[n++] = static_cast<char>(b);
         } else if (b < 0x80) {
