@@ -86,6 +86,8 @@ int width_of(char32_t c) {
 
 void terminal_text_start() { utf8_locale(); }
 
+int character_columns(char32_t c) { return width_of(c); }
+
 size_t terminal_width(std::string_view shown) {
     size_t columns = 0;
     for (size_t at = 0; at < shown.size();) {

@@ -16,6 +16,9 @@ std::string terminal_text(std::string_view bytes, size_t columns, size_t max_byt
 
 // Columns a text that terminal_text gave takes on the terminal.
 size_t terminal_width(std::string_view shown);
+// Columns one character takes on the terminal; below 1 for one that is not
+// shown as it is (a control, an invisible mark, a combining one).
+int character_columns(char32_t c);
 
 // Loads what terminal_text measures widths by (the C.UTF-8 locale) now, at
 // start, rather than at the first name shown: a program's memory is then

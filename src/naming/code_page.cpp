@@ -14,7 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/terminal_text.h"
 
 namespace host_fs {
 namespace {
@@ -390,10 +389,10 @@ namespace {
 // double-byte character the terminal shows one column wide owes a blank,
 // paid at the next blank, control or end of the text; one that would take more columns
 // than it has, or none, shows as "?" in each.
-size_t glyph_in_columns(char32_t code, size_t dos_bytes, char* out, size_t* owed) {
+size_t glyph_in_columns(char32_t code, size_t dos_bytes, char* out, size_t* owed, int (*columns)(char32_t)) {
+    const int width = columns != nullptr ? columns(code) : static_cast<int>(dos_bytes);
     char bytes[4];
     const size_t length = utf8_bytes(code, bytes);
-    const int width = static_cast<int>(host::terminal_width(std::string_view(bytes, length)));
     if (width < 1 || static_cast<size_t>(width) > dos_bytes) {
         for (size_t i = 0; i < dos_bytes; ++i) out[i] = static_cast<char>(QUESTION);
         return dos_bytes;
@@ -418,7 +417,7 @@ size_t console_decoder::decode(const char* in, size_t size, char* out) {
             if (b >= 0x40) {
                 const char32_t code = tables.pairs[static_cast<unsigned>(lead << 8 | b)];
                 if (code != NONE && shows(code)) {
-                    n += glyph_in_columns(code, 2, out + n, &owed);
+                    n += glyph_in_columns(code, 2, out + n, &owed, columns);
                 } else {
                     out[n++] = QUESTION;
                     out[n++] = QUESTION;
@@ -440,7 +439,7 @@ size_t console_decoder::decode(const char* in, size_t size, char* out) {
         } else if (tables.lead[b]) {
             waiting = b;
         } else if (tables.single[b] != NONE && shows(tables.single[b])) {
-            n += glyph_in_columns(tables.single[b], 1, out + n, &owed);
+            n += glyph_in_columns(tables.single[b], 1, out + n, &owed, columns);
         } else {
             out[n++] = QUESTION;
         }

@@ -9,6 +9,7 @@
 #include "host/io.h"
 #include "host/output_buffer.h"
 #include "host/terminal_modes.h"
+#include "host/terminal_text.h"
 #include "naming/code_page.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
@@ -53,7 +54,7 @@ void send_or_end(const char* data, size_t length) {
 // The console shows code-page bytes as the characters they stand for: the
 // terminal is sent UTF-8, at most three bytes for each, while the shadow
 // holds the bytes as DOS's screen would.
-host_fs::console_decoder shown_characters;
+host_fs::console_decoder shown_characters = {host::character_columns};
 char utf8_buffer[3 * console::OUTPUT_CAPACITY + 3];
 
 void send_shown(const char* data, size_t length) {
