@@ -2,6 +2,7 @@
 // attribute mask as DOS does, and pinned when the search is a listing.
 #include "host_fs/search.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"
 #include "naming/matching.h"
+#include "naming/matching_internal.h"
 
 namespace host_fs {
 namespace {
@@ -70,6 +72,9 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     dir_host_ = place.host_dir;
     path_prefix_ = dir_host_ == "/" ? "/" : dir_host_ + "/";
     mask_ = attr_mask;
+    is_root_ = place.is_root;
+    last_ = last;
+    handed_ = 0;
     // A new listing replaces what the screen shows, and so the pins.
     listing_ = pins == search_pins::listing && has_wild_cards(last);
     if (listing_) unpin_all();
@@ -139,10 +144,46 @@ bool search::next(search_entry* entry) {
         }
         entry->dos_name = std::move(found.dos_name);
         entry->host_name = std::move(found.host_name);
+        ++handed_;
         return true;
     }
     end();
     return false;
+}
+
+uint32_t search::count_rest() {
+    label_.clear();
+    // A mask that shows every kind of entry decides nothing: the names do.
+    const bool by_name = (SHOWN_ONLY_ON_REQUEST & ~mask_) == 0;
+    fcb_name pattern;
+    if (by_name && pattern_to_fcb(last_, &pattern) && matches_everything(pattern)) {
+        // Every entry matches ("*.*"): the folder's entries, as one reading
+        // of it finds them, less those handed on; no entry is named.
+        uint32_t total = is_root_ ? 0 : 2;
+        if (DIR* dir = opendir(dir_host_.c_str())) {
+            while (const dirent* d = readdir(dir)) {
+                const char* n = d->d_name;
+                if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) ++total;
+            }
+            closedir(dir);
+        }
+        end();
+        return total > handed_ ? total - handed_ : 0;
+    }
+    uint32_t count = 0;
+    dos_entry found;
+    search_entry entry;
+    while (scan_.next(&found)) {
+        if (!by_name) {
+            entry.host_path = found.host_name == "." ? dir_host_ : path_prefix_ + found.host_name;
+            if (!stat_entry(entry.host_path, found.host_name, &entry.info)) continue;
+            if (found.host_name == "." || found.host_name == "..") entry.info.attr = ATTR_DIRECTORY;
+            if (entry.info.attr & SHOWN_ONLY_ON_REQUEST & ~mask_) continue;
+        }
+        ++count;
+    }
+    end();
+    return count;
 }
 
 }  // namespace host_fs

@@ -75,14 +75,18 @@ int16_t read_directory(file_entry** table, const char* pattern) {
         return -1;
     }
     int16_t filled = 0;
-    do {
-        if (filled < MAX_ENTRIES) {
-            if (take_found_entry(table[filled], &find_buffer)) ++filled;
-        } else if ((find_buffer.attr & ATTR_VOLUME) == 0) {
-            // The rest is only counted: one find-next each, nothing kept.
-            ++matched_count;
+    for (;;) {
+        if (take_found_entry(table[filled], &find_buffer)) {
+            ++filled;
+            // The rest is only counted, so that the screen can say the
+            // listing is cut.
+            if (filled == MAX_ENTRIES) {
+                matched_count = dos_find_count_rest();
+                break;
+            }
         }
-    } while (dos_find_next() == 0);
+        if (dos_find_next() != 0) break;
+    }
     matched_count += static_cast<uint32_t>(filled);
     return static_cast<int16_t>(filled - 1);
 }

@@ -8,10 +8,14 @@ void shorten_path(const char* path, size_t room, char* out) {
         text_copy(out, path, SHORTENED_PATH_CAPACITY);
         return;
     }
-    // The last component starts behind the last "\"; a head ends behind
-    // an earlier one.
+    // The last component starts behind the last "\" but one that only
+    // closes it (a directory text may end in "\>"); a head ends behind an
+    // earlier one.
+    size_t name_end = length;
+    if (name_end > 0 && path[name_end - 1] == '>') --name_end;
+    if (name_end > 0 && path[name_end - 1] == '\\') --name_end;
     size_t last = 0;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < name_end; ++i) {
         if (path[i] == '\\') last = i + 1;
     }
     const size_t tail = length - last;

@@ -236,6 +236,8 @@ TEST_F(screen_draw_header, beside_the_information_line_the_directory_gives_up_it
         // The last folder's whole name leaves no room for a "\\" behind the dots.
         {"WORK\\DEEP\\FOLDERNA.EXT", "*.*", "TOVA @0.5C:\\...FOLDERNA.EXT>*.* 2048000fre"},
         {"PROJECTS\\TOVA\\BIG", "ITEM4*.TXT", "TOVA @0.5C:\\...\\BIG>ITEM4*.TXT 2048000fre"},
+        // A path DOS gives with a closing "\\" keeps its last folder.
+        {"LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\", "*.*", "TOVA @0.5C:\\...\\LEVEL004\\>*.* 2048000fre"},
     };
     for (const auto& c : cases) {
         scripted::state().current_dir[2] = c.dir;

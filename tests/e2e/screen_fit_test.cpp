@@ -37,6 +37,12 @@ TEST_F(e2e_screen_fit, a_folder_of_5001_files_says_99_of_5001_beside_the_host_na
     s = tova->wait_until([](const screen_grid& g) { return g.text(STATUS_LINE, 1, 4) == "    "; },
                          "the host name erased");
     EXPECT_EQ(trimmed(s.text(STATUS_LINE)), std::string(68, ' ') + "99 of 5,001") << s.dump();
+    // A pattern that names only some of them counts those it matches.
+    key("w");
+    answer_line("Wild card=", "ITEM1*.TXT");
+    s = tova->wait_until([](const screen_grid& g) { return g.text(STATUS_LINE, 69, 11) == "99 of 1,000"; },
+                         "the count of ITEM1*.TXT");
+    EXPECT_EQ(s.text(cell_line(0), cell_column(0), 12), "ITEM1000.TXT") << s.dump();
 }
 
 TEST_F(e2e_screen_fit, a_path_of_six_folders_keeps_its_pattern_and_free_space_beside_the_information_line) {

@@ -257,6 +257,14 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
 
 int dos_find_next() { return scripted::next_match(); }
 
+uint32_t dos_find_count_rest() {
+    uint32_t count = 0;
+    while (scripted::next_match() == 0) {
+        if ((scripted::dta->attr & ATTR_VOLUME) == 0) ++count;
+    }
+    return count;
+}
+
 uint8_t dos_get_default_drive() { return the_machine.default_drive; }
 
 void dos_set_default_drive(uint8_t drive) {
