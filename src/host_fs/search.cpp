@@ -2,7 +2,6 @@
 // attribute mask as DOS does, and pinned when the search is a listing.
 #include "host_fs/search.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,7 +11,6 @@
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"
 #include "naming/matching.h"
-#include "naming/matching_internal.h"
 
 namespace host_fs {
 namespace {
@@ -73,7 +71,6 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     path_prefix_ = dir_host_ == "/" ? "/" : dir_host_ + "/";
     mask_ = attr_mask;
     is_root_ = place.is_root;
-    last_ = last;
     handed_ = 0;
     // A new listing replaces what the screen shows, and so the pins.
     listing_ = pins == search_pins::listing && has_wild_cards(last);
@@ -155,20 +152,13 @@ uint32_t search::count_rest() {
     label_.clear();
     // A mask that shows every kind of entry decides nothing: the names do.
     const bool by_name = (SHOWN_ONLY_ON_REQUEST & ~mask_) == 0;
-    fcb_name pattern;
-    if (by_name && pattern_to_fcb(last_, &pattern) && matches_everything(pattern)) {
-        // Every entry matches ("*.*"): the folder's entries, as one reading
-        // of it finds them, less those handed on; no entry is named.
-        uint32_t total = is_root_ ? 0 : 2;
-        if (DIR* dir = opendir(dir_host_.c_str())) {
-            while (const dirent* d = readdir(dir)) {
-                const char* n = d->d_name;
-                if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) ++total;
-            }
-            closedir(dir);
-        }
+    size_t entries = 0;
+    if (by_name && scan_.entries_when_all_match(&entries)) {
+        // Every entry matches ("*.*"): the folder's entries as the listing's
+        // own reading of it found them, less those handed on; none is named.
+        const size_t total = entries + (is_root_ ? 0 : 2);
         end();
-        return total > handed_ ? total - handed_ : 0;
+        return total > handed_ ? static_cast<uint32_t>(total - handed_) : 0;
     }
     uint32_t count = 0;
     dos_entry found;
