@@ -67,7 +67,7 @@ bool lists_as_directory(folder& dir, const folder_entry& entry) {
 }
 
 bool first_listed(folder& dir, const listed_key* after, size_t limit, const listed_filter& wanted,
-                  std::vector<listed_key>* out) {
+                  std::vector<listed_key>* out, size_t* read) {
     out->clear();
     if (!dir.rewind()) return false;
     // The best `limit` so far as a heap, the one listed last on top: an
@@ -78,8 +78,10 @@ bool first_listed(folder& dir, const listed_key* after, size_t limit, const list
     static std::vector<listed_key> best;
     size_t count = 0;
     const later_first order;
+    size_t entries = 0;
     folder_entry d;
     while (dir.next(&d)) {
+        ++entries;
         if (limit == 0) continue;
         const std::string_view name = d.name;
         const bool directory = lists_as_directory(dir, d);
@@ -95,6 +97,7 @@ bool first_listed(folder& dir, const listed_key* after, size_t limit, const list
         ++count;
         std::push_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), order);
     }
+    if (read != nullptr) *read = entries;
     std::sort_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), order);
     out->resize(count);
     for (size_t i = 0; i < count; ++i) {

@@ -195,12 +195,13 @@ struct reader {
         return m == nullptr ? std::string() : std::string(m->alias_name());
     }
 
-    ordered_read run(std::vector<listed_entry>* out) {
+    ordered_read run(std::vector<listed_entry>* out, size_t* read) {
         out->clear();
         if (!dir.rewind()) return ordered_read::unreadable;
         folder_entry d;
         uint64_t index = 0;
         while (dir.next(&d)) take(d, index++);
+        if (read != nullptr) *read = static_cast<size_t>(index);
         std::sort_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(count), listed_before());
         out->resize(count);
         for (size_t i = 0; i < count; ++i) (*out)[i].key = heap[i].key;
@@ -220,10 +221,10 @@ struct reader {
 
 }  // namespace
 
-ordered_read read_first_listed(folder& dir, size_t limit, std::vector<listed_entry>* out) {
+ordered_read read_first_listed(folder& dir, size_t limit, std::vector<listed_entry>* out, size_t* read) {
     static std::vector<candidate> heap;
     reader r(dir, limit, heap, dir.size_hint());
-    return r.run(out);
+    return r.run(out, read);
 }
 
 }  // namespace host_fs

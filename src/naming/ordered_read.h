@@ -41,7 +41,9 @@ enum class ordered_read { unreadable, named, unnamed };
 // (the pattern matches every name; the volume keeps no short names of its
 // own), from one read. On `named` every entry has its DOS name; on
 // `unnamed` none has, and they are in listing order for a pass to name.
-ordered_read read_first_listed(folder& dir, size_t limit, std::vector<listed_entry>* out);
+// With read, also how many entries the folder held, so that the listing
+// is counted by the same reading.
+ordered_read read_first_listed(folder& dir, size_t limit, std::vector<listed_entry>* out, size_t* read = nullptr);
 
 // What the read holds at most beyond the entries it hands on.
 constexpr size_t ORDERED_READ_BOUND = 3u << 20;
