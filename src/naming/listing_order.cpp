@@ -70,6 +70,22 @@ bool first_listed(folder& dir, const listed_key* after, size_t limit, const list
                   std::vector<listed_key>* out, size_t* read) {
     out->clear();
     if (!dir.rewind()) return false;
+    if (limit == SIZE_MAX) {
+        // Every entry wanted: kept once, sorted at the end, and not kept on.
+        size_t entries = 0;
+        folder_entry d;
+        while (dir.next(&d)) {
+            ++entries;
+            const bool directory = lists_as_directory(dir, d);
+            if (after != nullptr && compare_listed(directory, d.name, after->directory, after->host_name) <= 0) {
+                continue;
+            }
+            if (wanted(d.name, d.ino)) out->push_back(listed_key{directory, std::string(d.name)});
+        }
+        if (read != nullptr) *read = entries;
+        std::sort(out->begin(), out->end(), later_first());
+        return true;
+    }
     // The best `limit` so far as a heap, the one listed last on top: an
     // entry that does not come before it is passed over without a copy.
     // Its records, and the room of their names, are kept from one listing
