@@ -56,6 +56,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/short_names_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/stamps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_up.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_up.h
   ${CMAKE_CURRENT_LIST_DIR}/stamps.h
   ${CMAKE_CURRENT_LIST_DIR}/wide_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wide_watch.h
