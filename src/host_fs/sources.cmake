@@ -11,6 +11,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
+  ${CMAKE_CURRENT_LIST_DIR}/child_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/child_text.h
   ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/code_page.h
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
@@ -23,11 +25,15 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.h
   ${CMAKE_CURRENT_LIST_DIR}/flat_map_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/entry_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entry_names.h
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/free_space.cpp
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
+  ${CMAKE_CURRENT_LIST_DIR}/handed_steps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handed_steps.h
   ${CMAKE_CURRENT_LIST_DIR}/identity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h

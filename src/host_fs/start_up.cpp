@@ -22,9 +22,9 @@ void refuse_to_start(const char* program, int status, const std::string& why) {
 void start_on_host(const char* program, int refusal_status) {
     long limit = 0;
     if (working_dir_out_of_reach(&limit)) {
-        refuse_to_start(program, refusal_status,
-                        "the current directory lies deeper than the " + std::to_string(limit) +
-                            " bytes a path may have");
+        refuse_to_start(
+            program, refusal_status,
+            "the current directory lies deeper than the " + std::to_string(limit) + " bytes a path may have");
     }
     std::string refusal;
     if (!code_page_from_environment(&refusal)) refuse_to_start(program, refusal_status, refusal);
