@@ -13,10 +13,10 @@
 #include "host_fs/drives_internal.h"
 #include "host_fs/entry_names.h"
 #include "host_fs/handed_steps.h"
-#include "host_fs/names_internal.h"
 #include "host_fs/paths_internal.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 namespace {

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "host_fs/code_page.h"
-#include "host_fs/names.h"
 #include "host_fs/scan.h"
 #include "host_fs/short_names_internal.h"
+#include "naming/code_page.h"
+#include "naming/names.h"
 
 namespace host_fs {
 namespace {

@@ -11,7 +11,7 @@
 #include "host_fs/child_text.h"
 #include "host_fs/drives.h"
 #include "host_fs/identity_internal.h"
-#include "host_fs/names.h"
+#include "naming/names.h"
 
 namespace host_fs {
 namespace {

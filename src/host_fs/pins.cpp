@@ -25,8 +25,8 @@
 #include "host_fs/exchange.h"
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
-#include "host_fs/names.h"
 #include "host_fs/pins_internal.h"
+#include "naming/names.h"
 
 namespace host_fs {
 namespace {

@@ -9,9 +9,9 @@
 #include "dos_vocabulary/dos_types.h"
 #include "host_fs/drives.h"
 #include "host_fs/entry_names.h"
-#include "host_fs/matching.h"
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"
+#include "naming/matching.h"
 
 namespace host_fs {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "host/io.h"
 #include "host/terminal_text.h"
-#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
+#include "naming/code_page.h"
 
 namespace host_fs {
 

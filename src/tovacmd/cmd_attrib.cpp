@@ -7,7 +7,7 @@
 
 #include "dos_vocabulary/dos_types.h"
 #include "host_fs/attributes.h"
-#include "host_fs/names.h"
+#include "naming/names.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/internal_commands.h"

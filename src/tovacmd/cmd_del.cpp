@@ -2,7 +2,7 @@
 #include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/files.h"
-#include "host_fs/matching.h"
+#include "naming/matching.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"

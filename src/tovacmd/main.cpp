@@ -4,8 +4,8 @@
 #include <string>
 
 #include "host/io.h"
-#include "host_fs/code_page.h"
 #include "host_fs/start_up.h"
+#include "naming/code_page.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"

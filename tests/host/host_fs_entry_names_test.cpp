@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host_fs/code_page.h"
 #include "host_fs/entry_names.h"
 #include "host_fs/for_tests.h"
 #include "host_fs_fixture.h"
+#include "naming/code_page.h"
 
 namespace {
 
@@ -33,12 +33,12 @@ TEST_F(entry_names, each_entry_gets_the_name_a_read_of_its_folder_gives) {
         {"850", {"sub", "SUB"}, {}},
         {"850", {"sub", "Sub", "sUB"}, {"suB"}},
         {"850", {"Work"}, {"wORK"}},
-        {"850", {"ei"}, {"E\xC4\xB1"}},                       // E and a dotless i: EI, and first
-        {"850", {"is"}, {"I\xC5\xBF"}},                       // I and a long s: IS, and first
-        {"ascii", {"ei"}, {"E\xC4\xB1"}},                     // no code page: no rival
-        {"850", {"abcdefgh.ijk", "Abcdefgh.ijk"}, {}},        // more rivals than are asked for
-        {"850", {"Long Name", "con", "a.b.c", "~tilde"}, {}}, // aliases, found by a read
-        {"850", {"caf\xC3\xA9"}, {"CAF\xC3\x89"}},            // beyond ASCII: a read
+        {"850", {"ei"}, {"E\xC4\xB1"}},                        // E and a dotless i: EI, and first
+        {"850", {"is"}, {"I\xC5\xBF"}},                        // I and a long s: IS, and first
+        {"ascii", {"ei"}, {"E\xC4\xB1"}},                      // no code page: no rival
+        {"850", {"abcdefgh.ijk", "Abcdefgh.ijk"}, {}},         // more rivals than are asked for
+        {"850", {"Long Name", "con", "a.b.c", "~tilde"}, {}},  // aliases, found by a read
+        {"850", {"caf\xC3\xA9"}, {"CAF\xC3\x89"}},             // beyond ASCII: a read
     };
     for (const auto& c : cases) {
         const std::string dir = make_temp();

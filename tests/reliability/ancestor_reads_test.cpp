@@ -27,9 +27,7 @@ struct traced {
 };
 
 // Whether strace runs here (installed, and tracing allowed).
-bool strace_works() {
-    return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
-}
+bool strace_works() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // Runs args under strace -f in cwd, keys on standard input; gathers the
 // folders each process read.
@@ -45,7 +43,8 @@ traced run_traced(const support::temp_tree& tree, const std::string& cwd, const 
         if (in < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
-        for (const char* name : {"TOVA_DRIVES", "TOVA_CURDIRS", "TOVA_STEPS", "TOVA_PINS", "TOVA_CODEPAGE", "COMSPEC"}) {
+        for (const char* name :
+             {"TOVA_DRIVES", "TOVA_CURDIRS", "TOVA_STEPS", "TOVA_PINS", "TOVA_CODEPAGE", "COMSPEC"}) {
             unsetenv(name);
         }
         std::vector<std::string> all = {"strace", "-f", "-y", "-qq", "-e", "trace=getdents64,execve", "-o", log};
@@ -68,7 +67,8 @@ traced run_traced(const support::temp_tree& tree, const std::string& cwd, const 
         if (call != std::string::npos) {
             const size_t from = line.find('<', call) + 1;
             t.reads.emplace_back(pid_text, line.substr(from, line.find(">,", from) - from));
-        } else if (line.find("execve(\"" TOVACMD_PATH "\"") != std::string::npos && line.find(" = 0") != std::string::npos) {
+        } else if (line.find("execve(\"" TOVACMD_PATH "\"") != std::string::npos &&
+                   line.find(" = 0") != std::string::npos) {
             t.interpreters.insert(pid_text);
         }
     }
