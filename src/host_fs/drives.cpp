@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "host/paths.h"
+#include "host/terminal_text.h"
 #include "host_fs/drives_internal.h"
 #include "host_fs/entry_names.h"
 #include "host_fs/handed_steps.h"
@@ -48,14 +50,9 @@ std::string normal_root(const std::string& folder) {
 // The first entry of TOVA_DRIVES that could not be taken, said in one line.
 std::string drives_fault;
 
-// The entry as it may stand in a message: a control byte as "?".
-std::string shown_entry(const std::string& entry) {
-    std::string shown = entry;
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
-    }
-    return shown;
-}
+// The entry as it may stand in a message: as a terminal may be handed it,
+// a control byte as "?".
+std::string shown_entry(const std::string& entry) { return host::terminal_text(entry, SIZE_MAX, SIZE_MAX); }
 
 // "D=/mnt/data" or "E=/media/usb=BACKUP". Anything else, or a folder that
 // does not exist, maps nothing and is the fault returned ("" when taken).
