@@ -3,9 +3,9 @@
 # pieces of a concept shared only inside this folder are in its
 # <concept>_internal.h; for_tests.h holds what only tests and fuzzers call.
 set(TOVA_HOST_FS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/attributes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attributes.h
   ${CMAKE_CURRENT_LIST_DIR}/attributes_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/attrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
   ${CMAKE_CURRENT_LIST_DIR}/child_text.cpp
