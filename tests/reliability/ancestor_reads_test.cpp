@@ -47,6 +47,9 @@ traced run_traced(const support::temp_tree& tree, const std::string& cwd, const 
              {"TOVA_DRIVES", "TOVA_CURDIRS", "TOVA_STEPS", "TOVA_PINS", "TOVA_CODEPAGE", "COMSPEC"}) {
             unsetenv(name);
         }
+        // The leak checker of a sanitized build cannot run under a tracer.
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
         std::vector<std::string> all = {"strace", "-f", "-y", "-qq", "-e", "trace=getdents64,execve", "-o", log};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
