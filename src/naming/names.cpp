@@ -43,21 +43,6 @@ char valid_upper(char c) {
     return CHARS.valid_upper[static_cast<unsigned char>(c)];
 }
 
-// Whether every byte of the text is ASCII, eight bytes at a time: most
-// names are, and they are named from their own bytes.
-bool all_ascii(std::string_view text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    uint64_t bits = 0;
-    for (; left >= 8; p += 8, left -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        bits |= word;
-    }
-    for (; left > 0; ++p, --left) bits |= static_cast<unsigned char>(*p);
-    return (bits & 0x8080808080808080ull) == 0;
-}
-
 // Fixed for all time: a DOS name must not change between runs or builds.
 uint32_t fnv1a(std::string_view text) {
     uint32_t hash = 2166136261u;
@@ -115,6 +100,21 @@ family_key pack_family(std::string_view prefix, std::string_view ext) {
 }
 
 }  // namespace
+
+// Whether every byte of the text is ASCII, eight bytes at a time: most
+// names are, and they are named from their own bytes.
+bool all_ascii(std::string_view text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    uint64_t bits = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; left > 0; ++p, --left) bits |= static_cast<unsigned char>(*p);
+    return (bits & 0x8080808080808080ull) == 0;
+}
 
 char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -35,6 +35,9 @@ struct name_info {
 };
 void classify_name(std::string_view host_name, name_info* info);
 char upper_ascii(char c);
+// Whether every byte of the text is ASCII: most names are, and they are
+// named from their own bytes.
+bool all_ascii(std::string_view text);
 // A volume label as DOS holds it: upper case, and each character a label
 // may not hold (a control character, a byte outside ASCII, a separator)
 // as "_", so that no label can act on the terminal it is shown on.

@@ -50,13 +50,6 @@ struct followed_family {
     bool before = false;
 };
 
-bool is_ascii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
 struct listed_before {
     bool operator()(const candidate& a, const candidate& b) const {
         return compare_listed(a.key.directory, a.key.host_name, b.key.directory, b.key.host_name) < 0;
@@ -103,7 +96,7 @@ struct reader {
         c.key.directory = directory;
         c.key.host_name.assign(name);
         c.info = info;
-        c.ascii = is_ascii(name);
+        c.ascii = all_ascii(name);
         std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(count), listed_before());
     }
 
@@ -136,7 +129,7 @@ struct reader {
             const bool maybe_twin = naturals.note(hash_key(info.natural_packed));
             if (followed_name* f = names.find(info.natural_packed)) {
                 if (d.name < std::string_view(f->first)) f->first.assign(d.name);
-            } else if ((admitted && directory) || !is_ascii(d.name)) {
+            } else if ((admitted && directory) || !all_ascii(d.name)) {
                 follow_name(info, d.name, maybe_twin);
             }
             if (info.natural_family != NO_FAMILY) {
