@@ -355,15 +355,16 @@ bool mark_archive(int fd) {
         const std::optional<uint32_t> word = volume_word(held);
         if (!word) return false;
         const uint8_t bits = static_cast<uint8_t>(stored >= 0 ? stored : *word);
-        return set_volume_attributes(held, (bits & KEPT_BY_VOLUME) | ATTR_ARCHIVE | (*word & ATTR_READ_ONLY), directory);
+        return set_volume_attributes(held, (bits & KEPT_BY_VOLUME) | ATTR_ARCHIVE | (*word & ATTR_READ_ONLY),
+                                     directory);
     }
     // A file without the record gets the hex text, as smbd and Windows
     // read it; the other bits and fields of one that has it stay.
     const uint8_t bits = stored >= 0 ? static_cast<uint8_t>(stored) & KEPT_BY_VOLUME : 0;
     if (stored >= 0 && (bits & ATTR_ARCHIVE) != 0) return true;
     const std::optional<std::string> old = read_stored(held);
-    const std::optional<std::string> value =
-        dosattrib_with_bits(old ? *old : std::string(), bits | ATTR_ARCHIVE | (directory ? ATTR_DIRECTORY : 0));
+    const std::optional<std::string> value = dosattrib_with_bits(
+        old ? *old : std::string(), bits | ATTR_ARCHIVE | (directory ? ATTR_DIRECTORY : 0));
     if (!value) return true;  // a record this cannot change is left as it is
     return fsetxattr(fd, XATTR_NAME, value->data(), value->size(), 0) == 0 || refuses_xattrs(errno);
 }

@@ -128,7 +128,7 @@ TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
         const char* target;  // the host file under C:
         const char* line;
         mode_t mode;
-        const char* attributes;  // user.DOSATTRIB as Samba or Wine wrote it
+        const char* attributes;        // user.DOSATTRIB as Samba or Wine wrote it
         const char* attributes_after;  // the same with archive set, as DOS sets it
     };
     const replace_case cases[] = {
