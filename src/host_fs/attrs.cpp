@@ -227,14 +227,18 @@ bool write_stored(const std::string& host_path, uint8_t full) {
 // Samba record smbd keeps there, where there is one (nothing is added):
 // the word keeps every bit but read-only, hidden, system and archive.
 bool set_volume_attributes(const std::string& host_path, uint8_t attr, bool directory) {
+    // The record first: ntfs-3g marks a file archive when a stream of it
+    // is written.
+    const int stored = stored_attributes(host_path);
+    const uint8_t full = (attr & KEPT_BY_VOLUME) | (directory ? ATTR_DIRECTORY : 0);
+    if (stored >= 0 && (static_cast<uint8_t>(stored) & (KEPT_BY_VOLUME | ATTR_DIRECTORY)) != full &&
+        !write_stored(host_path, full)) {
+        return false;
+    }
     const std::optional<uint32_t> word = volume_word(host_path);
     if (!word) return false;
     const uint32_t wanted = (*word & ~uint32_t{KEPT_BY_VOLUME}) | (attr & KEPT_BY_VOLUME);
-    if (wanted != *word && !write_volume_word(host_path, wanted)) return false;
-    const int stored = stored_attributes(host_path);
-    const uint8_t full = (attr & KEPT_BY_VOLUME) | (directory ? ATTR_DIRECTORY : 0);
-    return stored < 0 || (static_cast<uint8_t>(stored) & (KEPT_BY_VOLUME | ATTR_DIRECTORY)) == full ||
-           write_stored(host_path, full);
+    return wanted == *word || write_volume_word(host_path, wanted);
 }
 
 // host_path names the file to change (perhaps through /proc), host_name the
@@ -268,7 +272,9 @@ bool set_attributes_at(const std::string& host_path, const std::string& host_nam
     // that a file system without extended attributes still takes a
     // read-only change.
     if (wanted != mode && (wanted & S_IWUSR) != 0 && chmod(host_path.c_str(), wanted) != 0) return false;
-    if ((wanted_bits | forced) != (current | forced) &&
+    // A file without the record needs none where its mode says it all.
+    const bool mode_says_it = stored < 0 && !directory && wanted_bits == ATTR_ARCHIVE;
+    if ((wanted_bits | forced) != (current | forced) && !mode_says_it &&
         !write_stored(host_path, wanted_bits | (directory ? ATTR_DIRECTORY : 0))) {
         return false;
     }

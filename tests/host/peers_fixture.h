@@ -80,8 +80,8 @@ struct smbd_server {
              << "  map to guest = Bad User\n  store dos attributes = yes\n"
              // The short names DOS clients see, in their code page.
              << "  dos charset = CP850\n  mangling method = hash\n"
-             << extra_config
-             << "[share]\n  path = " << share << "\n  read only = no\n  guest ok = yes\n  force user = root\n";
+             << extra_config << "[share]\n  path = " << share
+             << "\n  read only = no\n  guest ok = yes\n  force user = root\n";
         conf.close();
         pid = fork();
         if (pid < 0) return "cannot start smbd";
