@@ -93,8 +93,9 @@ bool is_record_shaped(std::string_view value) {
 std::optional<uint32_t> dosattrib_bits(std::string_view value) {
     const std::optional<record> r = parse_record(value);
     if (!r) {
-        // A record of a version this does not know still says its
-        // attributes in the text, where there is one.
+        // A record smbd cannot read (cut short, of a version it does not
+        // know) gives its clients no bits, whatever its text says.
+        if (is_record_shaped(value)) return 0;
         const size_t zero = value.find('\0');
         return hex_bits(value.substr(0, zero));
     }

@@ -10,8 +10,8 @@
 namespace host_fs {
 
 // The attribute bits a value holds, as smbd reads them (a record's word
-// whatever its valid flags say); nothing when it holds none (empty or
-// unreadable).
+// whatever its valid flags say; none from a record it cannot read);
+// nothing when it is no record and holds no hex text.
 std::optional<uint32_t> dosattrib_bits(std::string_view value);
 
 // The value that holds `bits` in place of the DOS bits (read-only, hidden,

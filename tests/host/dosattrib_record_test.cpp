@@ -137,10 +137,13 @@ TEST(dosattrib_record, records_it_cannot_read_are_never_overwritten) {
     for (const std::string& value : {unknown, mismatched, cut}) {
         EXPECT_EQ(host_fs::dosattrib_with_bits(value, 0x20), std::nullopt);
     }
-    // A text ahead of a record of a later version still says the bits.
+    // smbd reads no bits from them, not even from a text ahead of a
+    // record of a later version.
     std::string later = record(3, "0x22", 0x22);
     later[6] = later[8] = 9;
-    EXPECT_EQ(host_fs::dosattrib_bits(later), 0x22u);
+    for (const std::string& value : {unknown, mismatched, cut, later}) {
+        EXPECT_EQ(host_fs::dosattrib_bits(value), 0u);
+    }
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ TEST_P(archive_for_smbd, every_file_written_or_made_shows_archive) {
     for (const char* write : written) {
         SCOPED_TRACE(write);
         touch("d.txt", "old");
-        const run_result set = smbclient("setmode d.txt -a; setmode d.txt +h; utimes d.txt \"2000:01:01-00:00:00\" -1 -1 -1");
+        const run_result set = smbclient(
+            "setmode d.txt -a; setmode d.txt +h; utimes d.txt \"2000:01:01-00:00:00\" -1 -1 -1");
         ASSERT_TRUE(set.ok) << set.out;
         std::string created;
         ASSERT_EQ(allinfo("d.txt", &created), " H (2)");

@@ -29,17 +29,21 @@ unsigned bits_of(const std::string& attributes) {
 // One change made from one side.
 struct change {
     const char* label;
-    const char* tovacmd;   // an ATTRIB line, or null
-    const char* setmode;   // smbclient's setmode modes, or null
-    mode_t chmod_clear;    // mode bits chmod takes away
-    mode_t chmod_give;     // and gives
+    const char* tovacmd;  // an ATTRIB line, or null
+    const char* setmode;  // smbclient's setmode modes, or null
+    mode_t chmod_clear;   // mode bits chmod takes away
+    mode_t chmod_give;    // and gives
 };
 
 const change CHANGES[] = {
-    {"attrib +r", "attrib +r f.txt", nullptr, 0, 0},   {"attrib -r", "attrib -r f.txt", nullptr, 0, 0},
-    {"setmode +r", nullptr, "+r", 0, 0},               {"setmode -r", nullptr, "-r", 0, 0},
-    {"chmod a-w", nullptr, nullptr, 0222, 0},          {"chmod u+w", nullptr, nullptr, 0, 0200},
-    {"attrib +h +s", "attrib +h +s f.txt", nullptr, 0, 0}, {"setmode -h", nullptr, "-h", 0, 0},
+    {"attrib +r", "attrib +r f.txt", nullptr, 0, 0},
+    {"attrib -r", "attrib -r f.txt", nullptr, 0, 0},
+    {"setmode +r", nullptr, "+r", 0, 0},
+    {"setmode -r", nullptr, "-r", 0, 0},
+    {"chmod a-w", nullptr, nullptr, 0222, 0},
+    {"chmod u+w", nullptr, nullptr, 0, 0200},
+    {"attrib +h +s", "attrib +h +s f.txt", nullptr, 0, 0},
+    {"setmode -h", nullptr, "-h", 0, 0},
 };
 
 // Where a file with a record stands before the change.
@@ -139,6 +143,32 @@ TEST_F(smbd_bits, attrib_changes_a_folders_bits) {
     const run_result set = smbclient("setmode SUB -h");
     ASSERT_TRUE(set.ok) << set.out;
     EXPECT_EQ(attr_of("SUB"), ATTR_DIRECTORY | ATTR_READ_ONLY);
+}
+
+// Records smbd cannot read (cut short, of a later version) give its
+// clients no bits at all, whatever their text says, and so they give us
+// none; the forms it reads agree too.
+TEST_F(smbd_bits, records_smbd_cannot_read_give_no_bits_as_for_smbd) {
+    const std::string v5("\0\0\x05\0\x05\0\0\0\x10\0\0\0\x21\0\0\0\0\x40\x6d\x25\xeb\x53\xbf\x01", 24);
+    const std::string later = std::string("0x22\0\0\x09\0\x09\0\0\0", 12) + std::string(44, '\0');
+    const std::string forms[] = {v5.substr(0, 20),
+                                 v5.substr(0, 12),
+                                 std::string("0x22\0\x03\0\x03\0\0\0\x01", 13),
+                                 std::string("0x22\0\0", 6),
+                                 later,
+                                 v5,
+                                 std::string("0x22\0", 5),
+                                 "0x23"};
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form.size());
+        touch("p.txt", "x");
+        // The owner's execute bit, which smbd's "map archive" reads where
+        // it falls back on the mode: it does not.
+        ASSERT_EQ(chmod(path("p.txt").c_str(), 0744), 0);
+        ASSERT_TRUE(support::write_dosattrib(path("p.txt"), form));
+        EXPECT_EQ(attr_of("p.txt") & DOS_BITS, bits_of(allinfo("p.txt")));
+        ASSERT_EQ(unlink(path("p.txt").c_str()), 0);
+    }
 }
 
 // smbd serving an ntfs-3g volume keeps its clients' bits in user.DOSATTRIB,
