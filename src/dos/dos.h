@@ -2,13 +2,13 @@
 // the implementation is chosen at link time: posix/ on a host, int21/ on
 // real DOS, and a scripted machine in the tests. Nothing here includes an
 // operating-system header, so the core builds freestanding. The words these
-// services speak (attributes, the find record, dates) are in dos_types.h.
+// services speak (attributes, the find record, dates) are in dos_vocabulary/.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
-#include "dos/dos_errors.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_errors.h"
+#include "dos_vocabulary/dos_types.h"
 
 // Called first thing by main, before anything else here.
 void dos_start(int argc, char** argv);
@@ -43,7 +43,7 @@ struct dos_disk_space {
 int dos_get_free_space(uint8_t drive, dos_disk_space* space);
 
 // File attributes (43h). 0 on success, else DOS's error code
-// (dos/dos_errors.h).
+// (dos_vocabulary/dos_errors.h).
 int dos_get_attributes(const char* name, uint16_t* attr);
 int dos_set_attributes(const char* name, uint16_t attr);
 

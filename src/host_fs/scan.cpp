@@ -14,14 +14,14 @@
 #include <utility>
 
 #include "host/paths.h"
-#include "host_fs/directory_pass.h"
 #include "host_fs/exchange.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/listing_order_internal.h"
-#include "host_fs/matching_internal.h"
-#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/pins_internal.h"
+#include "naming/directory_pass.h"
+#include "naming/listing_order_internal.h"
+#include "naming/matching_internal.h"
+#include "naming/names.h"
 
 namespace host_fs {
 

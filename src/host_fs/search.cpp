@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host_fs/drives.h"
-#include "host_fs/matching.h"
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"
+#include "naming/matching.h"
 
 namespace host_fs {
 namespace {

@@ -1,5 +1,5 @@
 #include "base/text.h"
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "listing/entry.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];

@@ -3,7 +3,7 @@
 #include "base/shown_text.h"
 #include "base/text.h"
 #include "dos/dos.h"
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "listing/entry.h"
 #include "screen/color.h"
 #include "screen/format.h"

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "fat_screen.h"
 #include "support/temp_tree.h"
 #include "support/visible.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 
 namespace fat_screen {
 

@@ -10,11 +10,11 @@
 #include "host_fs/drives.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/identity.h"
-#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
 #include "host_fs/search.h"
 #include "host_fs/stamps.h"
+#include "naming/names.h"
 
 namespace {
 

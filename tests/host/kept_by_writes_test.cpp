@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/peers_fixture.h"
 #include "support/process.h"
 #include "support/xattr.h"

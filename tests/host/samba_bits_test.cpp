@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/peers_fixture.h"
 #include "support/process.h"
 #include "support/xattr.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "commands/line_buffers.h"
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "input/keys.h"
 #include "screen/color.h"
 #include "screen/host_name_line.h"

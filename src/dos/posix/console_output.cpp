@@ -10,7 +10,7 @@
 #include "host/io.h"
 #include "host/output_buffer.h"
 #include "host/terminal_modes.h"
-#include "host_fs/code_page.h"
+#include "naming/code_page.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
 

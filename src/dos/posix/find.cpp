@@ -7,10 +7,10 @@
 
 #include "dos/dos.h"
 #include "dos_errors.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
 #include "listed_names.h"
+#include "naming/names.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "dos/dos.h"
 #include "host/terminal_text.h"
-#include "host_fs/code_page.h"
-#include "host_fs/names.h"
+#include "naming/code_page.h"
+#include "naming/names.h"
 
 namespace {
 

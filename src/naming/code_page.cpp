@@ -1,7 +1,7 @@
 // The DOS code page: tables built once at start from the C library's
 // converter, so that naming every entry of a directory and every byte
 // written to the console costs a look-up, never a conversion call.
-#include "host_fs/code_page.h"
+#include "naming/code_page.h"
 
 #include <iconv.h>
 #include <locale.h>

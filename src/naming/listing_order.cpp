@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "host_fs/listing_order_internal.h"
+#include "naming/listing_order_internal.h"
 
 namespace host_fs {
 namespace {
