@@ -405,4 +405,36 @@ TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
     EXPECT_EQ(support::read_file(path("Program Files/long file name.txt")), "long");
 }
 
+// The volume's short name is the DOS name whenever it holds one, even
+// where the host name is itself 8.3 in the code page: Windows' DOS
+// programs see CAFE~1.TXT, and so do ours.
+TEST_F(ntfs_volume, a_short_name_the_volume_holds_is_the_dos_name_of_a_natural_name_too) {
+    struct ascii_again {
+        ~ascii_again() { host_fs::use_code_page("ascii"); }
+    } restore;
+    ASSERT_TRUE(host_fs::use_code_page("850"));
+    const std::pair<std::string, std::string> named[] = {{"caf\xc3\xa9.txt", "CAFE~1.TXT"},
+                                                         {"stra\xc3\x9f"
+                                                          "e.txt",
+                                                          "STRAE~1.TXT"},
+                                                         {"Readme.txt", "README~1.TXT"}};
+    for (const auto& [host, short_name] : named) {
+        touch(host, host);
+        ASSERT_EQ(setxattr(path(host).c_str(), "system.ntfs_dos_name", short_name.data(), short_name.size(), 0), 0)
+            << host << ": " << strerror(errno);
+    }
+    touch("plain.txt", "plain");
+    std::map<std::string, std::string> names;
+    for (const auto& e : host_fs::list_directory(root, true)) names[e.host_name] = e.dos_name;
+    EXPECT_EQ(names["plain.txt"], "PLAIN.TXT");
+    for (const auto& [host, short_name] : named) {
+        EXPECT_EQ(names[host], short_name) << host;
+        EXPECT_EQ(host_fs::lookup(root, short_name), host) << short_name;
+        const run_result typed = tovacmd_in(root, "type " + ascii_lower(short_name));
+        EXPECT_EQ(typed.out, host) << short_name;
+    }
+    const run_result dir = tovacmd_in(root, "dir");
+    EXPECT_NE(dir.out.find("CAFE~1   TXT"), std::string::npos) << dir.out;
+}
+
 }  // namespace
