@@ -38,9 +38,10 @@ bool set_found_attributes(const std::string& host_path, const entry_info& found,
 
 // Gives the file open on to_fd the DOS attributes stored for from_path
 // (the volume's word, user.DOSATTRIB in whatever form it was found), as a
-// file that replaces another keeps them. True when there were none or they
-// were given; where the file system refuses extended attributes there are
-// none to give.
+// file that replaces another keeps them; where there is no record, one
+// that keeps the creation time smbd showed for the old file (its birth
+// time). True when there were none or they were given; where the file
+// system refuses extended attributes there are none to give.
 bool copy_stored_attributes(const std::string& from_path, int to_fd);
 
 // Sets archive on the file open on fd where its attributes are kept, as

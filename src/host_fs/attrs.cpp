@@ -309,13 +309,26 @@ bool copy_stored_attributes(const std::string& from_path, int to_fd) {
     // volume's bits; the stored value goes as it is, wherever there is one.
     const std::string to_path = "/proc/self/fd/" + std::to_string(to_fd);
     struct statx st;
-    if (statx(AT_FDCWD, from_path.c_str(), 0, STAT_MASK, &st) == 0 && volume_holds_attributes(st, from_path)) {
+    if (statx(AT_FDCWD, from_path.c_str(), 0, STAT_MASK, &st) != 0) return false;
+    if (volume_holds_attributes(st, from_path)) {
         const std::optional<uint32_t> word = volume_word(from_path);
         if (word && !set_volume_attributes(to_path, static_cast<uint8_t>(*word), false)) return false;
     }
     const std::optional<std::string> value = read_stored(from_path);
-    if (!value) return errno == ENODATA || refuses_xattrs(errno);
-    return fsetxattr(to_fd, XATTR_NAME, value->data(), value->size(), 0) == 0;
+    if (value) return fsetxattr(to_fd, XATTR_NAME, value->data(), value->size(), 0) == 0;
+    if (errno != ENODATA) return refuses_xattrs(errno);
+    // Without a record smbd takes a file's birth time for its creation
+    // time: the new file gets smbd's record of the old one's, with the bits
+    // the old one had.
+    if (volume_holds_attributes(st, from_path) || (st.stx_mask & STATX_BTIME) == 0 || S_ISDIR(st.stx_mode)) {
+        return true;
+    }
+    constexpr uint64_t NT_EPOCH_SECONDS = 11644473600u;
+    const uint64_t created = (static_cast<uint64_t>(st.stx_btime.tv_sec) + NT_EPOCH_SECONDS) * 10000000u +
+                             st.stx_btime.tv_nsec / 100;
+    const uint8_t bits = ATTR_ARCHIVE | (mode_is_read_only(st.stx_mode) ? ATTR_READ_ONLY : 0);
+    const std::string record = dosattrib_record_v5(bits, created);
+    return fsetxattr(to_fd, XATTR_NAME, record.data(), record.size(), 0) == 0 || refuses_xattrs(errno);
 }
 
 bool mark_archive(int fd) {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t DOS_BITS = 0x37;  // read-only, hidden, system, directory, archive
 constexpr uint32_t VALID_ATTRIB = 0x1;
+constexpr uint32_t VALID_CREATE_TIME = 0x10;
 
 struct record {
     std::string_view hex;  // without its zero byte
@@ -129,6 +130,18 @@ std::optional<std::string> dosattrib_with_bits(std::string_view value, uint8_t b
     out += static_cast<char>(r->version >> 8);
     out.resize((out.size() + 3) & ~size_t{3}, '\0');
     out += body;
+    return out;
+}
+
+std::string dosattrib_record_v5(uint8_t bits, uint64_t nt_create_time) {
+    // No hex text (its zero byte alone), padding, the version twice, then
+    // the valid flags, the word and the time.
+    std::string out("\0\0\x05\0\x05\0\0\0", 8);
+    out.resize(8 + body_size(5), '\0');
+    store32(out, 8, VALID_ATTRIB | VALID_CREATE_TIME);
+    store32(out, 12, bits & DOS_BITS);
+    store32(out, 16, static_cast<uint32_t>(nt_create_time));
+    store32(out, 20, static_cast<uint32_t>(nt_create_time >> 32));
     return out;
 }
 

@@ -21,4 +21,8 @@ std::optional<uint32_t> dosattrib_bits(std::string_view value);
 // cannot change without losing what it holds.
 std::optional<std::string> dosattrib_with_bits(std::string_view value, uint8_t bits);
 
+// The version 5 record smbd writes for a file: `bits` and the creation
+// time in NT's units (100 ns since 1601), both marked valid.
+std::string dosattrib_record_v5(uint8_t bits, uint64_t nt_create_time);
+
 }  // namespace host_fs

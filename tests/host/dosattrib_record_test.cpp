@@ -67,6 +67,7 @@ TEST(dosattrib_record, the_version_5_record_samba_writes_is_as_measured) {
         24);
     EXPECT_EQ(record(5, "", 0x02), measured);
     EXPECT_EQ(host_fs::dosattrib_bits(measured), 0x02u);
+    EXPECT_EQ(host_fs::dosattrib_record_v5(0x02, CREATED), measured);
 }
 
 TEST(dosattrib_record, the_hex_text_is_read_with_or_without_its_zero_byte) {

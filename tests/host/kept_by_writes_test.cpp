@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -174,5 +175,27 @@ TEST_P(archive_for_smbd, every_file_written_or_made_shows_archive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(map_archive, archive_for_smbd, ::testing::Values("yes", "no"));
+
+// A file smbd keeps no record for shows its birth time as its creation
+// time; replaced, it shows the old one's still.
+TEST_F(samba_share, a_replaced_file_without_a_record_keeps_the_creation_time_smbd_showed) {
+    touch("src.txt", "new\r\n");
+    for (const char* write : REPLACING_WRITES) {
+        SCOPED_TRACE(write);
+        touch("d.txt", "old");
+        ASSERT_TRUE(support::read_dosattrib(path("d.txt")).empty());
+        std::string created;
+        allinfo("d.txt", &created);
+        // smbd shows whole seconds: the new file is made in a later one.
+        const time_t made = time(nullptr);
+        while (time(nullptr) == made) support::sleep_ms(20);
+        const run_result r = tovacmd_in(root, write);
+        ASSERT_TRUE(r.ok) << r.out;
+        std::string created_after;
+        EXPECT_EQ(allinfo("d.txt", &created_after), " A (20)");
+        EXPECT_EQ(created_after, created);
+        ASSERT_EQ(unlink(path("d.txt").c_str()), 0);
+    }
+}
 
 }  // namespace
