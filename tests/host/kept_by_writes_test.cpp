@@ -153,6 +153,13 @@ TEST_P(archive_for_smbd, every_file_written_or_made_shows_archive) {
         ASSERT_TRUE(r.ok) << write << ": " << r.out;
     }
     for (const char* name : {"made1.txt", "made2.txt", "made3.txt"}) EXPECT_EQ(allinfo(name), " A (20)") << name;
+    // Many files made in one folder at once.
+    touch("a.src", "a");
+    touch("b.src", "b");
+    make_dir("out");
+    const run_result many = tovacmd_in(root, "copy *.src out");
+    ASSERT_TRUE(many.ok) << many.out;
+    for (const char* name : {"out\\a.src", "out\\b.src"}) EXPECT_EQ(allinfo(name), " A (20)") << name;
     // Files smbd knew, archive cleared by a client, hidden and with a
     // creation time of its record: written, they show archive again.
     const char* const written[] = {"copy src.txt d.txt", "echo x > d.txt", "echo x >> d.txt"};
