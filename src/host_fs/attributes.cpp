@@ -6,6 +6,8 @@
 // defaults: on a file that has the record, the record alone says all four
 // (the mode's write bits are then an access matter); on one without it,
 // read-only is the owner's missing write bit.
+#include "host_fs/attributes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -19,7 +21,6 @@
 
 #include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
-#include "host_fs/attributes.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/dosattrib_record.h"
 #include "host_fs/files.h"
