@@ -288,8 +288,12 @@ replace_result finish_temp(const target_folder& folder, mode_t mode, const struc
     if (!host_fs::mark_archive(temp->fd)) {
         return target_error(errno);
     }
-    if (fchmod(temp->fd, mode) != 0) {
-        return folder.replacing ? replace_result::not_kept : target_error(errno);
+    // A file system that keeps no modes (FAT) may refuse a change it
+    // cannot hold: only a replace that would lose the target's is off.
+    struct stat given;
+    if (fchmod(temp->fd, mode) != 0 && folder.replacing &&
+        (fstat(temp->fd, &given) != 0 || (given.st_mode & 07777) != mode)) {
+        return replace_result::not_kept;
     }
     if (stamp_from != nullptr) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(*stamp_from)};
