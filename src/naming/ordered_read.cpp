@@ -24,10 +24,12 @@ constexpr unsigned NATURALS_FILTER_LOG2 = 22;
 constexpr unsigned FAMILIES_FILTER_LOG2 = 21;
 constexpr size_t FILTER_BITS_PER_NAME = 16;
 // Natural names followed: those of directories on the screen and of every
-// name beyond ASCII, which may have a twin anywhere in the order.
-constexpr size_t FOLLOWED_NAMES_MAX = 16384;
-// Host names the followed families hold at most.
-constexpr size_t FAMILY_BYTES_MAX = ORDERED_READ_BOUND - (1u << 20);
+// name beyond ASCII, which may have a twin anywhere in the order; each
+// takes about 100 bytes (a natural name's host name is 48 at most).
+constexpr size_t FOLLOWED_NAMES_MAX = 4096;
+// What the followed families hold at most (their members and their host
+// names): with the filters and the names above, within ORDERED_READ_BOUND.
+constexpr size_t FAMILY_BYTES_MAX = ORDERED_READ_BOUND - (1280u << 10);
 
 struct candidate {
     listed_key key;
@@ -113,10 +115,10 @@ struct reader {
     void add_claimant(followed_family& family, std::string_view name, uint64_t index) {
         family_state& state = family.state;
         if (state.turns_away(name)) return;  // family_values() others sort first
-        family_bytes -= state.names.size();
+        family_bytes -= state.names.size() + state.members.size() * sizeof(alias_member);
         state.add(name, index);
         if (state.members.size() >= 2 * family_values()) state.order_members();
-        family_bytes += state.names.size();
+        family_bytes += state.names.size() + state.members.size() * sizeof(alias_member);
         if (family_bytes > FAMILY_BYTES_MAX) undecidable = true;
     }
 
