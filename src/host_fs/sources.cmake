@@ -13,6 +13,7 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
   ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/code_page.h
+  ${CMAKE_CURRENT_LIST_DIR}/code_page_tables.h
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.cpp

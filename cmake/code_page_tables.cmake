@@ -1,0 +1,20 @@
+# The code page tables built into the program: made at build time from the
+# C library's converter on the build machine (the data the program read at
+# run time before), so that the program loads no converter module when it
+# starts and the tree holds no copy of that data.
+#   tova_code_page_iconv  the reader of a code page through iconv (the
+#                         generator's, and the tests' to hold the tables
+#                         against this machine)
+#   TOVA_CODE_PAGE_TABLES_SOURCE  the generated source, for tova_host_fs
+set(tova_code_page_tools ${CMAKE_SOURCE_DIR}/tools/code_page_tables)
+add_library(tova_code_page_iconv STATIC ${tova_code_page_tools}/iconv_code_page.cpp ${tova_code_page_tools}/iconv_code_page.h)
+target_include_directories(tova_code_page_iconv PUBLIC ${tova_code_page_tools})
+add_executable(make_code_page_tables ${tova_code_page_tools}/make_code_page_tables.cpp)
+target_link_libraries(make_code_page_tables PRIVATE tova_code_page_iconv)
+set(TOVA_CODE_PAGE_TABLES_SOURCE ${CMAKE_BINARY_DIR}/generated/host_fs/code_page_tables_data.cpp)
+add_custom_command(OUTPUT ${TOVA_CODE_PAGE_TABLES_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/host_fs
+  COMMAND make_code_page_tables ${TOVA_CODE_PAGE_TABLES_SOURCE}
+  DEPENDS make_code_page_tables
+  COMMENT "Making the code page tables from this machine's iconv"
+  VERBATIM)
