@@ -18,3 +18,12 @@ add_custom_command(OUTPUT ${TOVA_CODE_PAGE_TABLES_SOURCE}
   DEPENDS make_code_page_tables
   COMMENT "Making the code page tables from this machine's iconv"
   VERBATIM)
+# Most of these tables are never read (only the chosen code page's are):
+# on x86-64 the big ones (the double-byte code pages') go to the large
+# read-only section, laid out after all other data, so that they do not
+# spread the data read at start over more pages (a page fault maps its
+# neighbours in too: bench/code_page_start.sh).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT TOVA_SANITIZE)
+  set_source_files_properties(${TOVA_CODE_PAGE_TABLES_SOURCE} PROPERTIES
+    COMPILE_OPTIONS "-mcmodel=medium;-mlarge-data-threshold=4096")
+endif()

@@ -25,6 +25,10 @@ struct code_page_tables {
     bool double_bytes = false;
     char32_t single[256] = {};  // the character of each single byte, NONE for none
     bool lead[256] = {};
+    // Each single byte's upper case, folded when a byte beyond ASCII is
+    // first asked for: most folders have none, and folding reads the
+    // Unicode case tables.
+    bool upper_folded = false;
     char upper[256] = {};
 };
 code_page_tables tables;
@@ -101,6 +105,7 @@ void lay_out(const code_page_table* page, code_page_tables* t) {
 
 // Each single byte's upper case, as the code page spells it.
 void fold_upper(code_page_tables* t) {
+    t->upper_folded = true;
     for (unsigned b = 0; b < 0x100; ++b) {
         t->upper[b] = static_cast<char>(b);
         if (b >= 'a' && b <= 'z') t->upper[b] = static_cast<char>(b - 'a' + 'A');
@@ -145,7 +150,8 @@ bool use_code_page(std::string_view name) {
     if (page == nullptr) return false;
     tables = code_page_tables();
     lay_out(page, &tables);
-    fold_upper(&tables);
+    // The case tables are opened now, while descriptors are to spare.
+    unicode_locale();
     code_page_chosen = true;
     return true;
 }
@@ -166,7 +172,8 @@ bool is_lead_byte(unsigned char byte) { return tables.lead[byte]; }
 
 char upper_dos_byte(char byte) {
     const unsigned char b = static_cast<unsigned char>(byte);
-    if (!code_page_chosen) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;
+    if (!code_page_chosen || b < 0x80) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;
+    if (!tables.upper_folded) fold_upper(&tables);
     return tables.upper[b];
 }
 
