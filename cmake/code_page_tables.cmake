@@ -5,19 +5,22 @@
 #   tova_code_page_iconv  the reader of a code page through iconv (the
 #                         generator's, and the tests' to hold the tables
 #                         against this machine)
-#   TOVA_CODE_PAGE_TABLES_SOURCE  the generated source, for tova_host_fs
+#   tova_code_page_tables  the tables, made from them (plain data, linked
+#                         in where naming/code_page.cpp is)
 set(tova_code_page_tools ${CMAKE_SOURCE_DIR}/tools/code_page_tables)
 add_library(tova_code_page_iconv STATIC ${tova_code_page_tools}/iconv_code_page.cpp ${tova_code_page_tools}/iconv_code_page.h)
 target_include_directories(tova_code_page_iconv PUBLIC ${tova_code_page_tools})
 add_executable(make_code_page_tables ${tova_code_page_tools}/make_code_page_tables.cpp)
 target_link_libraries(make_code_page_tables PRIVATE tova_code_page_iconv)
-set(TOVA_CODE_PAGE_TABLES_SOURCE ${CMAKE_BINARY_DIR}/generated/host_fs/code_page_tables_data.cpp)
+set(TOVA_CODE_PAGE_TABLES_SOURCE ${CMAKE_BINARY_DIR}/generated/naming/code_page_tables_data.cpp)
 add_custom_command(OUTPUT ${TOVA_CODE_PAGE_TABLES_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/host_fs
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/naming
   COMMAND make_code_page_tables ${TOVA_CODE_PAGE_TABLES_SOURCE}
   DEPENDS make_code_page_tables
   COMMENT "Making the code page tables from this machine's iconv"
   VERBATIM)
+add_library(tova_code_page_tables STATIC ${TOVA_CODE_PAGE_TABLES_SOURCE})
+target_include_directories(tova_code_page_tables PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # Most of these tables are never read (only the chosen code page's are):
 # on x86-64 the big ones (the double-byte code pages') go to the large
 # read-only section, laid out after all other data, so that they do not

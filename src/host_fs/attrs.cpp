@@ -13,11 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/attributes_internal.h"
@@ -117,39 +116,7 @@ bool forced_system(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISF
 
 }  // namespace
 
-void stamp_from_time(int64_t seconds, uint16_t* date, uint16_t* time) {
-    time_t t = static_cast<time_t>(seconds);
-    struct tm local {};
-    bool known = localtime_r(&t, &local) != nullptr;
-    const int year = known ? local.tm_year + 1900 : static_cast<int>(DOS_FIRST_YEAR);
-    if (!known || year < static_cast<int>(DOS_FIRST_YEAR)) {
-        *date = dos_date_word(DOS_FIRST_YEAR, 1, 1);
-        *time = 0;
-        return;
-    }
-    if (year > static_cast<int>(DOS_LAST_YEAR)) {
-        *date = dos_date_word(DOS_LAST_YEAR, 12, 31);
-        *time = dos_time_word(23, 59, 58);
-        return;
-    }
-    *date = dos_date_word(static_cast<unsigned>(year), static_cast<unsigned>(local.tm_mon + 1),
-                          static_cast<unsigned>(local.tm_mday));
-    // A leap second (60) still fits the two-second field.
-    *time = dos_time_word(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
-                          static_cast<unsigned>(local.tm_sec));
-}
-
 bool mode_is_read_only(unsigned mode) { return (mode & WRITE_BITS) == 0; }
-
-file_identity identity_from_statx(const struct statx& st) {
-    file_identity id;
-    id.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
-    id.ino = st.stx_ino;
-    id.born = (st.stx_mask & STATX_BTIME)
-                  ? static_cast<uint64_t>(st.stx_btime.tv_sec) * 1000000000u + st.stx_btime.tv_nsec
-                  : 0;
-    return id;
-}
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/io.h"
-#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
+#include "naming/code_page.h"
 #include "tovacmd/command_runner.h"
 #include "tovacmd/exit_status.h"
 #include "tovacmd/messages.h"

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "fat_image.h"
 #include "support/process.h"
 #include "support/temp_tree.h"

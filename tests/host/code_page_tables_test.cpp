@@ -2,7 +2,7 @@
 // iconv: every byte, every pair and every character's spelling of every
 // code page, as iconv reads them now; and no code page iconv offers
 // (and the program took from it before) is missing from the program.
-#include "host_fs/code_page_tables.h"
+#include "naming/code_page_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "host_fs/code_page.h"
 #include "iconv_code_page.h"
+#include "naming/code_page.h"
 
 namespace {
 

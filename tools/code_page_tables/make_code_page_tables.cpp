@@ -1,5 +1,5 @@
 // Writes the C++ source of the code page tables built into the program
-// (src/host_fs/code_page_tables.h) from this machine's iconv: every code
+// (src/naming/code_page_tables.h) from this machine's iconv: every code
 // page "CP" and a number names there that keeps ASCII. Code pages with the
 // same characters share one set of tables.
 //   make_code_page_tables OUTPUT.cpp
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[1]);
     out << "// Made by tools/code_page_tables/make_code_page_tables from the C library's\n"
            "// converter when the program was built. Do not edit.\n"
-           "#include \"host_fs/code_page_tables.h\"\n\n"
+           "#include \"naming/code_page_tables.h\"\n\n"
            "namespace host_fs {\nnamespace {\n\n"
         << data.str() << "\n}  // namespace\n\nconst code_page_table CODE_PAGE_TABLES[] = {\n"
         << index.str() << "};\nconst size_t CODE_PAGE_TABLE_COUNT = " << count << ";\n\n}  // namespace host_fs\n";

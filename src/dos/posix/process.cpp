@@ -17,8 +17,8 @@
 #include "host/process.h"
 #include "host/terminal_modes.h"
 #include "host/terminal_text.h"
-#include "host_fs/code_page.h"
 #include "host_fs/drives.h"
+#include "naming/code_page.h"
 #include "screen_events.h"
 #include "screen_size.h"
 

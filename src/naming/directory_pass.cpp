@@ -1,7 +1,7 @@
 // The directory pass: one read of a host directory that names a batch of
 // its entries and every alias claimant competing with them, run again
 // while it learns something too late to decide (pass_repeats.h).
-#include "host_fs/directory_pass.h"
+#include "naming/directory_pass.h"
 
 #include <dirent.h>
 
@@ -10,12 +10,12 @@
 #include <string_view>
 #include <utility>
 
-#include "host_fs/alias_family.h"
-#include "host_fs/flat_map_internal.h"
-#include "host_fs/listed_short_names.h"
-#include "host_fs/names_internal.h"
 #include "host_fs/short_names_internal.h"
-#include "host_fs/wide_watch.h"
+#include "naming/alias_family.h"
+#include "naming/flat_map_internal.h"
+#include "naming/listed_short_names.h"
+#include "naming/names_internal.h"
+#include "naming/wide_watch.h"
 
 namespace host_fs {
 namespace {

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host_fs/aliases_internal.h"
-#include "host_fs/directory_pass.h"
-#include "host_fs/flat_map_internal.h"
-#include "host_fs/matching_internal.h"
 #include "host_fs/short_names_internal.h"
+#include "naming/aliases_internal.h"
+#include "naming/directory_pass.h"
+#include "naming/flat_map_internal.h"
+#include "naming/matching_internal.h"
 
 namespace host_fs {
 

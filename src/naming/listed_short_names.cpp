@@ -1,5 +1,5 @@
 // Which entries of a pass are listed under the volume's short names.
-#include "host_fs/listed_short_names.h"
+#include "naming/listed_short_names.h"
 
 #include <dirent.h>
 

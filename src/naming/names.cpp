@@ -1,15 +1,15 @@
 // DOS names of host entries: the natural 8.3 name where the host name has
 // one, otherwise a stable alias made from the host name alone.
-#include "host_fs/names.h"
+#include "naming/names.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "host_fs/aliases_internal.h"
-#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/matching_internal.h"
-#include "host_fs/names_internal.h"
+#include "naming/aliases_internal.h"
+#include "naming/code_page.h"
+#include "naming/matching_internal.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 namespace {

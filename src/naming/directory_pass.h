@@ -43,9 +43,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host_fs/aliases_internal.h"
-#include "host_fs/matching_internal.h"
-#include "host_fs/pass_repeats.h"
+#include "naming/aliases_internal.h"
+#include "naming/matching_internal.h"
+#include "naming/pass_repeats.h"
 
 namespace host_fs {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_fs/aliases_internal.h"
+#include "naming/aliases_internal.h"
 
 namespace host_fs {
 

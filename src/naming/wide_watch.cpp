@@ -1,5 +1,5 @@
 // Who gets which wide alias, among the claimants a pass watches.
-#include "host_fs/wide_watch.h"
+#include "naming/wide_watch.h"
 
 namespace host_fs {
 namespace {

@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host_fs/aliases_internal.h"
-#include "host_fs/matching_internal.h"
+#include "naming/aliases_internal.h"
+#include "naming/matching_internal.h"
 
 namespace host_fs {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host_fs/aliases_internal.h"
-#include "host_fs/names_internal.h"
+#include "naming/aliases_internal.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 

@@ -1,12 +1,12 @@
 // Wild-card matching as DOS does it: both sides in their fixed 8+3 form,
 // compared position by position, so `?` also matches the blank padding at
 // the end of a field.
-#include "host_fs/aliases_internal.h"
-#include "host_fs/code_page.h"
-#include "host_fs/matching.h"
-#include "host_fs/matching_internal.h"
-#include "host_fs/names_internal.h"
 #include "host_fs/paths_internal.h"
+#include "naming/aliases_internal.h"
+#include "naming/code_page.h"
+#include "naming/matching.h"
+#include "naming/matching_internal.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 namespace {

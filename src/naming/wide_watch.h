@@ -26,11 +26,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host_fs/alias_family.h"
-#include "host_fs/aliases_internal.h"
-#include "host_fs/directory_pass.h"
-#include "host_fs/flat_map_internal.h"
-#include "host_fs/matching_internal.h"
+#include "naming/alias_family.h"
+#include "naming/aliases_internal.h"
+#include "naming/directory_pass.h"
+#include "naming/flat_map_internal.h"
+#include "naming/matching_internal.h"
 
 namespace host_fs {
 

@@ -1,5 +1,5 @@
 // Who gets which alias of one family.
-#include "host_fs/alias_family.h"
+#include "naming/alias_family.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_fs/aliases_internal.h"
+#include "naming/aliases_internal.h"
 
 namespace host_fs {
 
