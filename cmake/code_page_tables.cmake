@@ -28,5 +28,5 @@ target_include_directories(tova_code_page_tables PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # neighbours in too: bench/code_page_start.sh).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT TOVA_SANITIZE)
   set_source_files_properties(${TOVA_CODE_PAGE_TABLES_SOURCE} PROPERTIES
-    COMPILE_OPTIONS "-mcmodel=medium;-mlarge-data-threshold=4096")
+    COMPILE_OPTIONS "-mcmodel=medium;-mlarge-data-threshold=256")
 endif()
