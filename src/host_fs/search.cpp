@@ -8,6 +8,7 @@
 
 #include "dos_vocabulary/dos_types.h"
 #include "host_fs/drives.h"
+#include "host_fs/entry_names.h"
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"
 #include "naming/matching.h"
@@ -35,7 +36,7 @@ bool found_by_listed_host_name(const std::string& dir_host, const std::string& p
     entry->host_path = path_prefix + host_name;
     if (!stat_entry(entry->host_path, host_name, &entry->info)) return false;
     if (entry->info.attr & SHOWN_ONLY_ON_REQUEST & ~mask) return false;
-    entry->dos_name = dos_name_of(dir_host, host_name);
+    entry->dos_name = entry_dos_name(dir_host, host_name);
     entry->host_name = host_name;
     return !entry->dos_name.empty();
 }
