@@ -25,8 +25,9 @@ target_include_directories(tova_code_page_tables PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # on x86-64 the big ones (the double-byte code pages') go to the large
 # read-only section, laid out after all other data, so that they do not
 # spread the data read at start over more pages (a page fault maps its
-# neighbours in too: bench/code_page_start.sh).
+# neighbours in too); a single-byte code page's few hundred bytes stay
+# among the data read at start anyway (bench/code_page_start.sh).
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT TOVA_SANITIZE)
   set_source_files_properties(${TOVA_CODE_PAGE_TABLES_SOURCE} PROPERTIES
-    COMPILE_OPTIONS "-mcmodel=medium;-mlarge-data-threshold=256")
+    COMPILE_OPTIONS "-mcmodel=medium;-mlarge-data-threshold=4096")
 endif()
