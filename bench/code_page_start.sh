@@ -36,7 +36,8 @@ set -- --command-name "850" "$(q_pipe "$tova" 850)" --command-name "ascii" "$(q_
     --command-name "old ascii" "$(q_pipe "$old" ascii)"
 hyperfine --shell=none --warmup 10 --runs "$runs" --ignore-failure --style none --export-csv "$work/start.csv" "$@" \
     >/dev/null
-ms() { awk -F, -v c="$1" '$1 == c { printf "%.2f ± %.2f ms", $2 * 1000, $3 * 1000 }' "$work/start.csv"; }
+# The median (steadier than the mean on a shared machine), then mean ± sd.
+ms() { awk -F, -v c="$1" '$1 == c { printf "%.2f ms (%.2f ± %.2f)", $4 * 1000, $2 * 1000, $3 * 1000 }' "$work/start.csv"; }
 
 m850=$(peak_rss "$tova" 850)
 mascii=$(peak_rss "$tova" ascii)
