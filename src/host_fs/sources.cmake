@@ -10,6 +10,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/carried_metadata.h
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
+  ${CMAKE_CURRENT_LIST_DIR}/code_page_choice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/code_page_choice.h
   ${CMAKE_CURRENT_LIST_DIR}/child_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_text.h
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.cpp

@@ -8,6 +8,7 @@
 
 #include "host/io.h"
 #include "host/terminal_text.h"
+#include "host_fs/code_page_choice.h"
 #include "host_fs/drives.h"
 #include "naming/code_page.h"
 

@@ -3,9 +3,6 @@
 // byte written to the console costs a look-up, never a conversion.
 #include "naming/code_page.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -33,26 +30,20 @@ struct code_page_tables {
 };
 code_page_tables tables;
 
-// Unicode case and classes from the C library's UTF-8 locale, whatever
-// locale the process runs in.
-locale_t unicode_locale() {
-    static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return loc;
-}
-char32_t upper_of(char32_t c) {
-    const locale_t loc = unicode_locale();
-    return loc == nullptr ? c : static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc));
-}
-char32_t lower_of(char32_t c) {
-    const locale_t loc = unicode_locale();
-    return loc == nullptr ? c : static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), loc));
-}
+// Unicode's case and classes as the host library gives them; until then
+// no character beyond ASCII has a case, and every one past the controls
+// shows.
+char32_t same(char32_t c) { return c; }
+bool past_controls(char32_t) { return true; }
+constexpr unicode_rules PLAIN{same, same, past_controls};
+const unicode_rules* rules = &PLAIN;
+
+char32_t upper_of(char32_t c) { return rules->upper(c); }
+char32_t lower_of(char32_t c) { return rules->lower(c); }
 // Whether a character shows as a glyph: no control (C0, DEL, C1), no blank.
 bool shows(char32_t c) {
     if (c < 0x21 || (c >= 0x7F && c <= 0xA0)) return false;
-    const locale_t loc = unicode_locale();
-    if (loc == nullptr) return true;
-    return iswprint_l(static_cast<wint_t>(c), loc) != 0 && iswspace_l(static_cast<wint_t>(c), loc) == 0;
+    return rules->shows(c);
 }
 
 void put_unsigned(char* out, size_t* n, unsigned char b) { out[(*n)++] = static_cast<char>(b); }
@@ -140,28 +131,20 @@ bool safe_trail(unsigned char trail) {
 
 }  // namespace
 
-bool use_code_page(std::string_view name) {
+bool select_code_page(std::string_view name, const unicode_rules* given) {
     if (name == "ascii" || name == "ASCII") {
         tables = code_page_tables();
         code_page_chosen = false;
+        rules = given != nullptr ? given : &PLAIN;
         return true;
     }
     const code_page_table* page = built_in_code_page(name);
     if (page == nullptr) return false;
     tables = code_page_tables();
     lay_out(page, &tables);
-    // The case tables are opened now, while descriptors are to spare.
-    unicode_locale();
+    rules = given != nullptr ? given : &PLAIN;
     code_page_chosen = true;
     return true;
-}
-
-bool code_page_from_environment(std::string* refusal) {
-    const char* given = std::getenv("TOVA_CODEPAGE");
-    const std::string_view name = given == nullptr ? std::string_view("850") : std::string_view(given);
-    if (use_code_page(name)) return true;
-    *refusal = "TOVA_CODEPAGE names no code page: " + std::string(name);
-    return false;
 }
 
 bool code_page_chosen = false;

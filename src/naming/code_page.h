@@ -1,7 +1,8 @@
 // The DOS code page names are spelt in: host names are UTF-8, DOS names
 // bytes of the code page (one byte a character, or two for a double-byte
-// character of a code page such as 932). Chosen once at start; until then,
-// and with "ascii", only ASCII characters exist on the DOS side.
+// character of a code page such as 932). Chosen once at start
+// (host_fs/code_page_choice.h); until then, and with "ascii", only ASCII
+// characters exist on the DOS side.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,19 @@
 
 namespace host_fs {
 
-// Chooses the code page: "ascii", a number ("850") or "CPnnn", any that is
-// built in (code_page_tables.h). Opens no file. False, leaving the choice
-// as it was, for any other text.
-bool use_code_page(std::string_view name);
-// The code page TOVA_CODEPAGE names, 850 when it is not set. False with
-// the one line that refuses it when it names none.
-bool code_page_from_environment(std::string* refusal);
+// Unicode's case and classes, which the naming rules take from the host
+// library with the code page: the upper and lower case of a character, and
+// whether one past the controls shows as a glyph (no blank).
+struct unicode_rules {
+    char32_t (*upper)(char32_t);
+    char32_t (*lower)(char32_t);
+    bool (*shows)(char32_t);
+};
+// Makes the code page the one in use: "ascii", a number ("850") or
+// "CPnnn", any that is built in (code_page_tables.h), with Unicode's rules
+// as given. Opens no file. False, leaving the choice as it was, for any
+// other text.
+bool select_code_page(std::string_view name, const unicode_rules* rules);
 // Whether characters beyond ASCII exist on the DOS side. Asked for every
 // name of a directory, so the answer is read in place.
 extern bool code_page_chosen;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fs/code_page_choice.h"
 #include "host_fs/for_tests.h"
 #include "naming/code_page.h"
 #include "naming/matching.h"

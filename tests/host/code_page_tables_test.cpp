@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "host_fs/code_page_choice.h"
 #include "iconv_code_page.h"
 #include "naming/code_page.h"
 

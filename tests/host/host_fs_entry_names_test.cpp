@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fs/code_page_choice.h"
 #include "host_fs/entry_names.h"
 #include "host_fs/for_tests.h"
 #include "host_fs_fixture.h"

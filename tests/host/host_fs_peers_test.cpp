@@ -24,6 +24,7 @@
 #include "host/paths.h"
 #include "host/peers_fixture.h"
 #include "host_fs/attributes.h"
+#include "host_fs/code_page_choice.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/paths.h"
 #include "host_fs/scan.h"

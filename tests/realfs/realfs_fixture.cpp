@@ -14,6 +14,7 @@
 #include "commands/names.h"
 #include "dos/dos.h"
 #include "host_fs/attributes.h"
+#include "host_fs/code_page_choice.h"
 #include "host_fs/scan.h"
 #include "listing/entry.h"
 #include "listing/order.h"

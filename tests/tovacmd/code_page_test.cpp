@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fs/code_page_choice.h"
 #include "tovacmd_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include "host_fs/attributes.h"
+#include "host_fs/code_page_choice.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
