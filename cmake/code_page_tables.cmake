@@ -27,7 +27,11 @@ target_include_directories(tova_code_page_tables PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # spread the data read at start over more pages (a page fault maps its
 # neighbours in too); a single-byte code page's few hundred bytes stay
 # among the data read at start anyway (bench/code_page_start.sh).
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT TOVA_SANITIZE)
+# Older compilers (clang 14, the fuzzers') know no such threshold.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-mlarge-data-threshold=4096 TOVA_LARGE_DATA_THRESHOLD)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT TOVA_SANITIZE
+   AND TOVA_LARGE_DATA_THRESHOLD)
   set_source_files_properties(${TOVA_CODE_PAGE_TABLES_SOURCE} PROPERTIES
     COMPILE_OPTIONS "-mcmodel=medium;-mlarge-data-threshold=4096")
 endif()
