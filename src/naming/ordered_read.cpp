@@ -15,13 +15,13 @@
 namespace host_fs {
 namespace {
 
-// The filters' sizes: 16 bits a name where the folder's size allows,
-// at most 512 KiB and 256 KiB: at a million names one look-up in seven
-// says "maybe" wrongly for the natural names, fewer for the families, and
-// each costs at most the second read.
+// The filters' sizes: 16 bits a name where the folder's size allows, at
+// most 1 MiB and 512 KiB: at a million names one look-up in thirty says
+// "maybe" wrongly for the natural names, fewer for the families, and each
+// costs at most the second read.
 constexpr unsigned FILTER_MIN_LOG2 = 12;
-constexpr unsigned NATURALS_FILTER_LOG2 = 22;
-constexpr unsigned FAMILIES_FILTER_LOG2 = 21;
+constexpr unsigned NATURALS_FILTER_LOG2 = 23;
+constexpr unsigned FAMILIES_FILTER_LOG2 = 22;
 constexpr size_t FILTER_BITS_PER_NAME = 16;
 // Natural names followed: those of directories on the screen and of every
 // name beyond ASCII, which may have a twin anywhere in the order; each
@@ -29,7 +29,7 @@ constexpr size_t FILTER_BITS_PER_NAME = 16;
 constexpr size_t FOLLOWED_NAMES_MAX = 4096;
 // What the followed families hold at most (their members and their host
 // names): with the filters and the names above, within ORDERED_READ_BOUND.
-constexpr size_t FAMILY_BYTES_MAX = ORDERED_READ_BOUND - (1280u << 10);
+constexpr size_t FAMILY_BYTES_MAX = ORDERED_READ_BOUND - (2u << 20);
 
 struct candidate {
     listed_key key;
