@@ -20,6 +20,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
   ${CMAKE_CURRENT_LIST_DIR}/free_space.cpp
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
+  ${CMAKE_CURRENT_LIST_DIR}/leftovers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/leftovers.h
   ${CMAKE_CURRENT_LIST_DIR}/identity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h

@@ -1,11 +1,13 @@
 #include "tovacmd/command_runner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "host/io.h"
 #include "host_fs/drives.h"
+#include "host_fs/leftovers.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"
@@ -46,16 +48,26 @@ int run_stage_command(const std::string& text) {
     const std::string program = find_program(command.word);
     if (program.empty()) {
         out_line(MSG_BAD_COMMAND);
-        return 1;
+        return NOT_STARTED | 1;
     }
     return run_program(program, host_arguments(command.tail));
+}
+
+// The folder the command starts in is claimed first, so that what an ended
+// command left there is put back by the next one, whatever it is.
+void claim_start_folder() {
+    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here >= 0) {
+        host_fs::claim_folder(here);
+        close(here);
+    }
 }
 
 int run_stage(const stage& one) {
     if (!apply_redirections(one)) {
         return 1;
     }
-    return finish_redirections(run_stage_command(one.text));
+    return finish_redirections(run_stage_command(one.text)) & ~NOT_STARTED;
 }
 
 // Every stage in a child of its own, joined by pipes; a stage's own
@@ -108,6 +120,7 @@ int run_pipeline(const std::vector<stage>& stages) {
 }  // namespace
 
 int run_command_line(const std::string& text) {
+    claim_start_folder();
     std::vector<stage> stages;
     switch (split_pipeline(text, &stages)) {
         case line_error::none: break;

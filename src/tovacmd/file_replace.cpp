@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/paths.h"
+#include "host/signals_held.h"
 #include "host_fs/attributes.h"
 #include "host_fs/exchange.h"
 #include "host_fs/short_names.h"
@@ -116,7 +117,7 @@ replace_result place_new(new_files_folder* folder, const std::string& name, temp
             return target_error(errno);
         }
     } else {
-        const ending_signals_held held;
+        const host::signals_held held;
         if (!host_fs::replace_checked(folder->fd(), name, nullptr, temp->fd, temp->name)) {
             return target_error(errno);
         }
@@ -281,7 +282,7 @@ replace_result finish_temp(const target_folder& folder, mode_t mode, const struc
         return target_error(errno);
     }
     {
-        const ending_signals_held held;
+        const host::signals_held held;
         // Over the target looked at (and the pinned one where the listing
         // showed it), or as a new file where nothing has taken its name:
         // else neither is replaced.

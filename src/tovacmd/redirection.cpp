@@ -11,6 +11,7 @@
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
+#include "tovacmd/exit_status.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/file_replace.h"
@@ -191,6 +192,13 @@ int finish_redirections(int status) {
         pending.saved_stdout = -1;
     }
     replace_result result = replace_result::ok;
+    if ((status & (KILLED_BY_SIGNAL | NOT_STARTED)) != 0) {
+        // A program killed half way, or none that ran, wrote no whole
+        // file: the old one stays, and the status says enough.
+        discard_temp(&pending.temp);
+        pending.folder.close();
+        return status;
+    }
     if (write_error != 0) {
         result = is_space_error(write_error) ? replace_result::disk_full : replace_result::target_failed;
     } else if (status != 0 && no_room_left(pending.temp.fd)) {
