@@ -237,6 +237,23 @@ bool drive_mapped(int drive) {
 
 std::string drive_root(int drive) { return drive_mapped(drive) ? drives[drive].root : std::string(); }
 
+bool on_a_drive(int fd) {
+    char where[PATH_MAX];
+    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(handle.c_str(), where, sizeof where - 1);
+    if (n <= 0) return false;
+    const std::string path(where, static_cast<size_t>(n));
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if (!drive_mapped(drive)) continue;
+        char* resolved = realpath(drives[drive].root.c_str(), nullptr);
+        if (resolved == nullptr) continue;
+        std::string root = resolved;
+        free(resolved);
+        if (root == "/" || path == root || path.compare(0, root.size() + 1, root + "/") == 0) return true;
+    }
+    return false;
+}
+
 std::string drive_label(int drive) { return drive_mapped(drive) ? drives[drive].label : std::string(); }
 
 const dir_steps& current_steps(int drive) {

@@ -96,7 +96,7 @@ class signalled_acts : public interrupted_acts, public ::testing::WithParamInter
 TEST_P(signalled_acts, ren_and_del_ended_by_a_signal_hide_no_file) {
     const int sig = GetParam();
     constexpr int FILES = 3000;
-    constexpr int RUNS = 12;
+    constexpr int RUNS = 25;
     std::mt19937 random(static_cast<unsigned>(sig) * 7919u);
     std::uniform_int_distribution<int> delay_ms(0, 60);
     const long long deadline = support::now_ms() + TIME_LIMIT_MS;
