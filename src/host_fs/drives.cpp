@@ -115,7 +115,7 @@ bool apply_curdirs(const char* text) {
         dir_steps steps;
         std::string last;
         // A directory that has gone since leaves the drive at its root.
-        if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last))) {
+        if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last, last))) {
             drives[drive].current = steps;
         }
     }
