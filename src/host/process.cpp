@@ -6,9 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+
 #include "host/io.h"
 
 namespace host {
+
+namespace {
+// The child a child_process runs now, for end_running_child (read in a
+// signal handler).
+volatile sig_atomic_t running_child = 0;
+}  // namespace
 namespace {
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
@@ -118,7 +127,10 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
         write_all(report[1], reinterpret_cast<const char*>(&error), sizeof error);
         _exit(127);
     }
-    if (pid_ > 0) deaf_.emplace();
+    if (pid_ > 0) {
+        deaf_.emplace();
+        running_child = pid_;
+    }
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     close(report[1]);
     if (pid_ > 0) exec_error_ = read_exec_error(report[0]);
@@ -129,15 +141,40 @@ child_process::~child_process() {
     if (pid_ > 0) {
         int ignored;
         wait_for(pid_, &ignored);
+        running_child = 0;
     }
 }
 
 bool child_process::wait(int* wait_status) {
     if (pid_ <= 0) return false;
     const bool waited = wait_for(pid_, wait_status);
+    running_child = 0;
     deaf_.reset();
     pid_ = -1;
     return waited;
+}
+
+void end_running_child(int sig) {
+    const pid_t child = running_child;
+    if (child <= 0) return;
+    // A child that lets the signal pass is given a few seconds, then killed.
+    constexpr int POLLS = 300;
+    constexpr long POLL_NS = 10 * 1000 * 1000;
+    kill(child, sig);
+    int status;
+    for (int i = 0; i < POLLS; ++i) {
+        const pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child || (r < 0 && errno != EINTR)) {
+            running_child = 0;
+            return;
+        }
+        const struct timespec pause = {0, POLL_NS};
+        nanosleep(&pause, nullptr);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    running_child = 0;
 }
 
 bool is_executable_file(const std::string& path) {

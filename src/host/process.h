@@ -55,6 +55,12 @@ struct spawn_options {
 // A program started with execve: argv[0] is the program's path. The break
 // keys are ignored here from the fork on (blocked around it, so no break
 // falls between) until wait returns or the child is dropped.
+// Ends the child a child_process runs now, if any, by sig (by SIGKILL
+// when it is still there seconds later), and reaps it; for a process that
+// is ending by sig, so that nothing it started goes on without it. Safe
+// in a signal handler.
+void end_running_child(int sig);
+
 class child_process {
 public:
     child_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,

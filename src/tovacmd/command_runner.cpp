@@ -16,6 +16,7 @@
 #include "tovacmd/output.h"
 #include "tovacmd/program_runner.h"
 #include "tovacmd/redirection.h"
+#include "tovacmd/temp_file.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int run_pipeline(const std::vector<stage>& stages) {
 
 int run_command_line(const std::string& text) {
     claim_start_folder();
+    set_ending_handlers();
     std::vector<stage> stages;
     switch (split_pipeline(text, &stages)) {
         case line_error::none: break;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/process.h"
 #include "host_fs/leftovers.h"
 
 namespace {
@@ -28,6 +29,7 @@ char armed_name[64];
 bool handlers_set = false;
 
 void remove_and_end(int sig) {
+    host::end_running_child(sig);
     const int dir = armed_dir;
     if (dir >= 0) {
         unlinkat(dir, armed_name, 0);
@@ -36,8 +38,10 @@ void remove_and_end(int sig) {
     raise(sig);
 }
 
+}  // namespace
+
 // The handlers, set once; a signal that was ignored stays ignored.
-void set_handlers() {
+void set_ending_handlers() {
     if (handlers_set) {
         return;
     }
@@ -54,6 +58,8 @@ void set_handlers() {
     }
 }
 
+namespace {
+
 // Arms (or, with dir_fd -1, disarms) the removal.
 void arm(int dir_fd, const std::string& name) {
     armed_dir = -1;
@@ -61,7 +67,7 @@ void arm(int dir_fd, const std::string& name) {
     if (dir_fd < 0 || name.size() >= sizeof armed_name) {
         return;
     }
-    set_handlers();
+    set_ending_handlers();
     name.copy(armed_name, name.size());
     armed_name[name.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);

@@ -16,6 +16,11 @@ struct temp_file {
     std::string name;  // "" while it is unnamed
 };
 
+// From now on a signal that ends the interpreter first ends the program it
+// runs and removes its named temporary file, then ends it as it would
+// have.
+void set_ending_handlers();
+
 // Makes an empty temporary file with that mode in the folder open on dir_fd.
 bool open_temp(int dir_fd, mode_t mode, temp_file* temp);
 // Gives an unnamed temporary file its hidden name, ready for the rename;
