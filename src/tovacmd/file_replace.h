@@ -14,7 +14,18 @@
 #include "tovacmd/file_open.h"
 #include "tovacmd/temp_file.h"
 
-enum class replace_result { ok, source_missing, source_denied, target_denied, target_failed, disk_full };
+enum class replace_result {
+    ok,
+    source_missing,
+    source_denied,
+    target_denied,
+    target_failed,
+    disk_full,
+    no_descriptors,  // the process may open no more files
+    no_memory,
+};
+// What a write says of the result ("" for ok).
+const char* replace_message(replace_result result);
 
 // The new files one command makes in one folder, which it holds open
 // (checked as the listed one, host_fs::open_held_folder): each is made

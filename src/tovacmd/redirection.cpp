@@ -128,11 +128,6 @@ int open_output(const std::string& name, bool append) {
     return fd;
 }
 
-const char* replacement_message(replace_result result) {
-    return result == replace_result::disk_full       ? MSG_DISK_FULL
-           : result == replace_result::target_denied ? MSG_ACCESS_DENIED
-                                                     : MSG_CREATION_ERROR;
-}
 
 // Whether the file cannot grow: its file system has no room left for the
 // user, or it has reached the size limit this process (and so its
@@ -211,6 +206,6 @@ int finish_redirections(int status) {
     if (result == replace_result::ok) {
         return status;
     }
-    out_line(replacement_message(result));
+    out_line(replace_message(result));
     return status != 0 ? status : 1;
 }
