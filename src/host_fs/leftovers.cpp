@@ -40,8 +40,8 @@ std::string token() {
         // No random source: the names still differ between processes and
         // calls, only they can be guessed.
         static unsigned counter = 0;
-        const unsigned long long mixed =
-            (static_cast<unsigned long long>(getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ULL);
+        const unsigned long long mixed = (static_cast<unsigned long long>(getpid()) << 32) ^
+                                         (++counter * 0x9E3779B97F4A7C15ULL);
         std::memcpy(bytes, &mixed, sizeof bytes);
     }
     static const char HEX[] = "0123456789abcdef";

@@ -58,8 +58,7 @@ std::string exact_host_name(const std::string& dir, const std::string& typed, co
     if (typed == cut || has_wild_cards(typed)) return std::string();
     const std::string host = utf8_from_dos(typed);
     struct stat st;
-    if (host.empty() || host.find('/') != std::string::npos ||
-        lstat(host::path_in(dir, host).c_str(), &st) != 0) {
+    if (host.empty() || host.find('/') != std::string::npos || lstat(host::path_in(dir, host).c_str(), &st) != 0) {
         return std::string();
     }
     return host;
@@ -139,8 +138,7 @@ bool split_path(const std::string& dos_path, path_parts* out) {
     return true;
 }
 
-bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last,
-               std::string* exact_host) {
+bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last, std::string* exact_host) {
     if (exact_host != nullptr) exact_host->clear();
     ensure_initialised();
     path_parts parts;

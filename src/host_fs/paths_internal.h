@@ -23,7 +23,7 @@ struct path_parts {
     size_t ups = 0;          // ".." steps above the start, when not from the root
     std::vector<std::string> names;
     std::vector<std::string> typed;  // each of names as typed, before the cut to 8.3
-    bool ends_open = false;  // empty, or ending in a separator or the drive
+    bool ends_open = false;          // empty, or ending in a separator or the drive
 };
 bool split_path(const std::string& dos_path, path_parts* out);
 // The characters that end a name in DOS's parser.

@@ -149,8 +149,8 @@ void discard_temp(temp_file* temp) {
         // have left another's file there.
         struct stat named;
         struct stat own;
-        if (fstatat(temp->dir_fd, temp->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            fstat(temp->fd, &own) == 0 && named.st_dev == own.st_dev && named.st_ino == own.st_ino) {
+        if (fstatat(temp->dir_fd, temp->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(temp->fd, &own) == 0 &&
+            named.st_dev == own.st_dev && named.st_ino == own.st_ino) {
             unlinkat(temp->dir_fd, temp->name.c_str(), 0);
         }
         temp->name.clear();

@@ -135,8 +135,7 @@ TEST_P(signals, that_end_the_program_end_its_running_command_first) {
     if (sig == SIGHUP) {
         GTEST_SKIP() << "a command that ignores hangups is ended only after a grace period, not within this test";
     }
-    write_script(tree.path("c/ticker"),
-                 "trap '' HUP\necho TICKER-READY\nwhile :; do echo tick; sleep 0.02; done\n");
+    write_script(tree.path("c/ticker"), "trap '' HUP\necho TICKER-READY\nwhile :; do echo tick; sleep 0.02; done\n");
     auto p = start_on_terminal();
     p->send(".");
     ASSERT_TRUE(p->wait_for(support::dialogue::COMMAND_PROMPT));

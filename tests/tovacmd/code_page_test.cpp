@@ -91,7 +91,7 @@ TEST_F(code_page_commands, a_typed_host_name_names_its_own_entry_in_every_comman
     const std::string KANA = "abcdefg\xe3\x82\xa2.txt";  // "abcdefg" and katakana A: 9 bytes of base in 932
     const struct {
         const char* code_page;
-        std::string name;      // typed, and the entry's host name
+        std::string name;       // typed, and the entry's host name
         std::string neighbour;  // the entry its cut names
     } cases[] = {
         {"850", "abcdefghi.txt", "abcdefgh.txt"},

@@ -69,7 +69,8 @@ TEST_F(interrupted_acts, a_raced_copy_leaves_every_file_under_a_name_it_had) {
         ASSERT_EQ(ours, std::set<std::string>{}) << "try " << tries << ": " << r.out;
         ASSERT_EQ(entries(), (std::set<std::string>{"a.txt", "b.txt", "v.txt"})) << "try " << tries << ": " << r.out;
         // The copy's content twice (source and target) is one key.
-        ASSERT_EQ(files.count("copy\r\n") + files.count("listed B\r\n") + files.count("other V\r\n"), 3u - (r.status == 0))
+        ASSERT_EQ(files.count("copy\r\n") + files.count("listed B\r\n") + files.count("other V\r\n"),
+                  3u - (r.status == 0))
             << "try " << tries << ": " << r.out;
         for (const auto& [content, name] : files) {
             if (content != "copy\r\n") {
@@ -80,7 +81,8 @@ TEST_F(interrupted_acts, a_raced_copy_leaves_every_file_under_a_name_it_had) {
             ++refused;
             ASSERT_EQ(files.count("listed B\r\n") + files.count("other V\r\n"), 2u) << "try " << tries << ": " << r.out;
         } else if (pinned) {
-            ASSERT_EQ(files.count("listed B\r\n"), 0u) << "try " << tries << ": another file than the listed one replaced";
+            ASSERT_EQ(files.count("listed B\r\n"), 0u)
+                << "try " << tries << ": another file than the listed one replaced";
         }
     }
     EXPECT_GE(tries, TRIES / 3) << "too few tries in the time given";

@@ -85,7 +85,8 @@ TEST_F(ntfs_acts, ren_and_del_ended_by_a_signal_hide_no_file) {
         for (int run_index = 0; run_index < RUNS_PER_SIGNAL; ++run_index) {
             const bool del = run_index % 2 == 1;
             for (const std::string& name : entries("../d")) remove(on_d(name).c_str());
-            for (int i = 0; i < FILES; ++i) support::write_file(on_d("f" + std::to_string(i) + ".txt"), std::to_string(i));
+            for (int i = 0; i < FILES; ++i)
+                support::write_file(on_d("f" + std::to_string(i) + ".txt"), std::to_string(i));
             running_child child = start({"/c", del ? "del *.TXT" : "ren *.TXT *.BAK"}, options);
             support::sleep_ms(delay_ms(random));
             kill(child.pid, sig);
@@ -101,7 +102,8 @@ TEST_F(ntfs_acts, ren_and_del_ended_by_a_signal_hide_no_file) {
                 const bool as_txt = seen.count(stem + ".txt") != 0;
                 const bool as_bak = seen.count(stem + ".bak") != 0;
                 ASSERT_FALSE(as_txt && as_bak) << stem;
-                ASSERT_TRUE(del || as_txt || as_bak) << strsignal(sig) << " run " << run_index << ": " << stem << " lost";
+                ASSERT_TRUE(del || as_txt || as_bak)
+                    << strsignal(sig) << " run " << run_index << ": " << stem << " lost";
                 if (as_txt || as_bak) {
                     ASSERT_EQ(support::read_file(on_d(stem + (as_txt ? ".txt" : ".bak"))), std::to_string(i));
                 }
