@@ -113,4 +113,38 @@ TEST_F(ntfs_acts, ren_and_del_ended_by_a_signal_hide_no_file) {
     EXPECT_GT(cut, 0) << "no run was ended by its signal";
 }
 
+// A copy running in another pid namespace (a container) writes its named
+// temporary file here; a command of this namespace in the same folder
+// leaves it alone, and the copy ends whole.
+TEST_F(ntfs_acts, a_live_copy_in_another_pid_namespace_keeps_its_temporary_file) {
+    if (!have("unshare") || std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no new pid namespace can be made here (unshare, util-linux, as root)";
+    }
+    const std::string big(size_t{12} << 20, 'b');
+    write_file("BIG.DAT", big);
+    write_file("A.TXT", "small");
+    run_options inside;
+    // Its process id there is one that no process of this namespace has.
+    inside.run_under = {"/usr/bin/unshare",
+                        "--pid",
+                        "--fork",
+                        "--mount-proc",
+                        "/bin/sh",
+                        "-c",
+                        "echo 4000000 > /proc/sys/kernel/ns_last_pid; \"$0\" \"$@\""};
+    running_child copy = start({"/c", "copy BIG.DAT D:"}, inside);
+    const long long deadline = support::now_ms() + 20000;
+    bool seen = false;
+    while (!seen && support::now_ms() < deadline) {
+        for (const std::string& name : entries("../d")) seen = seen || name.rfind(".tovacmd-", 0) == 0;
+    }
+    ASSERT_TRUE(seen) << "the copy's temporary file never showed";
+    const run_result other = run("copy A.TXT D:");
+    EXPECT_EQ(other.status, 0) << other.out;
+    const run_result r = finish(&copy);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(support::read_file(on_d("BIG.DAT")) == big) << "the big copy is not whole";
+    EXPECT_EQ(support::read_file(on_d("A.TXT")), "small");
+}
+
 }  // namespace
