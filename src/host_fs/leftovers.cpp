@@ -181,9 +181,10 @@ bool move_no_replace(int from_dir, const std::string& from, int to_dir, const st
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
     // A link is made only where nothing has the name.
     if (linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) != 0) {
-        if (errno == EEXIST || (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)) return false;
-        // No links here either (a folder, a file system without them):
-        // a plain rename, where nothing is seen to have the name.
+        if (errno == EEXIST) return false;
+        // No link can be made (a folder, a file system without them, a
+        // full volume): a plain rename, where nothing is seen to have the
+        // name, so that what is held is never left held for want of room.
         if (exists_in(to_dir, to)) {
             errno = EEXIST;
             return false;
