@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/signals_held.h"
 
@@ -100,6 +101,23 @@ void empty_parking(int dir_fd, const std::string& name) {
 
 // Puts back or removes what ended commands left in the folder; called
 // only with the folder's lock held exclusively.
+// Whether a name of the folder other than ours is the file info is: a
+// move by a link that was cut before the old name went.
+// (Each name is asked: not every file system lists the inode it stats.)
+bool named_elsewhere(int dir_fd, const std::vector<std::string>& names, const struct stat& info) {
+    if (info.st_nlink < 2) return false;
+    for (const std::string& name : names) {
+        struct stat other;
+        if (fstatat(dir_fd, name.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 && other.st_dev == info.st_dev &&
+            other.st_ino == info.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Puts back or removes what ended commands left in the folder; called
+// only with the folder's lock held exclusively.
 void put_back_left(int lock_fd) {
     const int list_fd = openat(lock_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (list_fd < 0) return;
@@ -108,19 +126,26 @@ void put_back_left(int lock_fd) {
         close(list_fd);
         return;
     }
-    const host::signals_held quiet;
-    std::string original;
+    std::vector<std::string> names;
+    std::vector<std::string> ours;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, std::strlen(TEMP_PREFIX), TEMP_PREFIX) != 0) continue;
+        if (name == "." || name == "..") continue;
+        (name.compare(0, std::strlen(TEMP_PREFIX), TEMP_PREFIX) == 0 ? ours : names).push_back(name);
+    }
+    closedir(dir);
+    const host::signals_held quiet;
+    std::string original;
+    for (const std::string& name : ours) {
         struct stat info;
         if (fstatat(lock_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (original_after(name, HELD_PREFIX, &original)) {
-            if (!S_ISDIR(info.st_mode)) move_no_replace(lock_fd, name, lock_fd, original);
-        } else if (original_after(name, REPLACED_PREFIX, &original)) {
-            if (S_ISDIR(info.st_mode)) continue;
-            if (!move_no_replace(lock_fd, name, lock_fd, original) && errno == EEXIST) {
+        const bool held = original_after(name, HELD_PREFIX, &original);
+        if ((held || original_after(name, REPLACED_PREFIX, &original)) && !S_ISDIR(info.st_mode)) {
+            // A held file already linked under its new name keeps that one.
+            if (named_elsewhere(lock_fd, names, info)) {
                 unlinkat(lock_fd, name.c_str(), 0);
+            } else if (!move_no_replace(lock_fd, name, lock_fd, original) && errno == EEXIST && !held) {
+                unlinkat(lock_fd, name.c_str(), 0);  // the replace was done
             }
         } else if (only_token_after(name, PARKING_PREFIX)) {
             if (S_ISDIR(info.st_mode) && info.st_uid == geteuid()) empty_parking(lock_fd, name);
@@ -129,7 +154,6 @@ void put_back_left(int lock_fd) {
             if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(lock_fd, name.c_str(), 0);
         }
     }
-    closedir(dir);
 }
 
 int lock_waiting(int fd, int how) {
@@ -172,13 +196,20 @@ std::string replaced_name(const std::string& original) {
 
 std::string parking_name() { return PARKING_PREFIX + token(); }
 
-bool move_no_replace(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+// A rename that replaces nothing: 1 done, 0 refused (errno), -1 where the
+// file system has no such rename.
+static int rename_no_replace(int from_dir, const std::string& from, int to_dir, const std::string& to) {
     int r;
     do {
         r = renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE);
     } while (r != 0 && errno == EINTR);
-    if (r == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (r == 0) return 1;
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? -1 : 0;
+}
+
+bool move_no_replace(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+    const int renamed = rename_no_replace(from_dir, from, to_dir, to);
+    if (renamed >= 0) return renamed == 1;
     // A link is made only where nothing has the name.
     if (linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) != 0) {
         if (errno == EEXIST) return false;
@@ -196,12 +227,8 @@ bool move_no_replace(int from_dir, const std::string& from, int to_dir, const st
 }
 
 bool move_to_private(int dir_fd, const std::string& from, const std::string& to) {
-    int r;
-    do {
-        r = renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE);
-    } while (r != 0 && errno == EINTR);
-    if (r == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    const int renamed = rename_no_replace(dir_fd, from, dir_fd, to);
+    if (renamed >= 0) return renamed == 1;
     if (exists_in(dir_fd, to)) {
         errno = EEXIST;
         return false;

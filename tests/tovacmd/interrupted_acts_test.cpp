@@ -147,14 +147,18 @@ INSTANTIATE_TEST_SUITE_P(signals, signalled_acts, ::testing::Values(SIGTERM, SIG
 
 // What a command killed outright left: an entry held aside goes back under
 // its own name; one a replace had already taken the place of goes once its
-// name is taken, else back; a temporary file goes. None of it while a live
-// command holds the folder.
+// name is taken, else back; one already linked under its new name keeps
+// that name alone; a temporary file goes. None of it while a live command
+// holds the folder.
 TEST_F(interrupted_acts, the_next_command_puts_back_what_a_killed_one_held) {
     write_file(".tovacmd-hold-00112233445566aa.keep.txt", "held");
     write_file(".tovacmd-gone-00112233445566bb.taken.txt", "old of taken");
     write_file("taken.txt", "new of taken");
     write_file(".tovacmd-gone-00112233445566cc.free.txt", "old of free");
     write_file(".tovacmd-00112233445566dd", "partial");
+    // A rename by a link, cut before the old name went.
+    write_file("renamed.bak", "renamed");
+    ASSERT_EQ(link(path("renamed.bak").c_str(), path(".tovacmd-hold-00112233445566ee.old.txt").c_str()), 0);
     const std::set<std::string> before = entries();
     const int held = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -163,7 +167,7 @@ TEST_F(interrupted_acts, the_next_command_puts_back_what_a_killed_one_held) {
     EXPECT_EQ(entries(), before) << "a live command's entries were touched";
     close(held);
     run("echo next");
-    EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "taken.txt", "free.txt"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "taken.txt", "free.txt", "renamed.bak"}));
     EXPECT_EQ(read_file("keep.txt"), "held");
     EXPECT_EQ(read_file("taken.txt"), "new of taken");
     EXPECT_EQ(read_file("free.txt"), "old of free");

@@ -16,34 +16,14 @@
 
 namespace {
 
-bool have(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class ntfs_acts : public tovacmd_test {
 protected:
     void SetUp() override {
         tovacmd_test::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "mounting ntfs-3g needs root here";
-        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-        if (!have("mkntfs") || !have("ntfs-3g")) GTEST_SKIP() << "mkntfs or ntfs-3g (Debian ntfs-3g) missing";
-        const std::string image = base + "/v.img";
-        ASSERT_EQ(std::system(("truncate -s 20M " + image + " && mkntfs -F -Q " + image + " >/dev/null 2>&1").c_str()),
-                  0);
-        if (std::system(("ntfs-3g " + image + " " + drive_d + " >/dev/null 2>&1").c_str()) != 0) {
-            GTEST_SKIP() << "ntfs-3g cannot mount here";
-        }
-        mounted = true;
-    }
-    void TearDown() override {
-        if (mounted) {
-            EXPECT_EQ(std::system(("umount " + drive_d).c_str()), 0);
-        }
-        tovacmd_test::TearDown();
+        const std::string why = mount_ntfs_on_d("20M");
+        if (!why.empty()) GTEST_SKIP() << why;
     }
     std::string on_d(const std::string& name) const { return drive_d + "/" + name; }
-
-    bool mounted = false;
 };
 
 // The volume filled to its last cluster and its last file record.
@@ -117,7 +97,7 @@ TEST_F(ntfs_acts, ren_and_del_ended_by_a_signal_hide_no_file) {
 // temporary file here; a command of this namespace in the same folder
 // leaves it alone, and the copy ends whole.
 TEST_F(ntfs_acts, a_live_copy_in_another_pid_namespace_keeps_its_temporary_file) {
-    if (!have("unshare") || std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0) {
+    if (std::system("/usr/bin/unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no new pid namespace can be made here (unshare, util-linux, as root)";
     }
     const std::string big(size_t{12} << 20, 'b');
