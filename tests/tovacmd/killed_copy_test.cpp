@@ -1,8 +1,10 @@
 // A copy onto a file system that gives no unnamed temporary files (NTFS
 // through ntfs-3g, started by the test) writes a named one beside its
-// target. Ended by SIGTERM, SIGHUP or SIGINT the interpreter removes it;
+// target. Ended by any signal that can be caught (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1 here) the interpreter removes it;
 // killed outright it cannot, and the next write in that folder does, once
-// the killed process is gone. The old target stays whole throughout.
+// the killed process's claim on the folder is gone. The old target stays
+// whole throughout.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,7 +66,7 @@ TEST_P(killed_copy, a_terminating_signal_removes_the_temporary_file) {
     EXPECT_EQ(entries("../d"), std::set<std::string>{"big.dat"});
 }
 
-INSTANTIATE_TEST_SUITE_P(each, killed_copy, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(each, killed_copy, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "signal_" + std::to_string(info.param);
                          });
