@@ -21,7 +21,6 @@
 #include "host_fs/attributes.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/dosattrib_record.h"
-#include "host_fs/drives.h"
 #include "host_fs/files.h"
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
@@ -250,13 +249,6 @@ bool set_attributes_held(const std::string& host_path, const entry_info* found, 
     if (found != nullptr && !holds_found(fd, *found)) {
         close(fd);
         errno = ENOENT;
-        return false;
-    }
-    // Through a link, only to a file on a drive, as a write refuses one.
-    struct stat entry;
-    if (lstat(host_path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && !on_a_drive(fd)) {
-        close(fd);
-        errno = EACCES;
         return false;
     }
     const std::string host_name = host::base_name(host_path);
