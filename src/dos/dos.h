@@ -13,6 +13,10 @@
 // Called first thing by main, before anything else here.
 void dos_start(int argc, char** argv);
 
+// The value of the environment variable name, cut to capacity bytes with
+// its zero; false when it is not set.
+bool dos_get_environment(const char* name, char* text, size_t capacity);
+
 // Zero-filled memory, taken at start-up only; 0 when none is left.
 void* dos_alloc(size_t size);
 
@@ -24,6 +28,11 @@ void* dos_alloc(size_t size);
 void dos_set_dta(dos_find_buffer* buffer);
 int dos_find_first(const char* pattern, uint8_t attr_mask);
 int dos_find_next();
+// How many more entries Find Next would give for the search in the buffer
+// (volume labels not counted), the search then over: a listing that keeps
+// only its first entries still tells how many match. On DOS the find-next
+// loop itself; a host counts without reading what a find reports.
+uint32_t dos_find_count_rest();
 
 // Drives and directories (19h, 0Eh, 47h, 3Bh). Drive numbers count from 0
 // for A: in dos_set_default_drive; dos_get_current_dir and

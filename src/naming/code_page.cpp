@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+
 namespace host_fs {
 namespace {
 
@@ -381,8 +382,33 @@ bool name_in_code_page(std::string_view host_name, std::string* out) {
     return true;
 }
 
+namespace {
+
+// A character of the code page that takes dos_bytes columns on DOS's
+// screen, written for a terminal so that it takes as many there: a
+// double-byte character the terminal shows one column wide owes a blank,
+// paid at the next blank, control or end of the text; one that would take more columns
+// than it has, or none, shows as "?" in each.
+size_t glyph_in_columns(char32_t code, size_t dos_bytes, char* out, size_t* owed, int (*columns)(char32_t)) {
+    const int width = columns != nullptr ? columns(code) : static_cast<int>(dos_bytes);
+    char bytes[4];
+    const size_t length = utf8_bytes(code, bytes);
+    if (width < 1 || static_cast<size_t>(width) > dos_bytes) {
+        for (size_t i = 0; i < dos_bytes; ++i) out[i] = static_cast<char>(QUESTION);
+        return dos_bytes;
+    }
+    std::memcpy(out, bytes, length);
+    *owed += dos_bytes - static_cast<size_t>(width);
+    return length;
+}
+
+}  // namespace
+
 size_t console_decoder::decode(const char* in, size_t size, char* out) {
     size_t n = 0;
+    const auto pay = [&]() {
+        for (; owed > 0; --owed) out[n++] = ' ';
+    };
     for (size_t i = 0; i < size; ++i) {
         const unsigned char b = static_cast<unsigned char>(in[i]);
         if (waiting != 0) {
@@ -391,7 +417,7 @@ size_t console_decoder::decode(const char* in, size_t size, char* out) {
             if (b >= 0x40) {
                 const char32_t code = tables.pairs[static_cast<unsigned>(lead << 8 | b)];
                 if (code != NONE && shows(code)) {
-                    n += utf8_bytes(code, out + n);
+                    n += glyph_in_columns(code, 2, out + n, &owed, columns);
                 } else {
                     out[n++] = QUESTION;
                     out[n++] = QUESTION;
@@ -402,16 +428,23 @@ size_t console_decoder::decode(const char* in, size_t size, char* out) {
             // read for itself, so that no escape sequence is swallowed.
             out[n++] = QUESTION;
         }
-        if (b < 0x80) {
+        if (b <= 0x20 || b == 0x7F) {
+            // A control or a sequence moves the cursor as DOS counts columns:
+            // the columns owed come first; so they do at a blank, which
+            // keeps the extensions of a column of names in line.
+            pay();
+            out[n++] = static_cast<char>(b);
+        } else if (b < 0x80) {
             out[n++] = static_cast<char>(b);
         } else if (tables.lead[b]) {
             waiting = b;
         } else if (tables.single[b] != NONE && shows(tables.single[b])) {
-            n += utf8_bytes(tables.single[b], out + n);
+            n += glyph_in_columns(tables.single[b], 1, out + n, &owed, columns);
         } else {
             out[n++] = QUESTION;
         }
     }
+    pay();
     return n;
 }
 

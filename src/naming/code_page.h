@@ -70,10 +70,15 @@ constexpr char NO_NAME_BYTE = '\x01';
 bool name_in_code_page(std::string_view host_name, std::string* out);
 
 // DOS bytes turned into UTF-8 for a terminal, piece by piece as they are
-// written: a lead byte at the end of one piece waits for the next. out
-// must hold 3 bytes for each byte in (and 3 more for a waiting one).
+// written: a lead byte at the end of one piece waits for the next. Given
+// the columns the terminal draws a character in (below 1 for none), each
+// character takes on the terminal the columns it takes on DOS's screen (a
+// double-byte one two), so that cells and cursor moves agree. out must
+// hold 3 bytes for each byte in (and 3 more for a waiting one).
 struct console_decoder {
+    int (*columns)(char32_t) = nullptr;
     unsigned char waiting = 0;
+    size_t owed = 0;  // columns the terminal is behind DOS's screen
     size_t decode(const char* in, size_t size, char* out);
 };
 

@@ -46,7 +46,7 @@ int compare_listed(bool a_directory, std::string_view a, bool b_directory, std::
 }
 
 bool first_listed(const std::string& host_dir, const listed_key* after, size_t limit, const listed_filter& wanted,
-                  std::vector<listed_key>* out) {
+                  std::vector<listed_key>* out, size_t* read) {
     out->clear();
     DIR* dir = opendir(host_dir.c_str());
     if (dir == nullptr) return false;
@@ -58,8 +58,11 @@ bool first_listed(const std::string& host_dir, const listed_key* after, size_t l
     static std::vector<listed_key> best;
     size_t count = 0;
     const later_first order;
+    size_t entries = 0;
     while (const dirent* d = readdir(dir)) {
-        if (is_dot_name(d->d_name) || limit == 0) continue;
+        if (is_dot_name(d->d_name)) continue;
+        ++entries;
+        if (limit == 0) continue;
         const std::string_view name = d->d_name;
         const bool directory = lists_as_directory(dir, d);
         if (after != nullptr && compare_listed(directory, name, after->directory, after->host_name) <= 0) continue;
@@ -75,6 +78,7 @@ bool first_listed(const std::string& host_dir, const listed_key* after, size_t l
         std::push_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), order);
     }
     closedir(dir);
+    if (read != nullptr) *read = entries;
     std::sort_heap(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), order);
     out->resize(count);
     for (size_t i = 0; i < count; ++i) {

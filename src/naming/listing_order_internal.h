@@ -24,8 +24,10 @@ int compare_listed(bool a_directory, std::string_view a, bool b_directory, std::
 // The first `limit` entries of host_dir in listing order ("." and ".."
 // aside) that come after `after` (from the first when it is null) and that
 // `wanted` accepts, in that order; false when the folder cannot be read.
+// With read, also how many entries the folder held ("." and ".." aside),
+// so that a pattern that matches them all is counted by the same reading.
 using listed_filter = std::function<bool(std::string_view host_name, uint64_t ino)>;
 bool first_listed(const std::string& host_dir, const listed_key* after, size_t limit, const listed_filter& wanted,
-                  std::vector<listed_key>* out);
+                  std::vector<listed_key>* out, size_t* read = nullptr);
 
 }  // namespace host_fs

@@ -83,3 +83,12 @@ int dos_find_next() {
     search_number = 0;
     return DOS_NO_MORE_FILES;
 }
+
+uint32_t dos_find_count_rest() {
+    if (!dta || search_number == 0) return 0;
+    uint32_t number;
+    std::memcpy(&number, dta->state, sizeof number);
+    if (number != search_number) return 0;
+    search_number = 0;
+    return search.count_rest();
+}

@@ -5,6 +5,8 @@
 // write, so that they see the same attributes; read-only lives both in the
 // mode bits and there (Samba keeps it in the record and leaves the mode),
 // and either one marking it makes the file read-only.
+#include "host_fs/attributes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -18,7 +20,6 @@
 
 #include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
-#include "host_fs/attributes.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/dosattrib_record.h"
 #include "host_fs/files.h"

@@ -1,4 +1,4 @@
-#include "dos/int21/command_tail.h"
+#include "dos/command_tail.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-// Splits the command tail DOS hands a program into its arguments.
+// Splits the command tail DOS hands a program into its arguments, and a
+// text of arguments kept in the environment likewise. Each machine builds
+// it in, so that the core and the machine split one way.
 #pragma once
 #include <stddef.h>
 
