@@ -14,9 +14,10 @@
 namespace host {
 
 namespace {
-// The child a child_process runs now, for end_running_child (read in a
-// signal handler).
-volatile sig_atomic_t running_child = 0;
+// The children running now, for end_running_children (read in a signal
+// handler): 0 marks a free slot.
+constexpr int CHILD_SLOTS = 32;
+volatile sig_atomic_t running[CHILD_SLOTS] = {};
 }  // namespace
 namespace {
 
@@ -129,7 +130,7 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
     }
     if (pid_ > 0) {
         deaf_.emplace();
-        running_child = pid_;
+        child_running(pid_);
     }
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     close(report[1]);
@@ -141,40 +142,70 @@ child_process::~child_process() {
     if (pid_ > 0) {
         int ignored;
         wait_for(pid_, &ignored);
-        running_child = 0;
+        child_ended(pid_);
     }
 }
 
 bool child_process::wait(int* wait_status) {
     if (pid_ <= 0) return false;
     const bool waited = wait_for(pid_, wait_status);
-    running_child = 0;
+    child_ended(pid_);
     deaf_.reset();
     pid_ = -1;
     return waited;
 }
 
-void end_running_child(int sig) {
-    const pid_t child = running_child;
-    if (child <= 0) return;
-    // A child that lets the signal pass is given a few seconds, then killed.
-    constexpr int POLLS = 300;
-    constexpr long POLL_NS = 10 * 1000 * 1000;
-    kill(child, sig);
-    int status;
-    for (int i = 0; i < POLLS; ++i) {
-        const pid_t r = waitpid(child, &status, WNOHANG);
-        if (r == child || (r < 0 && errno != EINTR)) {
-            running_child = 0;
+void child_running(pid_t pid) {
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot == 0) {
+            slot = pid;
             return;
         }
-        const struct timespec pause = {0, POLL_NS};
-        nanosleep(&pause, nullptr);
     }
-    kill(child, SIGKILL);
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+}
+
+void child_ended(pid_t pid) {
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot == pid) slot = 0;
     }
-    running_child = 0;
+}
+
+void end_running_children(int sig) {
+    // Children that let the signal pass are given a few seconds, then killed.
+    constexpr int POLLS = 300;
+    constexpr long POLL_NS = 10 * 1000 * 1000;
+    bool any = false;
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot > 0) {
+            kill(slot, sig);
+            any = true;
+        }
+    }
+    for (int i = 0; any && i < POLLS; ++i) {
+        any = false;
+        for (volatile sig_atomic_t& slot : running) {
+            if (slot <= 0) continue;
+            int status;
+            const pid_t r = waitpid(slot, &status, WNOHANG);
+            if (r == slot || (r < 0 && errno != EINTR)) {
+                slot = 0;
+            } else {
+                any = true;
+            }
+        }
+        if (any) {
+            const struct timespec pause = {0, POLL_NS};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot <= 0) continue;
+        kill(slot, SIGKILL);
+        int status;
+        while (waitpid(slot, &status, 0) < 0 && errno == EINTR) {
+        }
+        slot = 0;
+    }
 }
 
 bool is_executable_file(const std::string& path) {

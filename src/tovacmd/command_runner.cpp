@@ -85,6 +85,10 @@ int run_pipeline(const std::vector<stage>& stages) {
         }
         const pid_t child = fork();
         if (child == 0) {
+            // The earlier stages are this one's siblings, not its children.
+            for (pid_t earlier : children) {
+                host::child_ended(earlier);
+            }
             // Only 0 and 1 stay: a stray read end kept here would never let
             // this stage see that the next one has gone.
             if (previous_read >= 0) {
@@ -108,6 +112,7 @@ int run_pipeline(const std::vector<stage>& stages) {
         if (child < 0) {
             break;
         }
+        host::child_running(child);
         children.push_back(child);
     }
     if (previous_read >= 0) {

@@ -29,7 +29,7 @@ char armed_name[64];
 bool handlers_set = false;
 
 void remove_and_end(int sig) {
-    host::end_running_child(sig);
+    host::end_running_children(sig);
     const int dir = armed_dir;
     if (dir >= 0) {
         unlinkat(dir, armed_name, 0);

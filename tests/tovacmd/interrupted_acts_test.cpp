@@ -201,4 +201,28 @@ TEST_F(interrupted_acts, a_killed_or_unstarted_program_leaves_the_old_output_fil
     }
 }
 
+// The interpreter ended by a signal ends the programs it runs first, alone
+// or as stages of a pipeline, rather than leaving them running.
+TEST_F(interrupted_acts, the_interpreter_ended_by_a_signal_ends_its_programs) {
+    const std::string pid_file = base + "/ticker.pid";
+    // It writes nowhere the end of the interpreter would cut.
+    write_script(path("ticker"),
+                 "echo $$ > " + pid_file + "\nwhile :; do echo tick >> " + base + "/ticks; sleep 0.02; done\n");
+    for (const std::string command : {"ticker", "ticker | sort"}) {
+        remove(pid_file.c_str());
+        running_child child = start({"/c", command});
+        long long deadline = support::now_ms() + 10000;
+        while (support::read_file(pid_file).empty() && support::now_ms() < deadline) support::sleep_ms(5);
+        const std::string pid_text = support::read_file(pid_file);
+        ASSERT_FALSE(pid_text.empty()) << command << ": the program did not start";
+        const pid_t ticker = std::stoi(pid_text);
+        ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+        const run_result r = finish(&child);
+        EXPECT_EQ(r.signal, SIGTERM) << command;
+        // Gone, not merely about to go: the interpreter reaped it before it ended.
+        EXPECT_NE(kill(ticker, 0), 0) << command << ": the program goes on without the interpreter";
+        if (kill(ticker, 0) == 0) kill(ticker, SIGKILL);
+    }
+}
+
 }  // namespace
