@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "host_fs/attributes.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
@@ -71,7 +72,7 @@ int open_replacement(const named_file& file) {
         return -1;
     }
     pending.mode = mode_for_target(pending.folder, 0);
-    if (!open_temp(pending.folder.fd, pending.mode, &pending.temp)) {
+    if (!open_temp(pending.folder.fd, TEMP_MODE, &pending.temp)) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
         pending.folder.close();
         return -1;
@@ -124,6 +125,8 @@ int open_output(const std::string& name, bool append) {
     const int fd = open_to_write(file, append);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
+    } else if (!file.device) {
+        host_fs::mark_archive(fd);  // written to, as DOS marks it; the output goes on all the same
     }
     return fd;
 }
