@@ -182,6 +182,13 @@ void claim_folder(int dir_fd) {
     lock_waiting(lock_fd, LOCK_SH);
 }
 
+void sweep_folder(int dir_fd) {
+    const int lock_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_fd < 0) return;
+    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) put_back_left(lock_fd);
+    close(lock_fd);
+}
+
 std::string temporary_name() { return TEMP_PREFIX + token(); }
 
 std::string held_name(const std::string& original) {

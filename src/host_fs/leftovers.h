@@ -18,6 +18,9 @@ namespace host_fs {
 // folder and process) before it makes anything of its own there; where no
 // live command holds a claim, first puts back what ended commands left.
 void claim_folder(int dir_fd);
+// Only the putting back, where no live command holds a claim: for a
+// command that may make nothing there, so that it keeps no descriptor.
+void sweep_folder(int dir_fd);
 
 // A name for a temporary file, removed where its owner has ended.
 std::string temporary_name();

@@ -54,12 +54,12 @@ int run_stage_command(const std::string& text) {
     return run_program(program, host_arguments(command.tail));
 }
 
-// The folder the command starts in is claimed first, so that what an ended
-// command left there is put back by the next one, whatever it is.
-void claim_start_folder() {
+// What an ended command left in the folder this one starts in is put back
+// first, whatever this command is.
+void sweep_start_folder() {
     const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (here >= 0) {
-        host_fs::claim_folder(here);
+        host_fs::sweep_folder(here);
         close(here);
     }
 }
@@ -126,7 +126,7 @@ int run_pipeline(const std::vector<stage>& stages) {
 }  // namespace
 
 int run_command_line(const std::string& text) {
-    claim_start_folder();
+    sweep_start_folder();
     set_ending_handlers();
     std::vector<stage> stages;
     switch (split_pipeline(text, &stages)) {

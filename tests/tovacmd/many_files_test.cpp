@@ -248,7 +248,7 @@ TEST_F(copy_rival, many_files_under_a_low_descriptor_limit_are_all_copied_or_the
 #endif
     constexpr int FILES = 30;
     for (int i = 0; i < FILES; ++i) write_file("f" + std::to_string(i) + ".txt", std::to_string(i));
-    for (int limit : {12, 16, 20}) {
+    for (int limit : {8, 12, 16, 20}) {
         for (const std::string& name : entries("../d")) remove((drive_d + "/" + name).c_str());
         run_options options;
         options.run_under = {PRLIMIT, "--nofile=" + std::to_string(limit)};
