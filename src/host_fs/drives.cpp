@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/paths.h"
 #include "host/terminal_text.h"
@@ -245,18 +247,21 @@ bool drive_mapped(int drive) {
 std::string drive_root(int drive) { return drive_mapped(drive) ? drives[drive].root : std::string(); }
 
 bool on_a_drive(int fd) {
+    // On fixed buffers: it is asked at every open through a link.
+    char handle[32];
+    snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
     char where[PATH_MAX];
-    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(handle.c_str(), where, sizeof where - 1);
+    const ssize_t n = readlink(handle, where, sizeof where - 1);
     if (n <= 0) return false;
-    const std::string path(where, static_cast<size_t>(n));
+    where[n] = '\0';
+    char root[PATH_MAX];
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-        if (!drive_mapped(drive)) continue;
-        char* resolved = realpath(drives[drive].root.c_str(), nullptr);
-        if (resolved == nullptr) continue;
-        std::string root = resolved;
-        free(resolved);
-        if (root == "/" || path == root || path.compare(0, root.size() + 1, root + "/") == 0) return true;
+        if (!drive_mapped(drive) || realpath(drives[drive].root.c_str(), root) == nullptr) continue;
+        const size_t length = strlen(root);
+        if (strcmp(root, "/") == 0 ||
+            (strncmp(where, root, length) == 0 && (where[length] == '\0' || where[length] == '/'))) {
+            return true;
+        }
     }
     return false;
 }
