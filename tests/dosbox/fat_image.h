@@ -33,6 +33,8 @@ struct tool_result {
 // Runs a program (argv[0] looked up on PATH, then in sbin) with the
 // settings (NAME=VALUE) added to the environment; its standard output.
 tool_result run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& settings = {});
+// Where a program is: on PATH, then in sbin; "" when nowhere.
+std::string tool_path(const std::string& name);
 
 class image {
 public:
@@ -60,6 +62,8 @@ public:
     // DOSBox 0.74 shows instead (created), so that the two agree.
     void set_stamp(const std::string& dos_path, const std::string& stamp) const;
     void set_stamp_words(const std::string& dos_path, uint16_t date, uint16_t time) const;
+    // The volume label (mlabel).
+    void set_label(const std::string& label) const;
     // Changes the 32 bytes of the entry dos_path in place (a name mtools
     // will not write, a stamp outside what a host file can have).
     void edit_entry(const std::string& dos_path, const std::function<void(uint8_t* bytes)>& edit) const;
