@@ -23,4 +23,11 @@ tova_test(freedos_parity_tests
   DEFINITIONS ${TOVA_FREEDOS_DEFINITIONS}
   PROPERTIES TIMEOUT 120)
 
+# tovacmd against FreeCOM: a table of command lines, one boot for all.
+tova_test(freedos_freecom_tests
+  SOURCES freedos/freecom_test.cpp ${TOVA_FREEDOS_MACHINE}
+  DEPENDS tovacmd
+  DEFINITIONS ${TOVA_FREEDOS_DEFINITIONS}
+  PROPERTIES TIMEOUT 300)
+
 tova_test_sources_all_listed(freedos)

@@ -45,6 +45,8 @@ public:
     static image hard_disk(const fs::path& file, int cylinders);
 
     const fs::path& file() const { return file_; }
+    // mtools' name for the volume: the file, and where the FAT volume begins.
+    std::string volume() const;
     // The DOSBox line that mounts the image as the given drive.
     std::string imgmount(char drive) const;
 
@@ -88,7 +90,6 @@ public:
 private:
     image(fs::path file, uint64_t offset, bool partitioned)
         : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
-    std::string volume() const;  // mtools' name for the volume
     tool_result mtools(const std::string& tool, const std::vector<std::string>& flags,
                        const std::string& dos_path) const;
     std::vector<uint8_t> read_bytes(uint64_t at, size_t length) const;

@@ -180,10 +180,24 @@ boot_result run(const boot& machine, const std::vector<step>& steps) {
                     "stdio",
                     "-monitor",
                     "none",
+                    // Guest time counted in instructions, not the host's
+                    // clock: a host under load must not make the BIOS's or
+                    // the kernel's disk waits run out.
+                    "-icount",
+                    "shift=5,sleep=off",
                     "-device",
-                    "isa-debug-exit,iobase=0xf4,iosize=0x04"};
+                    "isa-debug-exit,iobase=0xf4,iosize=0x04",
+                    // The BIOS's own log, for describe().
+                    "-chardev",
+                    "file,id=bios,path=" + (machine.work / "bios.log").string(),
+                    "-device",
+                    "isa-debugcon,iobase=0x402,chardev=bios"};
     options.env = support::environment_with({});
-    options.errors_to_null = true;
+    // QEMU's own messages go to a file beside the floppy, for describe().
+    std::string command = "exec";
+    for (const std::string& a : options.argv) command += " " + support::shell_quote(a);
+    command += " 2>" + support::shell_quote((machine.work / "qemu.log").string());
+    options.argv = {"/bin/sh", "-c", command};
     support::spawned qemu = support::spawn(options);
     if (qemu.pid <= 0) {
         ADD_FAILURE() << "could not start " << QEMU;
@@ -196,12 +210,17 @@ boot_result run(const boot& machine, const std::vector<step>& steps) {
     // in time, is a failed run.
     const std::optional<int> status = support::wait_bounded(qemu.pid, result.ended ? 5000 : 0);
     result.ended = result.ended && status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1;
+    result.qemu = (status ? support::describe_status(*status) : "killed for time") + "; its messages: " +
+                  support::read_file((machine.work / "qemu.log").string());
+    const std::string bios = support::read_file((machine.work / "bios.log").string());
+    result.qemu += "; the BIOS's log ends: " + bios.substr(bios.size() > 400 ? bios.size() - 400 : 0);
     split(&result, steps.size());
     return result;
 }
 
 std::string describe(const boot_result& result) {
     std::string text = result.ended ? "QEMU ended" : "QEMU did not end by the exit program in time";
+    text += " (" + result.qemu + ")";
     for (size_t n = 0; n < result.steps.size(); ++n) {
         if (!result.steps[n].ran) {
             text += "; step " + std::to_string(n) + " never ended";

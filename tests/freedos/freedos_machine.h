@@ -30,6 +30,7 @@ struct boot_result {
     std::string version;   // what "VER /R" wrote: the reported DOS and the kernel
     std::vector<step_result> steps;
     std::string stream;    // the whole serial stream
+    std::string qemu;      // how QEMU ended, and what it wrote on its error output
 };
 
 struct boot {
