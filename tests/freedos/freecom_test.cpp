@@ -148,6 +148,16 @@ std::set<std::string> words(const std::string& text) {
     return set;
 }
 
+// The content of the files named (blank-separated) in a tree.
+std::string contents(const tree_map& tree, const std::string& names) {
+    std::string text;
+    for (const std::string& name : words(names)) {
+        const auto found = tree.find(name);
+        if (found != tree.end()) text += found->second;
+    }
+    return text;
+}
+
 class FreeCom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -266,11 +276,15 @@ TEST_F(FreeCom, EveryCommandLineAsTheTableSays) {
             EXPECT_EQ(ours, theirs);
             EXPECT_TRUE(differ.empty());
             break;
-        case WORDING:
-            EXPECT_NE(ours, theirs) << "the same text: the row is SAME";
-            EXPECT_NE(ours.find(r.ours), std::string::npos) << "tovacmd's text lacks " << support::visible(r.ours);
-            EXPECT_TRUE(differ.empty());
+        case WORDING: {
+            // Where the text went into a file, the file's text is the text.
+            const std::string our_text = ours + contents(our_tree, r.differs);
+            const std::string their_text = theirs + contents(their_tree, r.differs);
+            EXPECT_NE(our_text, their_text) << "the same text: the row is SAME";
+            EXPECT_NE(our_text.find(r.ours), std::string::npos) << "tovacmd's text lacks " << support::visible(r.ours);
+            EXPECT_EQ(differ, words(r.differs));
             break;
+        }
         case MSDOS:
             EXPECT_EQ(ours, r.ours);
             EXPECT_EQ(differ, words(r.differs));
