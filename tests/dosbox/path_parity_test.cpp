@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_types.h"
 #include "../freedos/freedos_machine.h"
+#include "dos/dos_types.h"
 #include "fat_image.h"
 #include "support/process.h"
 #include "support/temp_tree.h"
@@ -529,7 +529,8 @@ protected:
     // The image, filled; its entries read back as the tree the model uses.
     image make_image() {
         // DOSBox mounts a floppy image as C:; QEMU's C: is a hard disk.
-        image disk = GetParam().on == FREEDOS ? image::hard_disk(work_ / "c.img", 40) : image::floppy(work_ / "c.img", 1440);
+        image disk = GetParam().on == FREEDOS ? image::hard_disk(work_ / "c.img", 40)
+                                              : image::floppy(work_ / "c.img", 1440);
         for (const char* d : ROOT_DIRS) disk.make_dir(d, STAMP);
         std::vector<std::pair<std::string, std::string>> files;
         for (const std::string f : ROOT_FILES) files.push_back({f == QUOTED ? QUOTED_STANDIN : f, f + "\r\n"});
@@ -655,8 +656,9 @@ TEST_P(PathParity, EveryPatternListsWhatDosFinds) {
                 EXPECT_NE(dos_grids[i + 1], expected) << "FreeDOS now lists " << row.pattern << " as DOS does";
                 ++freedos_differences;
             } else {
-                EXPECT_EQ(dos_grids[i + 1], expected) << "FreeDOS, pattern " << row.pattern << ": "
-                                                      << listed(dos_grids[i + 1]) << " where DOS lists " << listed(expected);
+                EXPECT_EQ(dos_grids[i + 1], expected)
+                    << "FreeDOS, pattern " << row.pattern << ": " << listed(dos_grids[i + 1]) << " where DOS lists "
+                    << listed(expected);
             }
             continue;
         }

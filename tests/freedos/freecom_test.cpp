@@ -189,12 +189,13 @@ protected:
         }
         disk_ = std::make_unique<fat_image::image>(fat_image::image::hard_disk(work_ / "c.img", 40));
         // mcopy -m keeps the host stamps.
-        for (const auto& e : fs::recursive_directory_iterator(c)) support::set_mtime(e.path().string(), support::utc(STAMP));
+        for (const auto& e : fs::recursive_directory_iterator(c))
+            support::set_mtime(e.path().string(), support::utc(STAMP));
         std::vector<std::string> argv = {"mcopy", "-s", "-m", "-i", disk_->volume()};
         for (size_t n = 0; n < rows; ++n) argv.push_back((c / row_dir(n)).string());
         argv.push_back("::");
-        const fat_image::tool_result copied =
-            fat_image::run_tool(argv, {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1", "TZ=UTC"});
+        const fat_image::tool_result copied = fat_image::run_tool(
+            argv, {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1", "TZ=UTC"});
         ASSERT_EQ(copied.status, 0) << copied.output;
         for (size_t n = 0; n < rows; ++n) {
             for (const fixture_file& f : FIXTURE) {
@@ -215,7 +216,8 @@ protected:
                 }
             }
         }
-        for (const auto& e : fs::recursive_directory_iterator(c)) support::set_mtime(e.path().string(), support::utc(STAMP));
+        for (const auto& e : fs::recursive_directory_iterator(c))
+            support::set_mtime(e.path().string(), support::utc(STAMP));
         support::set_mtime(c.string(), support::utc(STAMP));  // the rows' ".."
     }
 
@@ -272,23 +274,24 @@ TEST_F(FreeCom, EveryCommandLineAsTheTableSays) {
                      support::visible(ours));
         ASSERT_TRUE(dos.steps[n].ran) << r.line;
         switch (r.how) {
-        case SAME:
-            EXPECT_EQ(ours, theirs);
-            EXPECT_TRUE(differ.empty());
-            break;
-        case WORDING: {
-            // Where the text went into a file, the file's text is the text.
-            const std::string our_text = ours + contents(our_tree, r.differs);
-            const std::string their_text = theirs + contents(their_tree, r.differs);
-            EXPECT_NE(our_text, their_text) << "the same text: the row is SAME";
-            EXPECT_NE(our_text.find(r.ours), std::string::npos) << "tovacmd's text lacks " << support::visible(r.ours);
-            EXPECT_EQ(differ, words(r.differs));
-            break;
-        }
-        case MSDOS:
-            EXPECT_EQ(ours, r.ours);
-            EXPECT_EQ(differ, words(r.differs));
-            break;
+            case SAME:
+                EXPECT_EQ(ours, theirs);
+                EXPECT_TRUE(differ.empty());
+                break;
+            case WORDING: {
+                // Where the text went into a file, the file's text is the text.
+                const std::string our_text = ours + contents(our_tree, r.differs);
+                const std::string their_text = theirs + contents(their_tree, r.differs);
+                EXPECT_NE(our_text, their_text) << "the same text: the row is SAME";
+                EXPECT_NE(our_text.find(r.ours), std::string::npos)
+                    << "tovacmd's text lacks " << support::visible(r.ours);
+                EXPECT_EQ(differ, words(r.differs));
+                break;
+            }
+            case MSDOS:
+                EXPECT_EQ(ours, r.ours);
+                EXPECT_EQ(differ, words(r.differs));
+                break;
         }
     }
     std::printf("[ freecom  ] %zu lines: %d the same, %d in FreeCOM's wording, %d where FreeCOM is not MS-DOS\n", rows,

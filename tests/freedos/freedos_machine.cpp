@@ -1,11 +1,11 @@
 #include "freedos_machine.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <poll.h>
 
 #include "../dosbox/fat_image.h"
 #include "support/process.h"
@@ -111,7 +111,8 @@ void split(boot_result* result, size_t count) {
     const size_t version = s.find(VERSION_MARK);
     if (version != std::string::npos) {
         const size_t from = s.rfind("FreeCom version", version);
-        result->version = s.substr(from == std::string::npos ? 0 : from, version - (from == std::string::npos ? 0 : from));
+        result->version = s.substr(from == std::string::npos ? 0 : from,
+                                   version - (from == std::string::npos ? 0 : from));
     }
     size_t at = 0;
     for (size_t n = 0; n < count; ++n) {
@@ -164,33 +165,16 @@ boot_result run(const boot& machine, const std::vector<step>& steps) {
     for (const fs::path& p : machine.programs) put_on_floppy(floppy, p);
 
     support::spawn_options options;
-    options.argv = {fat_image::tool_path(QEMU),
-                    "-display",
-                    "none",
-                    "-no-reboot",
-                    "-m",
-                    "4",
-                    "-drive",
-                    "file=" + floppy.string() + ",format=raw,if=floppy",
-                    "-drive",
-                    "file=" + machine.drive_c.string() + ",format=raw,if=ide,index=0",
-                    "-boot",
-                    "a",
-                    "-serial",
-                    "stdio",
-                    "-monitor",
-                    "none",
+    options.argv = {fat_image::tool_path(QEMU), "-display", "none", "-no-reboot", "-m", "4", "-drive",
+                    "file=" + floppy.string() + ",format=raw,if=floppy", "-drive",
+                    "file=" + machine.drive_c.string() + ",format=raw,if=ide,index=0", "-boot", "a", "-serial", "stdio",
+                    "-monitor", "none",
                     // Guest time counted in instructions, not the host's
                     // clock: a host under load must not make the BIOS's or
                     // the kernel's disk waits run out.
-                    "-icount",
-                    "shift=5,sleep=off",
-                    "-device",
-                    "isa-debug-exit,iobase=0xf4,iosize=0x04",
+                    "-icount", "shift=5,sleep=off", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
                     // The BIOS's own log, for describe().
-                    "-chardev",
-                    "file,id=bios,path=" + (machine.work / "bios.log").string(),
-                    "-device",
+                    "-chardev", "file,id=bios,path=" + (machine.work / "bios.log").string(), "-device",
                     "isa-debugcon,iobase=0x402,chardev=bios"};
     options.env = support::environment_with({});
     // QEMU's own messages go to a file beside the floppy, for describe().
@@ -210,8 +194,8 @@ boot_result run(const boot& machine, const std::vector<step>& steps) {
     // in time, is a failed run.
     const std::optional<int> status = support::wait_bounded(qemu.pid, result.ended ? 5000 : 0);
     result.ended = result.ended && status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1;
-    result.qemu = (status ? support::describe_status(*status) : "killed for time") + "; its messages: " +
-                  support::read_file((machine.work / "qemu.log").string());
+    result.qemu = (status ? support::describe_status(*status) : "killed for time") +
+                  "; its messages: " + support::read_file((machine.work / "qemu.log").string());
     const std::string bios = support::read_file((machine.work / "bios.log").string());
     result.qemu += "; the BIOS's log ends: " + bios.substr(bios.size() > 400 ? bios.size() - 400 : 0);
     split(&result, steps.size());

@@ -20,24 +20,24 @@ struct step {
 };
 
 struct step_result {
-    bool ran = false;      // its end marker came
-    std::string output;    // what its lines wrote, between the markers
-    int errorlevel = -1;   // ERRORLEVEL after its last line
+    bool ran = false;     // its end marker came
+    std::string output;   // what its lines wrote, between the markers
+    int errorlevel = -1;  // ERRORLEVEL after its last line
 };
 
 struct boot_result {
-    bool ended = false;    // QEMU ended by the exit program in time
-    std::string version;   // what "VER /R" wrote: the reported DOS and the kernel
+    bool ended = false;   // QEMU ended by the exit program in time
+    std::string version;  // what "VER /R" wrote: the reported DOS and the kernel
     std::vector<step_result> steps;
-    std::string stream;    // the whole serial stream
-    std::string qemu;      // how QEMU ended, and what it wrote on its error output
+    std::string stream;  // the whole serial stream
+    std::string qemu;    // how QEMU ended, and what it wrote on its error output
 };
 
 struct boot {
-    fs::path work;                  // a folder of the caller's; the floppy copy goes there
-    fs::path drive_c;               // a hard-disk image (fat_image::image::hard_disk)
-    std::vector<fs::path> programs; // copied onto A: (TOVA.COM, ...)
-    bool dos_211 = true;            // VERSION=2.11 in CONFIG.SYS
+    fs::path work;                         // a folder of the caller's; the floppy copy goes there
+    fs::path drive_c;                      // a hard-disk image (fat_image::image::hard_disk)
+    std::vector<fs::path> programs;        // copied onto A: (TOVA.COM, ...)
+    bool dos_211 = true;                   // VERSION=2.11 in CONFIG.SYS
     std::vector<std::string> environment;  // SET lines' NAME=VALUE
     int timeout_ms = 90000;
 };

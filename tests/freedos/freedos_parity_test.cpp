@@ -149,7 +149,8 @@ void make_folder(const fs::path& c) {
             support::write_file((c / e.path).string(), e.content);
         }
     }
-    for (auto it = std::rbegin(FIXTURE); it != std::rend(FIXTURE); ++it) dosbox_files::set_stamp(c / it->path, it->stamp);
+    for (auto it = std::rbegin(FIXTURE); it != std::rend(FIXTURE); ++it)
+        dosbox_files::set_stamp(c / it->path, it->stamp);
     dosbox_files::set_stamp(c, DRIVE_ROOT_STAMP);
 }
 
