@@ -92,7 +92,10 @@ tovacmd="$build/tovacmd"
 nnn=$(command -v nnn || true)
 [ -n "$nnn" ] || echo "plots.sh: nnn is not installed (apt-get install nnn); its series is left out" >&2
 
-stamp="measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(uname -srm), $(nproc) CPUs, load $(cut -d' ' -f1 /proc/loadavg)"
+# The commit measured, marked when the tree differs from it.
+commit=$(git -C "$root" rev-parse --short=12 HEAD 2>/dev/null || echo unknown)
+[ -z "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ] || commit="$commit+changes"
+stamp="commit $commit, measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(uname -srm), $(nproc) CPUs, load $(cut -d' ' -f1 /proc/loadavg)"
 
 # A folder of count empty files with 8.3 names, made once and kept.
 make_folder() {

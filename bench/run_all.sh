@@ -16,6 +16,9 @@
 #      per copied file, COPY and REN of 10,000 and 20,000 files against cp
 #      with a sync and a rename(2) loop, COPY of one 1 GiB file against cp;
 #   7. the first screen of 10,000 entries on an ntfs-3g volume;
+#   9. a start of tova and of `tovacmd /c ver` in an empty subfolder of a
+#      folder of 1,000,000 entries, and a batch of 10 files there, beside
+#      the same in a folder of 2 (start_under_big.sh);
 #   and the inner costs from Google Benchmark (scan_bench, listing_bench).
 #
 #   bench/run_all.sh [build-dir]       (default: build-perf beside bench/)
@@ -276,6 +279,11 @@ echo "== the interpreter over many files: strace and hyperfine" >&2
 # attribute read is a call through FUSE.
 echo "== first screen on ntfs-3g: hyperfine" >&2
 "$here/ntfs_first_screen.sh" "$tova" "$results"
+
+# 9. A start in an empty subfolder of a folder of 1,000,000 entries, and a
+# batch of 10 files there, beside the same in a folder of 2.
+echo "== starts below a big folder: hyperfine" >&2
+"$here/start_under_big.sh" "$build" 1000000 "$results"
 
 # The inner costs.
 {

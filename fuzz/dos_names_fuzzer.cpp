@@ -28,9 +28,9 @@
 #include "fuzz_check.h"
 #include "host/names_model.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
 #include "host_fs/scan.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 
 namespace {
 

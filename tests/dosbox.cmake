@@ -14,7 +14,7 @@ tova_dos_link(tova_probe_com "${TOVA_DOS_PROBE}" ${TOVA_DOS_RUNTIME_OBJECTS} ${T
 tova_test(int21_logic_tests
   SOURCES
     dosbox/int21_logic_test.cpp
-    ${CMAKE_SOURCE_DIR}/src/dos/int21/command_tail.cpp
+    ${CMAKE_SOURCE_DIR}/src/dos/command_tail.cpp
     ${CMAKE_SOURCE_DIR}/src/dos/int21/divide64.cpp)
 
 # LOG21.COM, the resident int 21h logger the image tests load before

@@ -8,6 +8,7 @@
 #include "input/keys.h"
 #include "screen/cell.h"
 #include "screen/color.h"
+#include "screen/header.h"
 #include "screen/host_name_line.h"
 #include "screen/sequences.h"
 #include "screen/settings.h"
@@ -82,6 +83,7 @@ void switch_info_line(file_entry** table, int16_t last_index, int16_t cursor, co
     put_raw(SEQ_ATTR_OFF);
     put_raw(SEQ_ERASE_LINE);
     put_raw(SEQ_RESTORE);
+    redraw_title(pattern);
     if (show_info == 0) erase_host_name();
     if (last_index < 0) return;
     draw_cell(table, cursor, CELL_CURSOR);

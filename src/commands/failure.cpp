@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "dos/dos.h"
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "screen/color.h"
 
 void report_failure(const char* failure) {

@@ -2,16 +2,20 @@
 // the implementation is chosen at link time: posix/ on a host, int21/ on
 // real DOS, and a scripted machine in the tests. Nothing here includes an
 // operating-system header, so the core builds freestanding. The words these
-// services speak (attributes, the find record, dates) are in dos_types.h.
+// services speak (attributes, the find record, dates) are in dos_vocabulary/.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
-#include "dos/dos_errors.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_errors.h"
+#include "dos_vocabulary/dos_types.h"
 
 // Called first thing by main, before anything else here.
 void dos_start(int argc, char** argv);
+
+// The value of the environment variable name, cut to capacity bytes with
+// its zero; false when it is not set.
+bool dos_get_environment(const char* name, char* text, size_t capacity);
 
 // Zero-filled memory, taken at start-up only; 0 when none is left.
 void* dos_alloc(size_t size);
@@ -24,6 +28,11 @@ void* dos_alloc(size_t size);
 void dos_set_dta(dos_find_buffer* buffer);
 int dos_find_first(const char* pattern, uint8_t attr_mask);
 int dos_find_next();
+// How many more entries Find Next would give for the search in the buffer
+// (volume labels not counted), the search then over: a listing that keeps
+// only its first entries still tells how many match. On DOS the find-next
+// loop itself; a host counts without reading what a find reports.
+uint32_t dos_find_count_rest();
 
 // Drives and directories (19h, 0Eh, 47h, 3Bh). Drive numbers count from 0
 // for A: in dos_set_default_drive; dos_get_current_dir and
@@ -43,7 +52,7 @@ struct dos_disk_space {
 int dos_get_free_space(uint8_t drive, dos_disk_space* space);
 
 // File attributes (43h). 0 on success, else DOS's error code
-// (dos/dos_errors.h).
+// (dos_vocabulary/dos_errors.h).
 int dos_get_attributes(const char* name, uint16_t* attr);
 int dos_set_attributes(const char* name, uint16_t attr);
 

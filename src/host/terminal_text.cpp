@@ -86,6 +86,18 @@ int width_of(char32_t c) {
 
 void terminal_text_start() { utf8_locale(); }
 
+int character_columns(char32_t c) { return width_of(c); }
+
+size_t terminal_width(std::string_view shown) {
+    size_t columns = 0;
+    for (size_t at = 0; at < shown.size();) {
+        const char32_t c = decode_one(shown, &at);
+        const int width = c == NOT_A_CHARACTER ? -1 : width_of(c);
+        columns += width < 0 ? 1 : static_cast<size_t>(width);
+    }
+    return columns;
+}
+
 std::string terminal_text(std::string_view bytes, size_t columns, size_t max_bytes) {
     std::string out;
     size_t used = 0;

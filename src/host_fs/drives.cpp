@@ -3,20 +3,22 @@
 #include "host_fs/drives.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "host/paths.h"
+#include "host/terminal_text.h"
 #include "host_fs/drives_internal.h"
-#include "host_fs/free_space.h"
-#include "host_fs/names_internal.h"
+#include "host_fs/entry_names.h"
+#include "host_fs/handed_steps.h"
 #include "host_fs/paths_internal.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 namespace {
@@ -48,14 +50,9 @@ std::string normal_root(const std::string& folder) {
 // The first entry of TOVA_DRIVES that could not be taken, said in one line.
 std::string drives_fault;
 
-// The entry as it may stand in a message: a control byte as "?".
-std::string shown_entry(const std::string& entry) {
-    std::string shown = entry;
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
-    }
-    return shown;
-}
+// The entry as it may stand in a message: as a terminal may be handed it,
+// a control byte as "?".
+std::string shown_entry(const std::string& entry) { return host::terminal_text(entry, SIZE_MAX, SIZE_MAX); }
 
 // "D=/mnt/data" or "E=/media/usb=BACKUP". Anything else, or a folder that
 // does not exist, maps nothing and is the fault returned ("" when taken).
@@ -98,7 +95,8 @@ void map_drives(const char* text) {
     }
 }
 
-// "D;C:\WORK;D:\": the default drive, then drives with their directories.
+// "D;C:\WORK;D:\": the default drive, then drives with their directories
+// (TOVA_STEPS handing on the folders of each, see handed_steps.h).
 bool apply_curdirs(const char* text) {
     if (!text) return false;
     std::vector<std::string> parts = host::split_at(text, ';', host::empty_pieces::kept);
@@ -112,10 +110,17 @@ bool apply_curdirs(const char* text) {
         if (drive < 0 || !drives[drive].mapped) return false;
     }
     default_drive_number = default_number;
+    const char* handed = std::getenv("TOVA_STEPS");
     for (size_t i = 1; i < parts.size(); ++i) {
-        int drive;
+        int drive = drive_number(parts[i][0]);
         dir_steps steps;
         std::string last;
+        // The folders the parent found, where they are still those folders:
+        // no folder on the way is read again to find them.
+        if (handed_steps(handed, drive, parts[i].substr(3), &steps)) {
+            drives[drive].current = steps;
+            continue;
+        }
         // A directory that has gone since leaves the drive at its root.
         if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last))) {
             drives[drive].current = steps;
@@ -168,7 +173,7 @@ void take_host_cwd() {
     dir_steps steps;
     for (const std::string& name :
          host::split_at(std::string_view(cwd).substr(root.size()), '/', host::empty_pieces::dropped)) {
-        std::string dos = dos_name_of(host_dir_of(drive, steps), name);
+        std::string dos = entry_dos_name(host_dir_of(drive, steps), name);
         if (dos.empty()) return;  // not reachable by DOS names: stay at the root
         steps.push_back(dir_step{name, dos});
     }
@@ -295,24 +300,6 @@ std::string curdirs_for_child() {
         text += current_dir(drive);
     }
     return text;
-}
-
-bool free_units(int drive, uint64_t* units, uint64_t* unit_size) {
-    if (!drive_mapped(drive)) return false;
-    struct statvfs fs;
-    if (statvfs(current_host_dir(drive).c_str(), &fs) != 0 &&
-        statvfs(host_dir_of(drive, dir_steps()).c_str(), &fs) != 0) {
-        return false;
-    }
-    *units = static_cast<uint64_t>(fs.f_bavail);
-    *unit_size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
-    return true;
-}
-
-uint64_t free_bytes(int drive) {
-    uint64_t units = 0;
-    uint64_t unit_size = 0;
-    return free_units(drive, &units, &unit_size) ? units * unit_size : 0;
 }
 
 }  // namespace host_fs

@@ -10,17 +10,12 @@
 #include <cerrno>
 #include <string>
 
+#include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
+#include "host_fs/pins_internal.h"
 
 namespace host_fs {
 namespace {
-
-bool identity_in(int dir_fd, const std::string& name, file_identity* id) {
-    struct statx st;
-    if (statx(dir_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) return false;
-    *id = identity_from_statx(st);
-    return true;
-}
 
 bool wanted(const entry_check& check, const file_identity& id) {
     return id == check.found && (!check.pinned || id == check.pin);
@@ -123,7 +118,7 @@ bool held_entry::drop() {
 bool hold_checked(int dir_fd, const std::string& name, const entry_check& check, held_entry* held) {
     if (!held->take(dir_fd, name)) return false;
     file_identity id;
-    if (identity_in(held->where_fd(), held->where_name(), &id) && wanted(check, id)) return true;
+    if (identity_at(held->where_fd(), held->where_name(), &id) && wanted(check, id)) return true;
     // Another file held the name: it goes back where it was.
     held->put(name);
     errno = ENOENT;
@@ -143,7 +138,12 @@ bool move_own(int dir_fd, const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool identity_at(int dir_fd, const std::string& name, file_identity* id) { return identity_in(dir_fd, name, id); }
+int open_entry_folder(const std::string& host_path, std::string* host_name, entry_check* check) {
+    const pin* wanted = nullptr;
+    const int dir_fd = open_folder_of(host_path, host_name, &wanted);
+    *check = check_of(file_identity(), wanted);
+    return dir_fd;
+}
 
 bool remove_checked(int dir_fd, const std::string& name, const entry_check& check) {
     held_entry held;
@@ -174,7 +174,7 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
     if (statx(temp_fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) return false;
     const file_identity temp = identity_from_statx(st);
     file_identity found;
-    if (!identity_in(dir_fd, temp_name, &found) || !(found == temp)) {
+    if (!identity_at(dir_fd, temp_name, &found) || !(found == temp)) {
         errno = ENOENT;
         return false;
     }
@@ -186,7 +186,7 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
     if (rename_flagged(dir_fd, temp_name, name, RENAME_EXCHANGE) == 0) {
         // temp_name now holds what the target was.
         file_identity displaced;
-        if (identity_in(dir_fd, temp_name, &displaced) && wanted(*check, displaced)) {
+        if (identity_at(dir_fd, temp_name, &displaced) && wanted(*check, displaced)) {
             unlinkat(dir_fd, temp_name.c_str(), 0);
             return true;
         }
@@ -196,7 +196,7 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
         // than removed with the temporary file.
         rename_flagged(dir_fd, temp_name, name, RENAME_EXCHANGE);
         file_identity back;
-        if (!identity_in(dir_fd, temp_name, &back) || !(back == temp)) {
+        if (!identity_at(dir_fd, temp_name, &back) || !(back == temp)) {
             for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
                 if (rename_flagged(dir_fd, temp_name, private_name(), RENAME_NOREPLACE) == 0 || errno != EEXIST) break;
             }

@@ -28,10 +28,6 @@ struct entry_check {
 // parent and is another folder now.
 int open_entry_folder(const std::string& host_path, std::string* host_name, entry_check* check);
 
-// Which file the entry name of the folder open on dir_fd is, a link not
-// followed.
-bool identity_at(int dir_fd, const std::string& name, file_identity* id);
-
 // Removes name in the folder open on dir_fd only when it is the entry the
 // check wants; ENOENT otherwise, and nothing is changed.
 bool remove_checked(int dir_fd, const std::string& name, const entry_check& check);

@@ -18,4 +18,8 @@ struct file_identity {
 // Which file an entry is, a link not followed.
 bool entry_identity(const std::string& host_path, file_identity* id);
 
+// Which file the entry name of the folder open on dir_fd is, a link not
+// followed.
+bool identity_at(int dir_fd, const std::string& name, file_identity* id);
+
 }  // namespace host_fs

@@ -12,12 +12,12 @@
 #include "host_fs/drives.h"
 #include "host_fs/drives_internal.h"
 #include "host_fs/exchange.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/paths_internal.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 
 namespace host_fs {
 namespace {

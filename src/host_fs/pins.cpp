@@ -6,38 +6,31 @@
 // up later, by tova or by the interpreter it starts, finds that entry or
 // nothing. The folder is pinned too, with the path it was listed by: when
 // another folder (or a link to one) has taken that path, a pinned name found
-// there is not the one shown either. And a pinned entry is opened relative
-// to its folder, without following a link, and only kept when the opened
-// file is the pinned one, so that nothing swapped in between the lookup and
-// the open is ever read or written.
+// there is not the one shown either. Here: the table of pins, the checks a
+// name and a folder to act in must pass against it, and its text for a
+// child (TOVA_PINS). The acts themselves are in files.cpp.
 #include "host_fs/pins.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/paths.h"
 #include "host_fs/attributes.h"
+#include "host_fs/child_text.h"
 #include "host_fs/exchange.h"
-#include "host_fs/files.h"
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
-#include "host_fs/names.h"
 #include "host_fs/pins_internal.h"
+#include "naming/names.h"
 
 namespace host_fs {
 namespace {
 
-// An inode number is reused as soon as its file is gone; the birth time,
-// where the file system keeps one, tells the new file from the old.
 using identity = file_identity;
 
 // The folders the pins were found in: one listing reads one, so a pin
@@ -45,14 +38,6 @@ using identity = file_identity;
 struct listed_folder {
     std::string path;  // the host path the listing read
     identity id;
-};
-
-struct pin {
-    uint32_t folder;  // in folders
-    std::string dos_name;
-    std::string host_name;
-    identity entry;
-    identity target;  // what a listed link led to; zero for a file
 };
 
 // A listing holds at most 99 entries; the bound only keeps a hostile
@@ -88,20 +73,6 @@ uint32_t folder_of(const std::string& path, const identity& id) {
     return static_cast<uint32_t>(folders.size() - 1);
 }
 
-// The identity of name in dir_fd, statx's flags telling how to reach it.
-bool identity_at(int dir_fd, const char* name, int flags, identity* id) {
-    struct statx st;
-    if (statx(dir_fd, name, flags, STATX_INO | STATX_BTIME, &st) != 0) return false;
-    *id = identity_from_statx(st);
-    return true;
-}
-
-bool identity_of(const std::string& path, identity* id, bool follow) {
-    return identity_at(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, id);
-}
-
-bool identity_of_fd(int fd, identity* id) { return identity_at(fd, "", AT_EMPTY_PATH, id); }
-
 // The directory of the listing being pinned, looked at once per listing.
 std::string listed_dir;
 identity listed_dir_identity;
@@ -115,17 +86,7 @@ bool pin_covers(const pin& p, const std::string& dir_path, bool dir_known, const
     return f.path == dir_path || (dir_known && f.id == dir);
 }
 
-int open_in(int dir_fd, const std::string& name, int flags, unsigned mode) {
-    int fd;
-    do {
-        fd = openat(dir_fd, name.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 }  // namespace
-
-bool entry_identity(const std::string& host_path, file_identity* id) { return identity_of(host_path, id, false); }
 
 void unpin_all() {
     pins.clear();
@@ -192,8 +153,8 @@ bool folder_is_listed_entry(const std::string& dir_path, bool dir_known, const i
     return true;
 }
 
-// Finds the pin of host_name in the folder found at dir_path, if any; false
-// (ENOENT) when the path leads to another folder than the one listed.
+}  // namespace
+
 bool pin_in_folder(const std::string& dir_path, bool dir_known, const identity& dir, const std::string& host_name,
                    const pin** wanted) {
     *wanted = nullptr;
@@ -210,11 +171,6 @@ bool pin_in_folder(const std::string& dir_path, bool dir_known, const identity& 
     return true;
 }
 
-// Opens a folder to act in: readable where it allows it, so that a rename
-// in it can be synced (a folder that may only be searched is reached all
-// the same), and only when it is the folder the listing showed. -1 (errno
-// set) when there is none, or ENOENT when a listed folder's name leads to
-// another folder now.
 int open_listed_folder(const std::string& dir_path, identity* dir, bool* dir_known) {
     int dir_fd = open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0 && errno == EACCES) dir_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -228,9 +184,6 @@ int open_listed_folder(const std::string& dir_path, identity* dir, bool* dir_kno
     return dir_fd;
 }
 
-// Opens the folder of host_path to act in, and finds the pin of the entry's
-// name, if any. -1 (errno set) when there is no folder, or when the path
-// leads to another folder than the one listed.
 int open_folder_of(const std::string& host_path, std::string* host_name, const pin** wanted) {
     const size_t slash = host_path.rfind('/');
     if (slash == std::string::npos || slash + 1 == host_path.size()) {
@@ -251,96 +204,12 @@ int open_folder_of(const std::string& host_path, std::string* host_name, const p
     return dir_fd;
 }
 
-// The check an act makes of the entry found before: that identity, and
-// the pinned one where the listing pinned the name.
 entry_check check_of(const identity& expected, const pin* wanted) {
     entry_check check;
     check.found = expected;
     check.pinned = wanted != nullptr;
     if (wanted != nullptr) check.pin = wanted->entry;
     return check;
-}
-
-// Acts on an entry relative to its folder (open_folder_of); the act says
-// whether it was done, with errno set when not.
-template <typename Act>
-bool act_in_folder(const std::string& host_path, Act act) {
-    std::string host_name;
-    const pin* wanted = nullptr;
-    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
-    if (dir_fd < 0) return false;
-    const bool done = act(dir_fd, host_name, wanted);
-    const int error = errno;
-    close(dir_fd);
-    errno = error;
-    return done;
-}
-
-// The same in a folder held open.
-template <typename Act>
-bool act_in_held_folder(const entry_folder& folder, const std::string& host_name, Act act) {
-    const pin* wanted = nullptr;
-    if (folder.fd < 0) {
-        errno = ENOENT;
-        return false;
-    }
-    if (!pin_in_folder(folder.path, folder.id_known, folder.id, host_name, &wanted)) return false;
-    return act(folder.fd, host_name, wanted);
-}
-
-}  // namespace
-
-bool remove_entry(const std::string& host_path, const file_identity& expected) {
-    return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return remove_checked(dir_fd, name, check_of(expected, wanted));
-    });
-}
-
-bool rename_entry(const std::string& host_path, const file_identity& expected, const std::string& new_host_name) {
-    return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        if (!rename_checked(dir_fd, name, check_of(expected, wanted), new_host_name)) return false;
-        sync_folder(dir_fd);  // done either way: a failed sync does not undo it
-        return true;
-    });
-}
-
-bool check_in_held_folder(const entry_folder& folder, const std::string& host_name, entry_check* check) {
-    return act_in_held_folder(folder, host_name, [&](int, const std::string&, const pin* wanted) {
-        *check = check_of(identity(), wanted);
-        return true;
-    });
-}
-
-bool remove_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected) {
-    return act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return remove_checked(dir_fd, name, check_of(expected, wanted));
-    });
-}
-
-bool rename_entry_in(const entry_folder& folder, const std::string& host_name, const file_identity& expected,
-                     const std::string& new_host_name) {
-    return act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        return rename_checked(dir_fd, name, check_of(expected, wanted), new_host_name);
-    });
-}
-
-bool replace_entry(const std::string& host_path, const file_identity* expected, int temp_fd,
-                   const std::string& temp_name) {
-    return act_in_folder(host_path, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        // Over the target found (and the pinned one where the listing showed
-        // it); a new file replaces nothing that has come to hold the name.
-        const entry_check check = check_of(expected == nullptr ? identity() : *expected, wanted);
-        if (!replace_checked(dir_fd, name, expected == nullptr ? nullptr : &check, temp_fd, temp_name)) return false;
-        sync_folder(dir_fd);  // done either way: a failed sync does not undo it
-        return true;
-    });
-}
-
-int open_entry_folder(const std::string& host_path, std::string* host_name, entry_check* check) {
-    const pin* wanted = nullptr;
-    const int dir_fd = open_folder_of(host_path, host_name, &wanted);
-    *check = check_of(identity(), wanted);
-    return dir_fd;
 }
 
 pin_verdict pinned_name(const std::string& host_dir, const std::string& dos_name, std::string* host_name) {
@@ -368,127 +237,8 @@ bool name_refused(const std::string& host_dir, const std::string& dos_name) {
 
 namespace {
 
-// open_entry in the folder open on dir_fd, wanted the entry's pin or null.
-int open_entry_at(int dir_fd, const std::string& host_name, const pin* wanted, int flags, unsigned mode) {
-    // A shown name stands for the file the listing found: it is opened as
-    // it is, never made anew, and only emptied once it is known to be that
-    // file, so a file that took the name since is neither made nor cut.
-    const int open_flags = wanted == nullptr ? flags : ((flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NOFOLLOW);
-    int fd = open_in(dir_fd, host_name, open_flags, mode);
-    // O_PATH opens a link itself where any other open fails: it is still
-    // a link, to be followed only as below.
-    struct stat st;
-    if (fd >= 0 && wanted != nullptr && (flags & O_PATH) != 0 && fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
-        close(fd);
-        fd = -1;
-        errno = ELOOP;
-    }
-    // A link the listing showed is read through, to the file it led to.
-    const bool through_link = fd < 0 && errno == ELOOP && wanted != nullptr && !(wanted->target == identity()) &&
-                              (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
-    if (through_link) fd = open_in(dir_fd, host_name, flags, mode);
-    if (fd < 0) return -1;
-    identity opened;
-    if (wanted != nullptr &&
-        !(identity_of_fd(fd, &opened) && opened == (through_link ? wanted->target : wanted->entry))) {
-        close(fd);
-        errno = ENOENT;  // another file has taken the name since the listing
-        return -1;
-    }
-    if (wanted != nullptr && (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
-
-int open_entry(const std::string& host_path, int flags, unsigned mode) {
-    std::string host_name;
-    const pin* wanted = nullptr;
-    const int dir_fd = open_folder_of(host_path, &host_name, &wanted);
-    if (dir_fd < 0) return -1;
-    const int fd = open_entry_at(dir_fd, host_name, wanted, flags, mode);
-    const int error = errno;
-    close(dir_fd);
-    errno = error;
-    return fd;
-}
-
-bool open_held_folder(const std::string& dir_path, entry_folder* folder) {
-    close_held_folder(folder);
-    folder->path = dir_path;
-    folder->fd = open_listed_folder(dir_path, &folder->id, &folder->id_known);
-    return folder->fd >= 0;
-}
-
-void close_held_folder(entry_folder* folder) {
-    if (folder->fd >= 0) close(folder->fd);
-    folder->fd = -1;
-}
-
-int open_entry_in(const entry_folder& folder, const std::string& host_name, int flags, unsigned mode) {
-    int fd = -1;
-    act_in_held_folder(folder, host_name, [&](int dir_fd, const std::string& name, const pin* wanted) {
-        fd = open_entry_at(dir_fd, name, wanted, flags, mode);
-        return fd >= 0;
-    });
-    return fd;
-}
-
-namespace {
-
 // Starts a folder's record in the text handed to a child.
 constexpr char FOLDER_MARK = '@';
-
-void append_number(std::string* text, uint64_t value, char after) {
-    char number[32];
-    snprintf(number, sizeof number, "%" PRIu64 "%c", value, after);
-    *text += number;
-}
-
-void append_identity(std::string* text, const identity& id) {
-    append_number(text, id.dev, ':');
-    append_number(text, id.ino, ':');
-    append_number(text, id.born, ':');
-}
-
-// A host path or name may hold any byte but the zero: it goes with its length.
-void append_counted(std::string* text, const std::string& value, char after) {
-    append_number(text, value.size(), ':');
-    *text += value;
-    *text += after;
-}
-
-bool read_number(const char** p, uint64_t* value, char after) {
-    if (**p < '0' || **p > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long n = strtoull(*p, &end, 10);
-    if (errno != 0 || *end != after) return false;
-    *value = n;
-    *p = end + 1;
-    return true;
-}
-
-bool read_identity(const char** p, identity* id) {
-    return read_number(p, &id->dev, ':') && read_number(p, &id->ino, ':') && read_number(p, &id->born, ':');
-}
-
-bool read_counted(const char** p, std::string* value, char after) {
-    uint64_t length = 0;
-    if (!read_number(p, &length, ':')) return false;
-    for (uint64_t i = 0; i < length; ++i) {
-        if ((*p)[i] == 0) return false;
-    }
-    if ((*p)[length] != after) return false;
-    value->assign(*p, length);
-    *p += length + 1;
-    return true;
-}
 
 bool read_dos_name(const char** p, std::string* name) {
     const char* end = std::strchr(*p, ':');

@@ -14,14 +14,14 @@
 #include <utility>
 
 #include "host/paths.h"
-#include "host_fs/directory_pass.h"
 #include "host_fs/exchange.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/listing_order_internal.h"
-#include "host_fs/matching_internal.h"
-#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/pins_internal.h"
+#include "naming/directory_pass.h"
+#include "naming/listing_order_internal.h"
+#include "naming/matching_internal.h"
+#include "naming/names.h"
 
 namespace host_fs {
 
@@ -37,6 +37,9 @@ struct scan_state {
     size_t next = 0;
     uint64_t resume = 0;  // where the next pass starts
     bool finished = false;
+    // The folder's entries as the first ordered batch read them, dots
+    // aside, when the pattern matches every name; SIZE_MAX otherwise.
+    size_t folder_entries = SIZE_MAX;
 
     // The first pass; false when the pattern is no DOS pattern or the
     // directory cannot be read.
@@ -61,7 +64,11 @@ bool scan_state::take_in_order() {
     const listed_filter may_match = [&request](std::string_view host_name, uint64_t ino) {
         return request.matches_all || may_be_named(request, host_name, ino);
     };
-    if (!first_listed(host_dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys)) return false;
+    size_t read = 0;
+    if (!first_listed(host_dir, listed_any ? &last_listed : nullptr, batch_limit, may_match, &keys, &read)) {
+        return false;
+    }
+    if (!listed_any && request.matches_all) folder_entries = read;
     finished = keys.size() < batch_limit;
     if (keys.empty()) return true;
     last_listed = keys.back();
@@ -188,6 +195,12 @@ name_scan& name_scan::operator=(name_scan&&) noexcept = default;
 name_scan::~name_scan() = default;
 
 bool name_scan::next(dos_entry* entry) { return state_ != nullptr && state_->next_entry(entry); }
+
+bool name_scan::entries_when_all_match(size_t* count) const {
+    if (state_ == nullptr || state_->folder_entries == SIZE_MAX) return false;
+    *count = state_->folder_entries;
+    return true;
+}
 
 void scan_directory(const std::string& host_dir, bool is_root, const std::string& pattern,
                     const std::function<bool(const dos_entry&)>& visit) {

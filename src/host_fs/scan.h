@@ -39,6 +39,9 @@ public:
     explicit operator bool() const { return state_ != nullptr; }
     // Fills the next matching entry; false at the end.
     bool next(dos_entry* entry);
+    // With a pattern that matches every name, how many entries the folder
+    // held when it was read ("." and ".." aside); false for another pattern.
+    bool entries_when_all_match(size_t* count) const;
 
 private:
     std::unique_ptr<scan_state> state_;

@@ -6,11 +6,12 @@
 
 #include <cerrno>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host_fs/drives.h"
-#include "host_fs/matching.h"
+#include "host_fs/entry_names.h"
 #include "host_fs/pins.h"
 #include "host_fs/stamps.h"
+#include "naming/matching.h"
 
 namespace host_fs {
 namespace {
@@ -35,7 +36,7 @@ bool found_by_listed_host_name(const std::string& dir_host, const std::string& p
     entry->host_path = path_prefix + host_name;
     if (!stat_entry(entry->host_path, host_name, &entry->info)) return false;
     if (entry->info.attr & SHOWN_ONLY_ON_REQUEST & ~mask) return false;
-    entry->dos_name = dos_name_of(dir_host, host_name);
+    entry->dos_name = entry_dos_name(dir_host, host_name);
     entry->host_name = host_name;
     return !entry->dos_name.empty();
 }
@@ -70,6 +71,8 @@ search_status search::first(const search_dir& place, uint8_t attr_mask, search_p
     dir_host_ = place.host_dir;
     path_prefix_ = dir_host_ == "/" ? "/" : dir_host_ + "/";
     mask_ = attr_mask;
+    is_root_ = place.is_root;
+    handed_ = 0;
     // A new listing replaces what the screen shows, and so the pins.
     listing_ = pins == search_pins::listing && has_wild_cards(last);
     if (listing_) unpin_all();
@@ -139,10 +142,39 @@ bool search::next(search_entry* entry) {
         }
         entry->dos_name = std::move(found.dos_name);
         entry->host_name = std::move(found.host_name);
+        ++handed_;
         return true;
     }
     end();
     return false;
+}
+
+uint32_t search::count_rest() {
+    label_.clear();
+    // A mask that shows every kind of entry decides nothing: the names do.
+    const bool by_name = (SHOWN_ONLY_ON_REQUEST & ~mask_) == 0;
+    size_t entries = 0;
+    if (by_name && scan_.entries_when_all_match(&entries)) {
+        // Every entry matches ("*.*"): the folder's entries as the listing's
+        // own reading of it found them, less those handed on; none is named.
+        const size_t total = entries + (is_root_ ? 0 : 2);
+        end();
+        return total > handed_ ? static_cast<uint32_t>(total - handed_) : 0;
+    }
+    uint32_t count = 0;
+    dos_entry found;
+    search_entry entry;
+    while (scan_.next(&found)) {
+        if (!by_name) {
+            entry.host_path = found.host_name == "." ? dir_host_ : path_prefix_ + found.host_name;
+            if (!stat_entry(entry.host_path, found.host_name, &entry.info)) continue;
+            if (found.host_name == "." || found.host_name == "..") entry.info.attr = ATTR_DIRECTORY;
+            if (entry.info.attr & SHOWN_ONLY_ON_REQUEST & ~mask_) continue;
+        }
+        ++count;
+    }
+    end();
+    return count;
 }
 
 }  // namespace host_fs

@@ -49,6 +49,11 @@ public:
     void in_one_pass() { one_pass_ = true; }
     // The next entry; false at the end, which ends the search.
     bool next(search_entry* entry);
+    // How many entries next would still give (the label not counted), and
+    // the search ended: for a listing that shows only its first entries and
+    // says how many match. Nothing a find reports is read of them unless
+    // the attribute mask needs it, and nothing is pinned.
+    uint32_t count_rest();
     // Ends the search: next finds nothing more.
     void end();
     // The errno of the reading that failed, for read_failed.
@@ -64,6 +69,9 @@ private:
     bool pins_found_ = false;  // an exact search that shows names: what it finds is pinned beside the listing
     int error_ = 0;
     bool one_pass_ = false;
+    bool is_root_ = false;
+    std::string last_;     // the pattern's last component
+    uint32_t handed_ = 0;  // entries next has given, the label not counted
 };
 
 }  // namespace host_fs

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "host/paths.h"
-#include "host_fs/aliases_internal.h"
 #include "host_fs/attributes_internal.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/names.h"
-#include "host_fs/names_internal.h"
 #include "host_fs/short_names_internal.h"
+#include "naming/aliases_internal.h"
+#include "naming/names.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_fs/names_internal.h"
+#include "naming/names_internal.h"
 
 namespace host_fs {
 

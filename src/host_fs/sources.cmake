@@ -3,42 +3,32 @@
 # pieces of a concept shared only inside this folder are in its
 # <concept>_internal.h; for_tests.h holds what only tests and fuzzers call.
 set(TOVA_HOST_FS_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/alias_family.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/alias_family.h
-  ${CMAKE_CURRENT_LIST_DIR}/aliases_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/attributes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attributes.h
   ${CMAKE_CURRENT_LIST_DIR}/attributes_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/attrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
-  ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/code_page.h
-  ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
+  ${CMAKE_CURRENT_LIST_DIR}/child_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/child_text.h
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dosattrib_record.h
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drives.h
   ${CMAKE_CURRENT_LIST_DIR}/drives_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/files.h
-  ${CMAKE_CURRENT_LIST_DIR}/flat_map_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/entry_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entry_names.h
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange.h
+  ${CMAKE_CURRENT_LIST_DIR}/files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/files.h
   ${CMAKE_CURRENT_LIST_DIR}/for_tests.h
+  ${CMAKE_CURRENT_LIST_DIR}/free_space.cpp
   ${CMAKE_CURRENT_LIST_DIR}/free_space.h
+  ${CMAKE_CURRENT_LIST_DIR}/handed_steps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handed_steps.h
+  ${CMAKE_CURRENT_LIST_DIR}/identity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
-  ${CMAKE_CURRENT_LIST_DIR}/listing_order.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/listing_order_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/match.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/matching.h
-  ${CMAKE_CURRENT_LIST_DIR}/matching_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/names.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/names.h
-  ${CMAKE_CURRENT_LIST_DIR}/names_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/pass_repeats.h
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.h
   ${CMAKE_CURRENT_LIST_DIR}/paths_internal.h
@@ -52,7 +42,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/short_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/short_names_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/stamps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stamps.h
-  ${CMAKE_CURRENT_LIST_DIR}/wide_watch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wide_watch.h
+  ${CMAKE_CURRENT_LIST_DIR}/start_up.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_up.h
 )

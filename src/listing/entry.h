@@ -27,6 +27,10 @@ struct file_entry {
 };
 
 extern char volume_label[VOLUME_LABEL_CAPACITY];
+// How many entries the last scan's pattern matched (the volume label not
+// counted), also those beyond the 99 listed, so that the screen can say
+// that the listing is cut.
+extern uint32_t matched_count;
 // The DOS error that kept the last scan from reading its folder at all
 // (too many open files, too little memory, a failing disk), 0 when the
 // folder was read or simply holds nothing that matches.

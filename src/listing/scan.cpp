@@ -1,9 +1,10 @@
 #include "base/text.h"
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "listing/entry.h"
 
 char volume_label[VOLUME_LABEL_CAPACITY];
 int listing_failure;
+uint32_t matched_count;
 dos_find_buffer find_buffer;
 
 // What the last find first reported, 0 when it found an entry.
@@ -67,6 +68,7 @@ static bool take_found_entry(file_entry* record, const dos_find_buffer* found) {
 int16_t read_directory(file_entry** table, const char* pattern) {
     volume_label[0] = 0;
     listing_failure = 0;
+    matched_count = 0;
     if (find_first(pattern) != 0) {
         // A folder that could not be read is no empty folder: that is said.
         if (!nothing_listed(find_result)) listing_failure = find_result;
@@ -76,9 +78,15 @@ int16_t read_directory(file_entry** table, const char* pattern) {
     for (;;) {
         if (take_found_entry(table[filled], &find_buffer)) {
             ++filled;
-            if (filled == MAX_ENTRIES) break;
+            // The rest is only counted, so that the screen can say the
+            // listing is cut.
+            if (filled == MAX_ENTRIES) {
+                matched_count = dos_find_count_rest();
+                break;
+            }
         }
         if (dos_find_next() != 0) break;
     }
+    matched_count += static_cast<uint32_t>(filled);
     return static_cast<int16_t>(filled - 1);
 }

@@ -1,7 +1,7 @@
 #include "screen/format.h"
 
 #include "base/text.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 
 const int16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 

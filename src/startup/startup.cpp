@@ -4,6 +4,7 @@
 #include "browser/browse.h"
 #include "browser/browser_commands.h"
 #include "commands/line_buffers.h"
+#include "dos/command_tail.h"
 #include "dos/dos.h"
 #include "input/keys.h"
 #include "listing/order.h"
@@ -32,6 +33,8 @@ static const char* const USAGE_LINES[] = {
     "                                     and output 'ESC[m' ",
     "                                     csr_define down=10d ",
     "                                     csr_define left=08d... ",
+    "      >SET TOVA=C m 0080757772   ---- the arguments TOVA takes ",
+    "                                     when it is given none ",
 };
 
 void show_usage() {
@@ -88,8 +91,30 @@ void refresh_pass() {
     browse(entry_table, last_index, pattern);
 }
 
+// The arguments TOVA's environment variable holds, split as a command
+// line is; room as for a DOS command tail.
+constexpr size_t ENVIRONMENT_ARGS_CAPACITY = 128;
+constexpr int ENVIRONMENT_MAX_ARGS = 3;
+
+// Started with no argument, the program takes its arguments from the
+// variable TOVA when it is set, as DIR takes its switches from DIRCMD: the
+// wish to have the arrow keys, say, is given once.
+static int arguments_from_environment(int argc, char*** argv) {
+    static char text[ENVIRONMENT_ARGS_CAPACITY];
+    static char storage[ENVIRONMENT_ARGS_CAPACITY + 1];
+    static char* args[ENVIRONMENT_MAX_ARGS + 2];
+    if (argc >= 2 || !dos_get_environment("TOVA", text, sizeof text)) return argc;
+    args[0] = argc > 0 ? (*argv)[0] : nullptr;
+    const int count = split_command_tail(text, text_length(text), storage, sizeof storage, args + 1,
+                                         ENVIRONMENT_MAX_ARGS);
+    args[count + 1] = nullptr;
+    *argv = args;
+    return count + 1;
+}
+
 void tova_main(int argc, char** argv) {
     dos_start(argc, argv);
+    argc = arguments_from_environment(argc, &argv);
     if (!allocate_tables()) {
         static const char MESSAGE[] = "tova: not enough memory\r\n";
         dos_write_error(MESSAGE, sizeof MESSAGE - 1);

@@ -5,9 +5,9 @@
 // found are changed, never one that took a name since.
 #include <cctype>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host_fs/attributes.h"
-#include "host_fs/names.h"
+#include "naming/names.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/internal_commands.h"

@@ -1,5 +1,5 @@
 // ECHO, CLS and VER: the commands that only write.
-#include "host_fs/names.h"
+#include "naming/names.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/internal_commands.h"
 #include "tovacmd/messages.h"

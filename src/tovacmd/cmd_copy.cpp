@@ -8,9 +8,9 @@
 
 #include "host/paths.h"
 #include "host_fs/drives.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/copy_progress.h"
 #include "tovacmd/dos_device.h"

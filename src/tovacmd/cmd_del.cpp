@@ -1,8 +1,8 @@
 // DEL and ERASE: the files a name or wild card matches; "*.*" asks first.
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/files.h"
-#include "host_fs/matching.h"
+#include "naming/matching.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"

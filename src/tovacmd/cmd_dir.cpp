@@ -2,14 +2,14 @@
 // so that no host name ever reaches the terminal as it stands.
 #include <cstdio>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"
 #include "host_fs/free_space.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
+#include "naming/names.h"
 #include "tovacmd/console_input.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/internal_commands.h"

@@ -5,9 +5,9 @@
 
 #include "host/paths.h"
 #include "host_fs/drives.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/scan.h"
+#include "naming/names.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/internal_commands.h"

@@ -3,7 +3,7 @@
 #include "host/paths.h"
 #include "host_fs/exchange.h"
 #include "host_fs/files.h"
-#include "host_fs/names.h"
+#include "naming/names.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
 #include "tovacmd/folder_names.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "host_fs/matching.h"
+#include "naming/matching.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"

@@ -1,6 +1,6 @@
 #include "tovacmd/dos_device.h"
 
-#include "host_fs/names.h"
+#include "naming/names.h"
 
 namespace {
 

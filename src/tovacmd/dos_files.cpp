@@ -4,17 +4,17 @@
 
 #include <cerrno>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"
 #include "host_fs/exchange.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
 #include "host_fs/search.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 #include "tovacmd/messages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "tovacmd/dos_text.h"
 
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 
 namespace {
 

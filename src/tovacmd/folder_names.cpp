@@ -1,8 +1,8 @@
 #include "tovacmd/folder_names.h"
 
-#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
+#include "naming/names.h"
 
 bool folder_names::read(const std::string& dir_host) {
     dir_host_ = dir_host;

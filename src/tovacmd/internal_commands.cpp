@@ -1,6 +1,6 @@
 #include "tovacmd/internal_commands.h"
 
-#include "host_fs/names.h"
+#include "naming/names.h"
 
 namespace {
 

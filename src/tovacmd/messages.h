@@ -1,6 +1,6 @@
 // The interpreter's messages, in COMMAND's words.
 #pragma once
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 
 constexpr const char* MSG_BAD_COMMAND = "Bad command or file name";
 constexpr const char* MSG_FILE_NOT_FOUND = dos_error_text(DOS_FILE_NOT_FOUND);

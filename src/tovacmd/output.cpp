@@ -7,7 +7,7 @@
 
 #include "host/io.h"
 #include "host/output_buffer.h"
-#include "host_fs/code_page.h"
+#include "naming/code_page.h"
 
 namespace {
 

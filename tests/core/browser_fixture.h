@@ -11,7 +11,7 @@
 
 #include "browser/browse.h"
 #include "browser/browser_commands.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "listing/entry.h"
 #include "screen/cell.h"
 #include "screen/settings.h"

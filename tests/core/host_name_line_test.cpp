@@ -13,6 +13,7 @@ namespace {
 // What the status line gets for a host name, and for its erasure.
 std::string shown_host_name(const std::string& name) { return SAVE + STATUS_LINE + sgr(7, 0) + name + RESTORE; }
 std::string host_name_erased() { return SAVE + STATUS_LINE + RESTORE; }
+const std::string STATUS_LINE_AT = ESC + "[H" + ESC + "[22B";
 
 class host_name_line : public browser_fixture {
 public:
@@ -114,6 +115,23 @@ TEST_F(host_name_line, a_name_with_a_blank_of_its_own_erases_the_line_without_as
     EXPECT_EQ(out.find("another entry.txt"), std::string::npos) << scripted::visible(out);
     const std::string ending = shown_host_name("Photos of 2026") + step(3, 4, RIGHT) + host_name_erased();
     EXPECT_NE(out.find(ending), std::string::npos) << scripted::visible(out);
+}
+
+// A cut listing's count keeps the end of the status line: a host name
+// takes the columns before it, and the count is written again whenever the
+// host name is drawn or erased.
+TEST_F(host_name_line, a_count_of_matched_entries_keeps_its_place_beside_the_host_name) {
+    matched_count = 5001;
+    const std::string count = STATUS_LINE_AT + ESC + "[68C" + sgr(7, 0) + "99 of 5,001";
+    const std::string long_name(100, 'n');
+    scripted::state().host_names["INVOI~BO.CSV"] = long_name;
+    const std::string out = press(
+        "6"
+        "q");
+    const std::string expected = cursor_on(0) + SAVE + STATUS_LINE + sgr(7, 0) + long_name.substr(0, 67) + count +
+                                 RESTORE + step(0, 1, RIGHT) + SAVE + STATUS_LINE + count + RESTORE;
+    EXPECT_SAME_BYTES(expected + quit_bytes(), out);
+    EXPECT_EQ(scripted::state().host_name_calls.front(), "INVOI~BO.CSV");
 }
 
 }  // namespace

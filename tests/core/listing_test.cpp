@@ -126,6 +126,27 @@ TEST_F(directory_scan, at_most_99_entries_in_directory_order) {
     EXPECT_STREQ(volume_label, "LABEL");
 }
 
+// The scan goes on past the 99th entry only to count the rest, so that the
+// screen can say the listing is cut; labels are no entries.
+TEST_F(directory_scan, counts_every_entry_matched_past_the_99_listed) {
+    const struct {
+        int files;
+        uint32_t counted;
+    } cases[] = {{0, 0}, {1, 1}, {99, 99}, {100, 100}, {5001, 5001}};
+    for (const auto& c : cases) {
+        auto files = numbered_files(c.files);
+        files.push_back(scripted::file{"LATE", 0x08});
+        files.insert(files.begin(), scripted::file{"EARLY", 0x08});
+        scan_files(files);
+        EXPECT_EQ(matched_count, c.counted) << c.files;
+        EXPECT_STREQ(volume_label, c.files < 99 ? "LATE" : "EARLY") << c.files;
+    }
+    EXPECT_EQ(scan_files(numbered_files(5001)), 98);
+    EXPECT_STREQ(table[98]->name, "F98     .DAT");
+    EXPECT_EQ(scan_files(numbered_files(3), "*.C"), -1);
+    EXPECT_EQ(matched_count, 0u);
+}
+
 TEST_F(directory_scan, every_scan_clears_marks_and_keeps_the_zero_behind_names) {
     scan_files(numbered_files(3));
     for (int i = 0; i < 3; ++i) table[i]->mark = MARK_SELECTED;

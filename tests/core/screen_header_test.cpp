@@ -158,41 +158,48 @@ TEST_F(screen_draw_header, text_operations) {
 }
 
 // A 63-character path and a 19-character pattern would make a title of 106
-// characters; the directory gives way from its left so that the rest stays
-// whole and the line ends in column 79.
+// characters. With the information line off the title may take the whole
+// line: the directory gives up its middle, the rest stays whole and the line
+// ends by column 79.
 TEST_F(screen_draw_header, deep_directory_and_long_pattern_stay_on_one_line) {
     const std::string deep = "ALPHA.DIR\\BRAVO.DIR\\CHARLIE.DIR\\DELTA.DIR\\ECHOX.DIR\\FOXTROT.DIR";
     const std::string long_pattern = "\\WORK\\SRC\\TESTS\\*.C";
     ASSERT_EQ(deep.size(), 63u);
     ASSERT_EQ(long_pattern.size(), 19u);
+    show_info = 0;
     scripted::state().current_dir[2] = deep;
 
     const std::string out = header(long_pattern.c_str());
     // 79 columns: title 9, drive 3, pattern 19, free space 11 leave 37 for
-    // "..." and the end of the directory text.
-    const std::string dir_tail = (deep + ">").substr(64 - 34);
-    EXPECT_BYTES(ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\..." + dir_tail + long_pattern + ESC +
+    // the directory: its first folders that fit, "...\\" and its last.
+    const std::string dir = "ALPHA.DIR\\BRAVO.DIR\\...\\FOXTROT.DIR>";
+    EXPECT_BYTES(ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\" + dir + long_pattern + ESC +
                      "[0;37m 2048000fre" + CRLF,
                  out);
-    const std::string shown = printed_title(out);
-    EXPECT_EQ(shown.size(), 79u) << shown;
-    EXPECT_EQ(shown.substr(0, 15), "TOVA @0.5C:\\...");
-    EXPECT_EQ(shown.substr(shown.size() - 30), long_pattern + " 2048000fre");
-    EXPECT_EQ(shown.substr(15, 34), "R\\DELTA.DIR\\ECHOX.DIR\\FOXTROT.DIR>");
     expect_cursor_on_line_two(out);
 
     scripted::reset();
     color_mode = 0;
+    show_info = 0;
     scripted::state().current_dir[2] = deep;
     const std::string mono = header(long_pattern.c_str());
-    EXPECT_BYTES(ESC + "[H" + ESC + "[7;7mTOVA @0.5" + ESC + "[4;4mC:\\..." + dir_tail + long_pattern + ESC +
-                     "[0;0m 2048000fre" + CRLF,
-                 mono);
+    EXPECT_BYTES(
+        ESC + "[H" + ESC + "[7;7mTOVA @0.5" + ESC + "[4;4mC:\\" + dir + long_pattern + ESC + "[0;0m 2048000fre" + CRLF,
+        mono);
+
+    // Beside the information line only 42 columns are left: the pattern too
+    // gives up its middle, keeping its drive and its name part.
+    scripted::reset();
+    scripted::state().current_dir[2] = deep;
+    const std::string shown = printed_title(header(long_pattern.c_str()));
+    EXPECT_EQ(shown, "TOVA @0.5C:\\...IR>\\WORK\\...\\*.C 2048000fre");
+    EXPECT_LE(shown.size(), 42u);
 }
 
-// With "*.*" the directory text may take 53 columns (path and ">"): one
-// more and it is shortened to exactly that room.
-TEST_F(screen_draw_header, directory_is_shortened_only_past_column_79) {
+// With the information line off and "*.*" the directory text may take 53
+// columns (path and ">"): one more and it is shortened to exactly that room.
+TEST_F(screen_draw_header, without_the_information_line_the_directory_is_shortened_only_past_column_79) {
+    show_info = 0;
     const std::string fits(52, 'F');
     scripted::state().current_dir[2] = fits;
     std::string out = header("*.*");
@@ -210,6 +217,93 @@ TEST_F(screen_draw_header, directory_is_shortened_only_past_column_79) {
     EXPECT_EQ(printed_title(out), "TOVA @0.5C:\\..." + std::string(49, 'G') + ">*.* 2048000fre");
     EXPECT_EQ(printed_title(out).size(), 79u);
     expect_cursor_on_line_two(out);
+}
+
+// Beside the information line (from column 43) the title keeps to 42
+// columns: the directory gives up its middle, so that the drive, the last
+// folder, the pattern and the free space stay whole.
+TEST_F(screen_draw_header, beside_the_information_line_the_directory_gives_up_its_middle) {
+    const struct {
+        const char* dir;
+        const char* pattern;
+        const char* title;
+    } cases[] = {
+        {"TMP\\A1\\B2\\C3\\D4\\MIXED", "*.*", "TOVA @0.5C:\\TMP\\...\\MIXED>*.* 2048000fre"},
+        {"TMP\\TOVA", "*.*", "TOVA @0.5C:\\TMP\\TOVA>*.* 2048000fre"},
+        // Exactly 42 columns: whole.
+        {"ABCDEFGH\\ABCDEF", "*.*", "TOVA @0.5C:\\ABCDEFGH\\ABCDEF>*.* 2048000fre"},
+        {"ABCDEFGH\\ABCDEFGH", "*.*", "TOVA @0.5C:\\...\\ABCDEFGH>*.* 2048000fre"},
+        // The last folder's whole name leaves no room for a "\\" behind the dots.
+        {"WORK\\DEEP\\FOLDERNA.EXT", "*.*", "TOVA @0.5C:\\...FOLDERNA.EXT>*.* 2048000fre"},
+        {"PROJECTS\\TOVA\\BIG", "ITEM4*.TXT", "TOVA @0.5C:\\...\\BIG>ITEM4*.TXT 2048000fre"},
+        // A path DOS gives with a closing "\\" keeps its last folder.
+        {"LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\", "*.*", "TOVA @0.5C:\\...\\LEVEL004\\>*.* 2048000fre"},
+    };
+    for (const auto& c : cases) {
+        scripted::state().current_dir[2] = c.dir;
+        const std::string out = header(c.pattern);
+        EXPECT_EQ(printed_title(out), c.title) << c.dir;
+        EXPECT_LE(printed_title(out).size(), 42u) << c.dir;
+        expect_cursor_on_line_two(out);
+    }
+}
+
+// Switching the information line draws the title again in the width it
+// now has, when that differs; a short title is left as it is.
+TEST_F(screen_draw_header, the_title_follows_the_information_line_switch) {
+    take_output();
+    redraw_title("*.*");
+    EXPECT_BYTES("", take_output());
+
+    scripted::state().current_dir[2] = "TMP\\A1\\B2\\C3\\D4\\MIXED";
+    show_info = 0;
+    redraw_title("*.*");
+    const std::string whole = ESC + "[s" + ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC +
+                              "[4;37mC:\\TMP\\A1\\B2\\C3\\D4\\MIXED>*.*" + ESC + "[0;37m 2048000fre" + ESC + "[0m" +
+                              ESC + "[K" + ESC + "[u";
+    EXPECT_BYTES(whole, take_output());
+    show_info = 1;
+    redraw_title("*.*");
+    const std::string cut = ESC + "[s" + ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\TMP\\...\\MIXED>*.*" +
+                            ESC + "[0;37m 2048000fre" + ESC + "[0m" + ESC + "[K" + ESC + "[u";
+    EXPECT_BYTES(cut, take_output());
+}
+
+// A listing cut at 99 entries says how many the pattern matched, at the
+// right end of the status line, beside the volume label.
+TEST_F(screen_draw_header, a_cut_listing_says_how_many_entries_matched) {
+    const std::string title = ESC + "[H" + ESC + "[7;32mTOVA @0.5" + ESC + "[4;37mC:\\>*.*" + ESC +
+                              "[0;37m 2048000fre" + CRLF;
+    const struct {
+        uint32_t matched;
+        std::string count;  // empty: nothing said
+    } cases[] = {
+        {99, ""},
+        {100, "99 of 100"},
+        {999, "99 of 999"},
+        {1000, "99 of 1,000"},
+        {5001, "99 of 5,001"},
+        {1234567, "99 of 1,234,567"},
+        {4294967295u, "99 of 4,294,967,295"},
+    };
+    for (const auto& c : cases) {
+        matched_count = c.matched;
+        const std::string out = header("*.*");
+        if (c.count.empty()) {
+            EXPECT_BYTES(title, out);
+            continue;
+        }
+        const std::string at = ESC + "[H" + ESC + "[22B" + ESC + "[" + std::to_string(79 - c.count.size()) + "C" + ESC +
+                               "[0;37m" + c.count;
+        EXPECT_BYTES(STATUS_OPENED + at + title, out);
+    }
+    std::strcpy(volume_label, "DATA");
+    matched_count = 5001;
+    EXPECT_BYTES(STATUS_OPENED + ESC + "[0;37mVolume=DATA" + ESC + "[H" + ESC + "[22B" + ESC + "[68C" + ESC +
+                     "[0;37m99 of 5,001" + title,
+                 header("*.*"));
+    volume_label[0] = 0;
+    matched_count = 0;
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ const char* const USAGE[] = {
     "                                     and output 'ESC[m' ",
     "                                     csr_define down=10d ",
     "                                     csr_define left=08d... ",
+    "      >SET TOVA=C m 0080757772   ---- the arguments TOVA takes ",
+    "                                     when it is given none ",
 };
-const size_t USAGE_LENGTHS[] = {69, 47, 41, 52, 41, 46, 41, 47, 41, 46, 49, 56, 60, 63, 49, 56, 57, 60};
+const size_t USAGE_LENGTHS[] = {69, 47, 41, 52, 41, 46, 41, 47, 41, 46, 49, 56, 60, 63, 49, 56, 57, 60, 63, 59};
 
 std::string usage_text() {
     std::string text;
@@ -125,6 +127,43 @@ TEST(arguments, no_color_asked_gives_monochrome_without_a_display_mode) {
         const std::string out = scripted::state().output;
         EXPECT_EQ(out.find(ESC + "[0;37m") != std::string::npos, c.color == 1) << scripted::visible(out);
     }
+}
+
+// Started with no argument, the arguments come from the variable TOVA, split
+// as a command line is; any argument given keeps TOVA out.
+TEST(arguments, with_none_given_the_arguments_come_from_the_variable_tova) {
+    const struct {
+        std::vector<std::string> args;
+        const char* tova;  // nullptr: not set
+        int color;
+        std::vector<int> keys;
+        const char* init;
+    } cases[] = {
+        {{"tova"}, "C m 0080757772", 1, {0, 80, 75, 77, 72}, "\x1b[m"},
+        {{"tova"}, "M\t\"=8h\"  -110081211 ignored", 0, {-1, 10, 8, 12, 11}, "\x1b[=8h"},
+        {{"tova"}, "", 1, {0, 0, 0, 0, 0}, "\x1b[0m"},
+        {{"tova", "C"}, "M m 0080757772", 1, {0, 0, 0, 0, 0}, "\x1b[0m"},
+        {{"tova"}, nullptr, 1, {0, 0, 0, 0, 0}, "\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        scripted::reset();
+        scripted::state().input = "q";
+        if (c.tova != nullptr) scripted::state().environment["TOVA"] = c.tova;
+        EXPECT_EQ(scripted::run_program(c.args), 1);
+        const std::string what = c.tova == nullptr ? "unset" : c.tova;
+        EXPECT_EQ(color_mode, c.color) << what;
+        EXPECT_EQ(defs(), c.keys) << what;
+        EXPECT_STREQ(init_seq, c.init) << what;
+    }
+    // A mode TOVA names wrongly gives the usage, as on the command line.
+    const run_result r = [] {
+        scripted::reset();
+        scripted::state().environment["TOVA"] = "x";
+        const int status = scripted::run_program({"tova"});
+        return run_result{status, scripted::state().output};
+    }();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, usage_text());
 }
 
 TEST(arguments, screen_sequence_is_written_once_then_starts_every_pass) {

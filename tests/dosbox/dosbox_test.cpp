@@ -317,6 +317,29 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Started with no argument, TOVA.COM takes its arguments from its
+// environment's TOVA, as set at the prompt: the same streams as when they
+// are given on the command line.
+TEST_F(DosBox, WithNoArgumentTheVariableTovaGivesThem) {
+    make_fixture(tova_fixture());
+    const struct {
+        const char* set;
+        std::string keys;
+        const char* expected;
+    } cases[] = {
+        {"SET TOVA=M", "q", "quit_mono.out"},
+        {"SET TOVA=C m -110081211", "\x0C\x0A\x08\x0Bq", "cursor_keys.out"},
+    };
+    for (const auto& c : cases) {
+        run_options options;
+        options.keys = c.keys;
+        options.before = {c.set};
+        const run_result r = run(tova_com(), options);
+        expect_stream(c.expected, r);
+        EXPECT_EQ(r.exit_status, 1) << c.set;
+    }
+}
+
 // A batch's own work, checked on the host disk afterwards.
 
 TEST_F(DosBox, CopyBatchCopiesTheSelectionThroughTheInterpreter) {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "support/process.h"
 #include "support/temp_tree.h"
 

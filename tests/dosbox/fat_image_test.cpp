@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "fat_screen.h"
 #include "support/temp_tree.h"
 #include "support/visible.h"
@@ -232,7 +232,8 @@ TEST_F(DosBoxFatImage, MoreThan99EntriesListTheFirst99InDirectoryOrder) {
     r.drives = {{'c', &disk}};
     r.keys = "q";
     const std::string shown = screen(run(r), disk);
-    expect_after(shown, listing_screen(listed, 'C', "", "*.*"));
+    // The rest is counted: 99 of the 120.
+    expect_after(shown, listing_screen(listed, 'C', "", "*.*", entries.size()));
     for (size_t i = 99; i < entries.size(); ++i) {
         EXPECT_EQ(shown.find(fat_screen::display_form(entries[i])), std::string::npos) << entries[i].name;
     }
@@ -254,7 +255,9 @@ TEST_F(DosBoxFatImage, AFullFat12RootListsItsFirst99AndFindsItsLastEntry) {
     r.drives = {{'c', &disk}};
     r.keys = "w*.DAT" + ENTER + "q";
     const std::string shown = screen(run(r), disk);
-    size_t at = expect_after(shown, listing_screen(listing_order(entries), 'C', "", "*.*"));
+    // The count is what DOS's find-next loop gives: DOSBox's phantom entry
+    // past the full root's end is one more.
+    size_t at = expect_after(shown, listing_screen(listing_order(entries), 'C', "", "*.*", entries.size() + 1));
     // DOSBox shows a phantom entry past a full root's end; the grid must
     // begin with the last real entry, the only one that matches.
     std::vector<dir_entry> last = {entries.back()};
@@ -548,10 +551,10 @@ TEST_F(DosBoxFatDeepDirectory, TheTitleShowsTheCutForm) {
     r.before = {"cd " + path_};
     r.keys = "q";
     const std::string shown = screen(run(r), *disk_);
-    // The 63 characters DOS can give (up to LEVEL007\), cut again from the
-    // left so that the title line keeps within 79 columns: "..." and the
-    // last 50 characters of the folder and its ">".
-    expect_after(shown, "\x1b[4;37mC:\\...002\\LEVEL003\\LEVEL004\\LEVEL005\\LEVEL006\\LEVEL007\\>*.*\x1b[0;37m");
+    // The 63 characters DOS can give (up to LEVEL007\), shortened in the
+    // middle so that the title keeps left of the information line: the
+    // last folder whole behind "...\\".
+    expect_after(shown, "\x1b[4;37mC:\\...\\LEVEL007\\>*.*\x1b[0;37m");
     expect_after(shown, fat_screen::grid(listing_order(disk_->entries(path_))));
     expect_sound(*disk_);
 }

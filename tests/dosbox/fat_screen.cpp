@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 
 namespace fat_screen {
 
@@ -134,11 +134,17 @@ std::string mask_free(const std::string& output, std::vector<long long>* figures
 }
 
 std::string listing_screen(const std::vector<dir_entry>& listed, char drive, const std::string& dir,
-                           const std::string& pattern) {
+                           const std::string& pattern, size_t matched) {
     // No volume line: DOSBox 0.74 gives no label from find first on image
     // drives.
-    std::string text = grid(listed) + ESC + "[H" + ESC + "[22B" + ESC + "[0m" + ESC + "[K" + ESC + "[1A" + ESC +
-                       "[7;36m" + COMMAND_BAR + title(drive, dir, pattern);
+    const std::string status = ESC + "[H" + ESC + "[22B";
+    std::string text = grid(listed) + status + ESC + "[0m" + ESC + "[K" + ESC + "[1A" + ESC + "[7;36m" + COMMAND_BAR;
+    if (matched > 99) {
+        const std::string count = "99 of " + std::to_string(matched);  // below 1,000 here
+        text += status + ESC + "[0m" + ESC + "[K" + status + ESC + "[" + std::to_string(79 - count.size()) + "C" + ESC +
+                "[0;37m" + count;
+    }
+    text += title(drive, dir, pattern);
     if (!listed.empty()) text += cursor_cell(listed[0]);
     return text;
 }

@@ -45,8 +45,9 @@ constexpr const char FREE_MARK[] = "{{free}}";
 std::string mask_free(const std::string& output, std::vector<long long>* figures);
 
 // The whole first screen of a listing, from the grid's clear to the first
-// cursor cell, with the free figure masked.
+// cursor cell, with the free figure masked; a listing cut at 99 of the
+// matched entries says how many there are at the end of the status line.
 std::string listing_screen(const std::vector<dir_entry>& listed, char drive, const std::string& dir,
-                           const std::string& pattern);
+                           const std::string& pattern, size_t matched = 0);
 
 }  // namespace fat_screen

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/int21/command_tail.h"
+#include "dos/command_tail.h"
 
 extern "C" {
 uint64_t __udivdi3(uint64_t n, uint64_t d);

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "../freedos/freedos_machine.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "fat_image.h"
 #include "support/process.h"
 #include "support/temp_tree.h"
@@ -82,8 +82,16 @@ struct freedos_row {
     bool in_subdir;
     const char* why;
 };
+// A character that ends a name, behind a full field or a "*", ends the
+// pattern there: FreeDOS lists what the pattern before it finds, where DOS
+// finds nothing. Two slashes in front are folded into one (as DOSBox
+// folds them); two backslashes still start a network name.
 const std::vector<freedos_row> FREEDOS_QUIRKS = {
-#include "../freedos/freedos_pattern_quirks.h"
+    {"*.*|", false, "ends the name"},        {"X.123|", false, "ends the name"}, {"A*|", false, "ends the name"},
+    {"*|.*", false, "ends the name"},        {"*.*\"", false, "ends the name"},  {"*.*,", false, "ends the name"},
+    {"*.*;", false, "ends the name"},        {"*.*<", false, "ends the name"},   {"*.*=", false, "ends the name"},
+    {"*.*>", false, "ends the name"},        {"*.*[", false, "ends the name"},   {"*.*]", false, "ends the name"},
+    {"//*.*", false, "leading pair folded"},
 };
 
 // Every pattern is typed at `w` in one session per start directory; `w`

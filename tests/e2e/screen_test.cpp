@@ -122,6 +122,7 @@ TEST_F(e2e_screen, an_unknown_display_mode_gives_the_usage_text_and_status_1) {
     EXPECT_EQ(s.text(first + 1, 1, 47), "usage >TOVA          ---- Normal(Color) screen ");
     EXPECT_EQ(s.text(first + 8, 1, 41), "      >TOVA C \">1h\"  ---- Color   screen ");
     EXPECT_EQ(s.text(first + 17, 1, 60), "                                     csr_define left=08d... ");
+    EXPECT_EQ(s.text(first + 18, 1, 30), "      >SET TOVA=C m 0080757772");
     EXPECT_FALSE(s.contains("Atrb Copy"));
 }
 

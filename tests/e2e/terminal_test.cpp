@@ -201,6 +201,33 @@ TEST_F(e2e_terminal, the_screen_comes_back_after_the_window_shrank_and_grew) {
     expect_screen_back(before, cursor_before);
 }
 
+// The line asking for a larger window is whole in every window it is shown
+// in, in the longest wording that fits beside the window's last column.
+TEST_F(e2e_terminal, the_line_asking_for_a_larger_window_fits_the_window) {
+    make_standard_drives();
+    start();
+    wait_first_screen();
+    const struct {
+        int columns;
+        std::string line;
+    } cases[] = {
+        {78, "Please make the window at least 79 columns wide and 23 lines high"},
+        {60, "Please make the window at least 79x23"},
+        {32, "Make the window at least 79x23"},
+        {30, "Need a 79x23 window"},
+        {12, "Need 79x23"},
+    };
+    for (const auto& c : cases) {
+        tova->resize(c.columns, 20);
+        const screen_grid s = tova->wait_until(
+            [&](const screen_grid& g) { return g.text(1).substr(0, c.line.size() + 1) == c.line + " "; },
+            "the whole line at " + std::to_string(c.columns) + " columns");
+        EXPECT_EQ(s.text(2).find_first_not_of(' '), std::string::npos) << s.dump();
+    }
+    tova->resize(80, 25);
+    tova->wait_until([](const screen_grid& g) { return g.text(1).rfind("TOVA @0.5", 0) == 0; }, "the screen back");
+}
+
 // Keys typed while the window is too small are dropped: neither the quit
 // key nor a move acts then, nor once the window has grown again.
 TEST_F(e2e_terminal, keys_typed_while_the_window_is_too_small_are_dropped) {

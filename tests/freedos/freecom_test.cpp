@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "../dosbox/fat_image.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "freedos_machine.h"
 #include "support/process.h"
 #include "support/temp_tree.h"

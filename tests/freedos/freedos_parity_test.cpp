@@ -21,7 +21,7 @@
 
 #include "../dosbox/fat_image.h"
 #include "../dosbox/parity_cases.h"
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "freedos_machine.h"
 #include "support/process.h"
 #include "support/temp_tree.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
+#include "naming/code_page.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 #include "support/temp_tree.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "host/host_fs_fixture.h"
 #include "host_fs/drives.h"
 #include "host_fs/free_space.h"
+#include "host_fs/handed_steps.h"
 #include "host_fs/scan.h"
 
 namespace {
@@ -234,6 +235,53 @@ TEST_F(drives, a_child_gets_the_drive_state_back) {
     EXPECT_EQ(host_fs::current_dir(DRIVE_C), c_dir);
     EXPECT_EQ(host_cwd(), other);
     EXPECT_EQ(host_fs::curdirs_for_child(), text);
+}
+
+// A child takes its current directory by the folders its parent found
+// while they are those folders, although a name has come to mean another
+// entry since; a folder swapped in for one is found by its DOS names.
+TEST_F(drives, a_child_takes_the_folders_handed_on_while_they_are_the_same) {
+    make_dir("work");
+    make_dir("work/Long Name Dir");
+    map_drives("D=" + root);
+    const std::string long_dos = host_fs::dos_name_of(path("work"), "Long Name Dir");
+    ASSERT_TRUE(host_fs::change_dir("D:\\WORK\\" + long_dos));
+    ASSERT_TRUE(host_fs::set_default_drive(DRIVE_D));
+    const std::string curdirs = host_fs::curdirs_for_child();
+    const std::string steps = host_fs::steps_for_child();
+    const auto child_in = [&](const char* handed) {
+        ASSERT_EQ(chdir("/"), 0);
+        setenv("TOVA_CURDIRS", curdirs.c_str(), 1);
+        if (handed != nullptr) {
+            setenv("TOVA_STEPS", handed, 1);
+        } else {
+            unsetenv("TOVA_STEPS");
+        }
+        host_fs::init_from_environment();
+        unsetenv("TOVA_STEPS");
+    };
+
+    // A file that sorts first takes WORK now: by DOS names the folder is
+    // gone, by the folders handed on it is still the one shown.
+    touch("WORK");
+    child_in(nullptr);
+    EXPECT_EQ(host_fs::current_host_dir(DRIVE_D), root);
+    child_in(steps.c_str());
+    EXPECT_EQ(host_fs::current_host_dir(DRIVE_D), path("work/Long Name Dir"));
+    EXPECT_EQ(host_fs::current_dir(DRIVE_D), "WORK\\" + long_dos);
+    EXPECT_EQ(host_cwd(), path("work/Long Name Dir"));
+
+    // Another folder under the name: the handed one is not taken.
+    ASSERT_EQ(std::remove(path("WORK").c_str()), 0);
+    ASSERT_EQ(rename(path("work").c_str(), path("old").c_str()), 0);
+    make_dir("WORK");
+    make_dir("WORK/Long Name Dir");
+    child_in(steps.c_str());
+    EXPECT_EQ(host_fs::current_host_dir(DRIVE_D), path("WORK/Long Name Dir"));
+
+    // A text that is not whole is no help either.
+    child_in(steps.substr(0, steps.size() - 2).c_str());
+    EXPECT_EQ(host_fs::current_host_dir(DRIVE_D), path("WORK/Long Name Dir"));
 }
 
 TEST_F(drives, a_malformed_curdirs_is_ignored) {

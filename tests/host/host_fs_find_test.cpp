@@ -10,11 +10,11 @@
 #include "host_fs/drives.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/identity.h"
-#include "host_fs/names.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
 #include "host_fs/search.h"
 #include "host_fs/stamps.h"
+#include "naming/names.h"
 
 namespace {
 
@@ -326,6 +326,41 @@ std::string host_name_of(const std::string& listed, size_t capacity = 80, int co
 
 }  // namespace
 
+// What Find Next would still give, counted: the same number, for every
+// pattern and mask, after any number of entries found, with the label not
+// counted and the search over afterwards.
+TEST_F(find_files, counting_the_rest_gives_what_find_next_would) {
+    make_sample();
+    for (int i = 0; i < 300; ++i) touch("file" + std::to_string(i) + ".dat");
+    touch("a long name.dat");
+    make_dir("sub/deeper");
+    const struct {
+        std::string pattern;
+        uint8_t mask;
+    } cases[] = {{"D:*.*", TOVA_MASK}, {"D:*.DAT", TOVA_MASK},    {"D:FILE1*.*", TOVA_MASK},
+                 {"D:*.*", 0},         {"D:SUB\\*.*", TOVA_MASK}, {"D:SUB\\*.*", 0},
+                 {"D:*.C", TOVA_MASK}, {"D:NONE*.*", TOVA_MASK}};
+    for (const auto& c : cases) {
+        const size_t all = find_all(c.pattern, c.mask).size();
+        for (size_t taken : {size_t{1}, size_t{2}, size_t{99}}) {
+            dos_set_dta(&buffer);
+            size_t found = dos_find_first(c.pattern.c_str(), c.mask) == 0 ? 1 : 0;
+            while (found > 0 && found < taken && dos_find_next() == 0) ++found;
+            const uint32_t rest = found > 0 ? dos_find_count_rest() : 0;
+            EXPECT_EQ(found + rest, all) << c.pattern << " mask " << int{c.mask} << " after " << taken;
+            EXPECT_NE(dos_find_next(), 0) << "the search goes on after the count: " << c.pattern;
+        }
+    }
+    EXPECT_GT(find_all("D:*.*").size(), 300u);
+    // The label comes first and is no entry: the rest after it is the rest.
+    map_drives("D=" + root + "=DATA");
+    const size_t with_label = find_all("D:*.*").size();
+    dos_set_dta(&buffer);
+    ASSERT_EQ(dos_find_first("D:*.*", TOVA_MASK), 0);
+    ASSERT_NE(buffer.attr & ATTR_VOLUME, 0);
+    EXPECT_EQ(1 + dos_find_count_rest(), with_label);
+}
+
 // The host names of what a listing found: only for names that are not the
 // host name's own, only for the folder listed, as the terminal may show it.
 TEST_F(find_files, a_listed_alias_gives_its_host_name_a_natural_name_none) {
@@ -348,8 +383,12 @@ TEST_F(find_files, a_listed_alias_gives_its_host_name_a_natural_name_none) {
     EXPECT_EQ(host_name_of("D:README.TXT"), "");
     EXPECT_EQ(host_name_of("D:MAKEFILE"), "");
     EXPECT_EQ(host_name_of("D:" + host_fs::dos_name_of(root, ".hidden")), ".hidden");
-    EXPECT_EQ(host_name_of("D:" + invoice, 6, 79), "invoi");
-    EXPECT_EQ(host_name_of("D:" + invoice, 80, 3), "inv");
+    // Too long, a name gives up its middle, so that its start and its end
+    // (with the extension) both show; with no room for the dots and a
+    // character each side, its start alone.
+    EXPECT_EQ(host_name_of("D:" + invoice, 6, 79), "i...v");
+    EXPECT_EQ(host_name_of("D:" + invoice, 80, 12), "invo...1.csv");
+    EXPECT_EQ(host_name_of("D:" + invoice, 80, 4), "invo");
     // Another folder's entry of the same name is not the one listed.
     EXPECT_EQ(host_name_of("D:\\SUB\\" + invoice), "");
     EXPECT_EQ(host_name_of(invoice), "");

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host_fs/drives.h"
-#include "host_fs/matching.h"
 #include "host_fs/scan.h"
+#include "naming/matching.h"
 #include "support/temp_tree.h"
 #include "support/xattr.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host_fs/for_tests.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
 #include "host_fs/stamps.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 #include "support/temp_tree.h"
 
 namespace {

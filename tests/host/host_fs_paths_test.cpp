@@ -8,8 +8,8 @@
 #include "dos/dos.h"
 #include "host/host_fs_fixture.h"
 #include "host_fs/drives.h"
-#include "host_fs/matching.h"
 #include "host_fs/paths.h"
+#include "naming/matching.h"
 
 namespace {
 

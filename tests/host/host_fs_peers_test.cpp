@@ -19,14 +19,14 @@
 #include <map>
 #include <set>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
-#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/paths.h"
 #include "host_fs/scan.h"
+#include "naming/code_page.h"
 #include "support/process.h"
 #include "support/xattr.h"
 

@@ -11,9 +11,9 @@
 
 #include "host/host_fs_fixture.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/scan.h"
+#include "naming/names.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "host_fs/attributes.h"
 #include "host_fs/child_environment.h"
 #include "host_fs/drives.h"
-#include "host_fs/matching.h"
 #include "host_fs/pins.h"
+#include "naming/matching.h"
 
 namespace {
 

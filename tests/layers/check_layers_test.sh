@@ -40,7 +40,7 @@ expect() {
 
 make_tree base/text.cpp dos/dos.h screen/grid.cpp base/text.h base/text.h "" \
   screen/grid.h "" screen/cell.cpp grid.h dos/posix/files.cpp host_fs/host_fs.h \
-  host_fs/host_fs.h dos/dos_types.h dos/dos_types.h "" tovacmd/main.cpp host_fs/host_fs.h \
+  host_fs/host_fs.h dos_vocabulary/dos_types.h dos_vocabulary/dos_types.h "" tovacmd/main.cpp host_fs/host_fs.h \
   dos/int21/files.cpp dos/dos.h
 expect 0 "" "downward includes pass"
 
@@ -65,7 +65,10 @@ expect 1 "src/extra: no rank" "a folder without a rank fails"
 make_tree host_fs/attrs.cpp dos/dos.h
 expect 1 "src/host_fs/attrs.cpp: includes dos/dos.h" "the host library does not include the machine"
 
-make_tree tovacmd/main.cpp dos/dos_types.h dos/dos_types.h "" dos/posix/files.cpp dos/dos.h
+make_tree host_fs/attrs.cpp dos/dos_types.h dos/dos_types.h ""
+expect 1 "src/host_fs/attrs.cpp: includes dos/dos_types.h" "the host library includes nothing of the machine's folder"
+
+make_tree tovacmd/main.cpp dos_vocabulary/dos_types.h dos_vocabulary/dos_types.h "" dos/posix/files.cpp dos/dos.h
 expect 0 "" "tovacmd takes the DOS words, the host machine the machine"
 
 # The core's ranks follow the list: reversing two folders reverses the rule.

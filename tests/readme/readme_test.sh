@@ -1,13 +1,16 @@
 #!/bin/sh
-# Runs the README's shell blocks as a reader of a fresh clone would, in
-# order, each with "q" on standard input (the key that quits Tova): as the
-# user running the test and, when that is root, once more as nobody in a
-# clone of its own. A block preceded by "<!-- illustration: why -->" is not
-# run; "<!-- status N: why -->" says the block ends with status N; a block
-# marked "<!-- after ./check: why -->" runs where ./check would have left
-# its build folder: here a folder of the reader's own that holds the test
-# lists of the tree the test runs from and links to its test programs, so
-# that nothing is built again and nothing is written into that tree.
+# Runs the shell blocks of the README, then of the pages of docs/, as a
+# reader of a fresh clone would, in order, each with "q" on standard input
+# (the key that quits Tova): as the user running the test and, when that is
+# root, once more as nobody in a clone of its own. A block preceded by
+# "<!-- illustration: why -->" is not run; "<!-- status N: why -->" says
+# the block ends with status N; a block marked "<!-- after ./check: why -->"
+# runs where ./check would have left its build folder: here a folder of the
+# reader's own that holds the test lists of the tree the test runs from and
+# links to its test programs, so that nothing is built again and nothing is
+# written into that tree. A block marked "<!-- uninstall: why -->" runs
+# last, once what the other blocks made is checked, and must take away the
+# programs they installed.
 #   readme_test.sh SOURCE_DIR TESTED_BUILD_DIR
 set -eu
 top=$1 tested=$2
@@ -20,14 +23,15 @@ chmod 755 "$work"
 
 # The blocks, numbered, each with its mark ("" for a plain run).
 awk -v dir="$work" '
-  /^<!-- (illustration|status [0-9]+|after \.\/check)/ { mark = $2 == "status" ? "status " $3 : $2; sub(/:$/, "", mark); next }
+  /^<!-- (illustration|status [0-9]+|after \.\/check|uninstall)/ { mark = $2 == "status" ? "status " $3 : $2; sub(/:$/, "", mark); next }
   /^```sh$/ { n++; file = dir "/block" n ".sh"; printf "%s\n", mark > (dir "/block" n ".mark"); inside = 1; mark = ""; next }
   /^```/ && inside { inside = 0; close(file); next }
   inside { print > file; next }
   /[^ ]/ { mark = "" }
-' "$top/README.md"
+' "$top/README.md" "$top"/docs/*.md
 blocks=$(ls "$work" | grep -c '^block[0-9]*\.sh$' || true)
 [ "$blocks" -gt 0 ] || fail "no shell blocks found in README.md"
+grep -qx uninstall "$work"/block*.mark || fail "README.md has no uninstall block"
 printf 'q' > "$work/keys"
 
 # A fresh clone: the tracked files as they stand in the working tree.
@@ -49,10 +53,36 @@ make_check_tree() {
   done
 }
 
+# run_block N STATUS: block N, which must end with STATUS, as $user in
+# $clone with $home.
+run_block() {
+  first=$(head -n 1 "$work/block$1.sh")
+  echo "block $1${user:+ as $user}: $first"
+  status=0
+  if [ -n "$user" ]; then
+    (cd "$clone" && setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+       env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 TERM=dumb sh -eu "$work/block$1.sh" \
+       < "$work/keys" > "$work/out" 2>&1) || status=$?
+  else
+    (cd "$clone" && env HOME="$home" TERM=dumb sh -eu "$work/block$1.sh" < "$work/keys" > "$work/out" 2>&1) ||
+      status=$?
+  fi
+  if [ "$status" != "$2" ]; then
+    tail -n 30 "$work/out" >&2
+    fail "block $1${user:+ as $user} ended with status $status, not $2: $first"
+  fi
+  # The first ./run in a fresh clone builds, and shows how far it is.
+  if [ -z "$run_seen" ] && grep -q '\./run' "$work/block$1.sh"; then
+    run_seen=yes
+    grep -q '^\[ *[0-9]*%\]' "$work/out" || fail "block $1${user:+ as $user}: ./run showed no build progress"
+  fi
+}
+
 # run_blocks CLONE HOME USER: every block in order, as USER ("" for the
-# caller), in CLONE.
+# caller), in CLONE; the uninstall blocks last.
 run_blocks() {
   clone=$1 home=$2 user=$3
+  run_seen=""
   i=1
   while [ "$i" -le "$blocks" ]; do
     mark=$(cat "$work/block$i.mark")
@@ -60,23 +90,11 @@ run_blocks() {
     want=0
     case $mark in
       illustration) echo "block $i (an illustration, not run): $first"; i=$((i + 1)); continue ;;
+      uninstall) i=$((i + 1)); continue ;;
       "status "*) want=${mark#status } ;;
       after) [ -d "$clone/build-check" ] || fail "no build-check in $clone" ;;
     esac
-    echo "block $i${user:+ as $user}: $first"
-    status=0
-    if [ -n "$user" ]; then
-      (cd "$clone" && setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-         env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 TERM=dumb sh -eu "$work/block$i.sh" \
-         < "$work/keys" > "$work/out" 2>&1) || status=$?
-    else
-      (cd "$clone" && env HOME="$home" TERM=dumb sh -eu "$work/block$i.sh" < "$work/keys" > "$work/out" 2>&1) ||
-        status=$?
-    fi
-    if [ "$status" != "$want" ]; then
-      tail -n 30 "$work/out" >&2
-      fail "block $i${user:+ as $user} ended with status $status, not $want: $first"
-    fi
+    run_block "$i" "$want"
     i=$((i + 1))
   done
   # What the blocks promise to have made.
@@ -85,6 +103,14 @@ run_blocks() {
     [ -x "$path" ] || [ -f "$path" ] || fail "${user:-the caller}: $made was not made"
   done
   ls "$clone"/build/tova_*.deb >/dev/null 2>&1 || fail "${user:-the caller}: no Debian package in build/"
+  i=1
+  while [ "$i" -le "$blocks" ]; do
+    [ "$(cat "$work/block$i.mark")" = uninstall ] && run_block "$i" 0
+    i=$((i + 1))
+  done
+  for gone in bin/tova bin/tovacmd share/man/man1/tova.1.gz share/man/man1/tovacmd.1.gz share/doc/tova; do
+    [ ! -e "$home/.local/$gone" ] || fail "${user:-the caller}: the uninstall block left ~/.local/$gone"
+  done
 }
 
 make_clone "$work/clone"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/dos_types.h"
+#include "dos_vocabulary/dos_types.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
 #include "support/process.h"

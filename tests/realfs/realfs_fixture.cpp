@@ -14,10 +14,10 @@
 #include "commands/names.h"
 #include "dos/dos.h"
 #include "host_fs/attributes.h"
-#include "host_fs/code_page.h"
 #include "host_fs/scan.h"
 #include "listing/entry.h"
 #include "listing/order.h"
+#include "naming/code_page.h"
 #include "support/process.h"
 #include "support/xattr.h"
 

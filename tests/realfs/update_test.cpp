@@ -7,10 +7,10 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
-#include "host_fs/names.h"
 #include "host_fs/scan.h"
+#include "naming/code_page.h"
+#include "naming/names.h"
 #include "realfs/batch_texts.h"
 #include "realfs/realfs_fixture.h"
 #include "support/process.h"

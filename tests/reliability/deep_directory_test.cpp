@@ -80,8 +80,12 @@ outcome run_in(int dir, const std::vector<std::string>& args, const char* drives
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
+    // The key is in the pipe before the program starts: a program that
+    // refuses to start may end before the parent would write it.
+    EXPECT_EQ(write(in[1], "q", 1), 1);
     const pid_t pid = fork();
     if (pid == 0) {
+        close(in[1]);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -98,7 +102,6 @@ outcome run_in(int dir, const std::vector<std::string>& args, const char* drives
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    EXPECT_EQ(write(in[1], "q", 1), 1);
     close(in[1]);
     outcome o;
     o.out = drain(out[0]);

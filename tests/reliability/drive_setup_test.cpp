@@ -18,18 +18,18 @@ struct outcome {
     std::string err;
 };
 
-// Runs the program in dir with TOVA_DRIVES set to drives and the end of
-// input on standard input; standard error is gathered in a file.
-// TOVA_CODEPAGE is code_page, or not set when that is null.
+// Runs the program in the tree's folder cwd with TOVA_DRIVES set to drives
+// and the end of input on standard input; standard error is gathered in a
+// file. TOVA_CODEPAGE is code_page, or not set when that is null.
 outcome run_with_drives(const support::temp_tree& tree, const std::vector<std::string>& args, const std::string& drives,
-                        const char* code_page = nullptr) {
+                        const char* code_page = nullptr, const std::string& cwd = "c") {
     const std::string err_path = tree.path("err.txt");
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
         const int out = open("/dev/null", O_WRONLY);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(tree.path("c").c_str()) != 0) _exit(126);
+        if (in < 0 || out < 0 || err < 0 || chdir(tree.path(cwd).c_str()) != 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -122,6 +122,44 @@ TEST(drive_setup, a_code_page_that_names_none_stops_both_programs) {
         const outcome o = run_with_drives(tree, {TOVA_PATH}, drives, known);
         EXPECT_EQ(o.status, 1) << known << ": " << o.err;
         EXPECT_EQ(o.err, "") << known;
+    }
+}
+
+// A refusal that quotes a host path shows it as the screen does: a folder
+// named with escape sequences neither retitles nor clears the terminal,
+// its control bytes come out as "?", for both programs.
+TEST(drive_setup, a_refusal_shows_the_control_bytes_of_a_host_path_as_question_marks) {
+    support::temp_tree tree;
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J";
+    const std::string shown = "?]0;owned??[2J";
+    tree.make_dir("c");
+    tree.make_dir(hostile);
+    tree.write("c/mark.txt", "x");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int refused;
+    } programs[] = {
+        {"tova", {TOVA_PATH}, 2},
+        {"tovacmd", {TOVACMD_PATH, "/c", "del mark.txt"}, 1},
+    };
+    const struct {
+        std::string cwd;
+        std::string drives;
+        std::string said;
+    } cases[] = {
+        {hostile, "C=" + tree.path("c"), "no drive holds the current directory " + tree.path(shown)},
+        // TOVA_DRIVES keeps ";" for itself.
+        {"c", "C=" + tree.path("c") + ";E=" + tree.path("\x1b[2J\x07gone"),
+         "TOVA_DRIVES entry \"E=" + tree.path("?[2J?gone") + "\" names no folder"},
+    };
+    for (const auto& p : programs) {
+        for (const auto& c : cases) {
+            const outcome o = run_with_drives(tree, p.args, c.drives, nullptr, c.cwd);
+            EXPECT_EQ(o.status, p.refused) << p.name << ": " << o.err;
+            EXPECT_EQ(o.err, std::string(p.name) + ": " + c.said + "\n") << p.name;
+            EXPECT_EQ(support::read_file(tree.path("c/mark.txt")), "x") << p.name;
+        }
     }
 }
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "host_fs/for_tests.h"
-#include "host_fs/names.h"
+#include "naming/names.h"
 #include "reliability/reliability_fixture.h"
 #include "support/process.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "commands/line_buffers.h"
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "input/keys.h"
 #include "screen/color.h"
 #include "screen/host_name_line.h"
@@ -190,6 +190,7 @@ void reset() {
     color_mode = 1;
     show_info = 1;
     host_name_shown = false;
+    matched_count = 0;
     std::memset(init_seq, 0, sizeof init_seq);
     std::strcpy(init_seq, "\x1b[0m");
     std::memset(key_defs, 0, sizeof key_defs);
@@ -255,6 +256,14 @@ int dos_find_first(const char* pattern, uint8_t attr_mask) {
 }
 
 int dos_find_next() { return scripted::next_match(); }
+
+uint32_t dos_find_count_rest() {
+    uint32_t count = 0;
+    while (scripted::next_match() == 0) {
+        if ((scripted::dta->attr & ATTR_VOLUME) == 0) ++count;
+    }
+    return count;
+}
 
 uint8_t dos_get_default_drive() { return the_machine.default_drive; }
 
@@ -359,6 +368,15 @@ uint16_t dos_run_command(const char* text) {
 }
 
 int dos_interpreter_missing() { return the_machine.interpreter_missing ? 1 : 0; }
+
+bool dos_get_environment(const char* name, char* text, size_t capacity) {
+    const auto it = the_machine.environment.find(name);
+    if (it == the_machine.environment.end() || capacity == 0) return false;
+    const size_t length = std::min(it->second.size(), capacity - 1);
+    std::memcpy(text, it->second.data(), length);
+    text[length] = '\0';
+    return true;
+}
 
 int dos_no_color_asked() { return the_machine.no_color_asked ? 1 : 0; }
 int dos_run_error() { return the_machine.run_error; }

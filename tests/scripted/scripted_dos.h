@@ -55,6 +55,8 @@ struct machine {
     // The disk refuses every change of attributes, as a write-protected one.
     bool read_only_disk = false;
     bool no_color_asked = false;
+    // The machine's environment variables.
+    std::map<std::string, std::string> environment;
     // What find first reports for every search when not 0 (a DOS error
     // code), and why every command fails to start when not 0.
     int find_error = 0;

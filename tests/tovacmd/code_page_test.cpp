@@ -1,7 +1,7 @@
 // The interpreter in a DOS code page: the command comes in UTF-8 and is
 // read in the code page, names it writes go out in UTF-8, the files it
 // creates get UTF-8 host names, and host programs get UTF-8 arguments.
-#include "host_fs/code_page.h"
+#include "naming/code_page.h"
 
 #include <string>
 #include <vector>

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host_fs/code_page.h"
-#include "host_fs/names.h"
+#include "naming/code_page.h"
+#include "naming/names.h"
 #include "support/sparse_file.h"
 #include "tovacmd_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "host/paths.h"
-#include "host_fs/matching.h"
-#include "host_fs/names.h"
+#include "naming/matching.h"
+#include "naming/names.h"
 #include "tovacmd/command_line.cpp"
 #include "tovacmd/dos_text.cpp"
 

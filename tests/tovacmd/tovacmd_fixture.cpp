@@ -3,10 +3,10 @@
 #include <sys/wait.h>
 
 #include "host_fs/attributes.h"
-#include "host_fs/code_page.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/pins.h"
 #include "host_fs/scan.h"
+#include "naming/code_page.h"
 
 namespace {
 

@@ -48,6 +48,15 @@ int dos_find_next() {
     return after_search(carry, regs);
 }
 
+// DOS has no count: the find-next loop is all it costs.
+uint32_t dos_find_count_rest() {
+    uint32_t count = 0;
+    while (dos_find_next() == 0) {
+        if (transfer_area != nullptr && (transfer_area->attr & ATTR_VOLUME) == 0) ++count;
+    }
+    return count;
+}
+
 uint8_t dos_get_default_drive() {
     int21_regs regs{};
     regs.ax = 0x1900;

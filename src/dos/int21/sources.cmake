@@ -1,6 +1,7 @@
 # The int 21h layer of TOVA.COM, listed by name.
 set(TOVA_INT21_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/command_tail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../command_tail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/divide64.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp

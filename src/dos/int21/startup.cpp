@@ -1,7 +1,7 @@
 // What runs between the entry code and main: memory, static
 // constructors, the arguments; and the way out through function 4Ch.
+#include "dos/command_tail.h"
 #include "dos/dos.h"
-#include "dos/int21/command_tail.h"
 #include "dos/int21/int21.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "host/io.h"
 #include "host/line_ends.h"
 #include "host/terminal_modes.h"
-#include "host_fs/code_page.h"
 #include "key_sequences.h"
+#include "naming/code_page.h"
 #include "screen_events.h"
 
 namespace {

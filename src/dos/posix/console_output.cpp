@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <signal.h>
-#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -10,7 +9,8 @@
 #include "host/io.h"
 #include "host/output_buffer.h"
 #include "host/terminal_modes.h"
-#include "host_fs/code_page.h"
+#include "host/terminal_text.h"
+#include "naming/code_page.h"
 #include "screen_shadow.h"
 #include "screen_size.h"
 
@@ -54,7 +54,7 @@ void send_or_end(const char* data, size_t length) {
 // The console shows code-page bytes as the characters they stand for: the
 // terminal is sent UTF-8, at most three bytes for each, while the shadow
 // holds the bytes as DOS's screen would.
-host_fs::console_decoder shown_characters;
+host_fs::console_decoder shown_characters = {host::character_columns};
 char utf8_buffer[3 * console::OUTPUT_CAPACITY + 3];
 
 void send_shown(const char* data, size_t length) {
@@ -129,16 +129,29 @@ char* with_home_after_clears(char* data, size_t* length) {
     return homed_buffer;
 }
 
-// The line shown instead of the screen while the window is too small, cut
-// to the window's width so that it stays one line.
+// The line shown instead of the screen while the window is too small: the
+// longest of its wordings that the window shows whole on one line, without
+// its last column, so that it never wraps.
 void ask_for_larger_window(int columns) {
     static constexpr char START[] = "\x1b[0m\x1b[H\x1b[2J";
-    char text[80];
-    const int written = snprintf(text, sizeof text, "Please make the window at least %d columns wide and %d lines high",
-                                 MIN_COLUMNS, MIN_LINES);
-    size_t length = written > 0 ? static_cast<size_t>(written) : 0;
-    if (columns > 1 && static_cast<size_t>(columns - 1) < length) length = static_cast<size_t>(columns - 1);
-    char out[sizeof START + sizeof text];
+    static_assert(MIN_COLUMNS == 79 && MIN_LINES == 23, "the wordings name the size");
+    static constexpr const char* WORDINGS[] = {
+        "Please make the window at least 79 columns wide and 23 lines high",
+        "Please make the window at least 79x23",
+        "Make the window at least 79x23",
+        "Need a 79x23 window",
+        "Need 79x23",
+        "79x23",
+    };
+    const size_t room = columns > 1 ? static_cast<size_t>(columns - 1) : 1;
+    const char* text = WORDINGS[0];
+    for (const char* wording : WORDINGS) {
+        text = wording;
+        if (strlen(wording) <= room) break;
+    }
+    size_t length = strlen(text);
+    if (length > room) length = room;
+    char out[sizeof START + 80];
     memcpy(out, START, sizeof START - 1);
     memcpy(out + sizeof START - 1, text, length);
     send_or_end(out, sizeof START - 1 + length);

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "dos/dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 
 int dos_error_of(int host_error, int otherwise) {
     switch (host_error) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "dos/dos.h"
-#include "dos/dos_errors.h"
 #include "dos_errors.h"
+#include "dos_vocabulary/dos_errors.h"
 #include "host/paths.h"
 #include "host_fs/attributes.h"
 #include "host_fs/drives.h"

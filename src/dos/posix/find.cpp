@@ -7,10 +7,10 @@
 
 #include "dos/dos.h"
 #include "dos_errors.h"
-#include "host_fs/names.h"
 #include "host_fs/paths.h"
 #include "host_fs/search.h"
 #include "listed_names.h"
+#include "naming/names.h"
 
 namespace {
 
@@ -82,4 +82,13 @@ int dos_find_next() {
     if (search.next(&found)) return write_found_entry();
     search_number = 0;
     return DOS_NO_MORE_FILES;
+}
+
+uint32_t dos_find_count_rest() {
+    if (!dta || search_number == 0) return 0;
+    uint32_t number;
+    std::memcpy(&number, dta->state, sizeof number);
+    if (number != search_number) return 0;
+    search_number = 0;
+    return search.count_rest();
 }

@@ -1,12 +1,14 @@
 #include "listed_names.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "dos/dos.h"
 #include "host/terminal_text.h"
-#include "host_fs/code_page.h"
-#include "host_fs/names.h"
+#include "naming/code_page.h"
+#include "naming/names.h"
 
 namespace {
 
@@ -39,24 +41,81 @@ std::string folder_part(const std::string& path, std::string* last) {
     return folder;
 }
 
-// UTF-8 text as the console takes it: with a code page, each character as
-// its code-page bytes and one the code page lacks as "?", at most max bytes
-// and never a double-byte character cut in two; with none, as it is.
-std::string in_code_page(const std::string& utf8, size_t max) {
-    if (!host_fs::code_page_active()) return utf8;
-    std::string out;
+// One character of a host name as the console is handed it: its bytes and
+// the columns they take.
+struct shown_piece {
+    std::string bytes;
+    size_t columns;
+};
+
+// The host name's characters as the console takes them, once made safe for
+// the terminal: with a code page, each as its code-page bytes (one the code
+// page lacks as "?"), each byte one column, as the console draws them; with
+// none, the UTF-8 characters in the columns the terminal gives them.
+std::vector<shown_piece> shown_pieces(const std::string& host_name) {
+    const std::string safe = host::terminal_text(host_name, SIZE_MAX, SIZE_MAX);
+    std::vector<shown_piece> pieces;
     size_t at = 0;
-    while (at < utf8.size()) {
+    while (at < safe.size()) {
         const size_t start = at;
-        const char32_t c = host_fs::next_utf8(utf8, &at);
-        std::string bytes;
-        if (c == host_fs::NOT_UTF8 ||
-            !host_fs::dos_from_utf8(std::string_view(utf8).substr(start, at - start), &bytes) || bytes.empty()) {
-            bytes.assign(1, '?');
+        const char32_t c = host_fs::next_utf8(safe, &at);
+        const std::string_view character = std::string_view(safe).substr(start, at - start);
+        if (!host_fs::code_page_active()) {
+            pieces.push_back({std::string(character), host::terminal_width(character)});
+            continue;
         }
-        if (out.size() + bytes.size() > max) break;
-        out += bytes;
+        std::string bytes;
+        if (c == host_fs::NOT_UTF8 || !host_fs::dos_from_utf8(character, &bytes) || bytes.empty()) bytes.assign(1, '?');
+        pieces.push_back({bytes, bytes.size()});
     }
+    return pieces;
+}
+
+// What stands for the middle left out.
+constexpr char LEFT_OUT[] = "...";
+constexpr size_t LEFT_OUT_SIZE = sizeof LEFT_OUT - 1;
+
+// The host name within columns and max bytes: whole when it fits, else its
+// start, "..." and its end, so that two long names that differ only near
+// their end (or their extension) still look different.
+std::string fitted_host_name(const std::string& host_name, size_t columns, size_t max) {
+    const std::vector<shown_piece> pieces = shown_pieces(host_name);
+    size_t all_columns = 0;
+    size_t all_bytes = 0;
+    for (const shown_piece& p : pieces) {
+        all_columns += p.columns;
+        all_bytes += p.bytes.size();
+    }
+    std::string out;
+    if (all_columns <= columns && all_bytes <= max) {
+        for (const shown_piece& p : pieces) out += p.bytes;
+        return out;
+    }
+    // Columns and bytes are the same budget here but for wide characters:
+    // the smaller one decides. Too little room for a character on each
+    // side of the dots: the start alone.
+    const size_t room = std::min(columns, max);
+    const bool dots = room >= LEFT_OUT_SIZE + 2;
+    const size_t budget = dots ? room - LEFT_OUT_SIZE : room;
+    const size_t head_budget = dots ? budget / 2 : budget;
+    size_t head_used = 0;
+    size_t head = 0;
+    while (head < pieces.size() &&
+           head_used + std::max(pieces[head].columns, pieces[head].bytes.size()) <= head_budget) {
+        head_used += std::max(pieces[head].columns, pieces[head].bytes.size());
+        ++head;
+    }
+    size_t tail_used = 0;
+    size_t tail = pieces.size();
+    while (tail > head &&
+           tail_used + std::max(pieces[tail - 1].columns, pieces[tail - 1].bytes.size()) <= budget - head_used) {
+        tail_used += std::max(pieces[tail - 1].columns, pieces[tail - 1].bytes.size());
+        --tail;
+    }
+    for (size_t i = 0; i < head; ++i) out += pieces[i].bytes;
+    if (!dots) return out;
+    out += LEFT_OUT;
+    for (size_t i = tail; i < pieces.size(); ++i) out += pieces[i].bytes;
     return out;
 }
 
@@ -89,8 +148,7 @@ size_t dos_host_name(const char* name, char* text, size_t capacity, int columns)
         }
         // The console speaks the code page: the host name's characters go to
         // it as code-page bytes, each one the code page lacks as "?".
-        const std::string fitted = host::terminal_text(host_name, static_cast<size_t>(columns), capacity - 1);
-        const std::string shown = in_code_page(fitted, capacity - 1);
+        const std::string shown = fitted_host_name(host_name, static_cast<size_t>(columns), capacity - 1);
         std::memcpy(text, shown.data(), shown.size());
         text[shown.size()] = '\0';
         return shown.size();

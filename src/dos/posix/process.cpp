@@ -17,8 +17,7 @@
 #include "host/process.h"
 #include "host/terminal_modes.h"
 #include "host/terminal_text.h"
-#include "host_fs/code_page.h"
-#include "host_fs/drives.h"
+#include "host_fs/start_up.h"
 #include "screen_events.h"
 #include "screen_size.h"
 
@@ -88,35 +87,13 @@ void leave_screen_on(int sig) {
     }
 }
 
-// A set-up tova cannot run in: one line on standard error, status 2.
-[[noreturn]] void refuse_to_start(const std::string& why) {
-    const std::string line = "tova: " + why + "\n";
-    dos_write_error(line.data(), line.size());
-    _exit(2);
-}
-
 }  // namespace
 
 void dos_start(int argc, char** argv) {
     host::open_standard_descriptors();
+    host_fs::start_on_host("tova", 2);
     char message[160];
-    long limit = 0;
-    if (host_fs::working_dir_out_of_reach(&limit)) {
-        snprintf(message, sizeof message,
-                 "tova: the current directory lies deeper than the %ld bytes a path may have\n", limit);
-        dos_write_error(message, strlen(message));
-        _exit(2);
-    }
-    if (screen_too_small(message, sizeof message)) {
-        dos_write_error(message, strlen(message));
-        _exit(2);
-    }
-    std::string refusal;
-    if (!host_fs::code_page_from_environment(&refusal)) refuse_to_start(refusal);
-    host_fs::init_from_environment();
-    if (!host_fs::drives_setup_fault().empty()) refuse_to_start(host_fs::drives_setup_fault());
-    const std::string& outside = host_fs::start_folder_on_no_drive();
-    if (!outside.empty()) refuse_to_start("no drive holds the current directory " + outside);
+    if (screen_too_small(message, sizeof message)) host_fs::refuse_to_start("tova", 2, message);
     resolve_comspec(argc > 0 ? argv[0] : nullptr);
     host::terminal::start(leave_screen_on);
     // A stop hands the shell its own screen; the continue takes this one

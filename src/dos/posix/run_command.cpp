@@ -13,7 +13,7 @@
 #include "host/process.h"
 #include "host/terminal_modes.h"
 #include "host_fs/child_environment.h"
-#include "host_fs/code_page.h"
+#include "naming/code_page.h"
 
 namespace {
 

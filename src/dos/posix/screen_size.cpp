@@ -21,7 +21,7 @@ bool screen_too_small(char* message, size_t capacity) {
     int lines = 0;
     int columns = 0;
     if (!window_size(&lines, &columns) || !size_too_small(lines, columns)) return false;
-    snprintf(message, capacity, "tova: the terminal has %d lines of %d columns; it needs at least %d of %d\n", lines,
-             columns, MIN_LINES, MIN_COLUMNS);
+    snprintf(message, capacity, "the terminal has %d lines of %d columns; it needs at least %d of %d", lines, columns,
+             MIN_LINES, MIN_COLUMNS);
     return true;
 }

@@ -6,8 +6,8 @@
 constexpr int MIN_LINES = 23;
 constexpr int MIN_COLUMNS = 79;
 
-// True, with a one-line message, when standard output is a terminal too
-// small for the screen.
+// True, with the reason in message, when standard output is a terminal
+// too small for the screen.
 bool screen_too_small(char* message, size_t capacity);
 
 // The size of the terminal on standard output; false when it is no

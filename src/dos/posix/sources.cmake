@@ -1,10 +1,12 @@
 # The host DOS machine behind dos.h.
 set(TOVA_POSIX_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../command_tail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_output.h
   ${CMAKE_CURRENT_LIST_DIR}/dos_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_errors.h
+  ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/find.cpp
