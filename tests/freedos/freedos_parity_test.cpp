@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "freedos_machine.h"
 #include "support/process.h"
 #include "support/temp_tree.h"
+#include "support/xattr.h"
 
 namespace {
 
@@ -255,5 +257,73 @@ INSTANTIATE_TEST_SUITE_P(FreeDos, FreeDosParity, ::testing::ValuesIn(runs()),
                          [](const ::testing::TestParamInfo<parity_run>& info) {
                              return std::string(info.param.c.name) + "_" + info.param.k.name;
                          });
+
+// A hidden file selected in the listing and deleted by a batch: FreeCOM's
+// DEL, as DOS's, does not find it by its name and keeps it; so does
+// tovacmd, and the two streams agree but for the interpreter's words.
+TEST(FreeDosHidden, ASelectedHiddenFileIsKeptAsUnderARealCommand) {
+    const std::string missing = freedos::missing_tools();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
+    std::string why;
+    ASSERT_TRUE(freedos::floppy_is_genuine(&why)) << why;
+    support::temp_tree tree("tova-freedos-hidden-", "", support::on_failure::keep);
+    const fs::path work = tree.root();
+    if (!support::keeps_user_xattrs(work.string())) {
+        GTEST_SKIP() << "the temporary folder keeps no user extended attributes: no hidden file on the host";
+    }
+    const char* const stamp = "2020-01-02 03:04:06";
+    const fat_image::image disk = fat_image::image::hard_disk(work / "c.img", 40);
+    disk.make_dir("WORK", stamp);
+    disk.put_file("WORK/A.TXT", "alpha\r\n", stamp);
+    disk.put_file("WORK/HID.TXT", "hidden\r\n", stamp);
+    disk.set_attributes("WORK/HID.TXT", {"+h"});
+    disk.set_stamp("WORK/.", stamp);
+    disk.set_stamp("WORK/..", stamp);
+    const fs::path c = work / "host" / "c";
+    fs::create_directories(c / "WORK");
+    support::write_file((c / "WORK" / "A.TXT").string(), "alpha\r\n");
+    support::write_file((c / "WORK" / "HID.TXT").string(), "hidden\r\n");
+    ASSERT_TRUE(support::write_dosattrib((c / "WORK" / "HID.TXT").string(), "0x22"));
+    for (const char* path : {"WORK/A.TXT", "WORK/HID.TXT", "WORK", ""}) dosbox_files::set_stamp(c / path, stamp);
+
+    // ".", "..", A.TXT, HID.TXT: to HID.TXT, select it, delete, no more
+    // questions, a key after the closing text, quit.
+    const std::string keys = "666\rd\rgxq";
+    freedos::boot machine;
+    machine.work = work / "dos";
+    machine.drive_c = disk.file();
+    machine.programs = {TOVA_COM_PATH};
+    machine.timeout_ms = RUN_MS;
+    const freedos::boot_result dos = freedos::run(machine, {{{"CD \\WORK", "A:\\TOVA.COM"}, keys}});
+    ASSERT_TRUE(dos.ended && dos.steps[0].ran) << freedos::describe(dos);
+
+    support::spawn_options options;
+    options.argv = {TOVA_PATH};
+    options.env = support::environment_with({"TOVA_DRIVES=C=" + c.string(), "TZ=UTC"}, {"COMSPEC=", "TOVA_CURDIRS="});
+    options.cwd = (c / "WORK").string();
+    const support::run_outcome host = support::run_program(options, keys, RUN_MS);
+    ASSERT_TRUE(host.status.has_value()) << "tova did not end by itself";
+
+    const std::vector<interpreter_run> runs = {{"no_confirm)g\r\n\r\n", "", "not found"}};
+    std::string dos_text = dos.steps[0].output;
+    std::string host_text = host.out;
+    drop_home_after_clear(host_text);
+    drop_freecom_line_end(dos_text, runs);
+    for (std::string* text : {&dos_text, &host_text}) mask_free_space(*text);
+    mask_interpreter_output(dos_text, runs, "FreeDOS");
+    mask_interpreter_output(host_text, runs, "host");
+    // tovacmd's DEL ends with status 1 when it finds nothing, as the host's
+    // interpreter does on any failure, and the batch says so; FreeCOM's
+    // internal commands, as DOS's, leave the status 0.
+    const std::string incomplete = "{{interpreter}}" + ESC + "[0;31mcommand incomplete......\r\n";
+    const size_t said = host_text.find(incomplete);
+    ASSERT_NE(said, std::string::npos) << "tovacmd's DEL did not fail: " << visible(host_text);
+    host_text.erase(said + std::strlen("{{interpreter}}"), incomplete.size() - std::strlen("{{interpreter}}"));
+    EXPECT_EQ(host_text, dos_text);
+
+    fat_image::dir_entry kept;
+    EXPECT_TRUE(disk.find("WORK/HID.TXT", &kept)) << "FreeCOM deleted the hidden file";
+    EXPECT_EQ(support::read_file((c / "WORK" / "HID.TXT").string()), "hidden\r\n") << "tovacmd deleted it";
+}
 
 }  // namespace
