@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -254,5 +255,21 @@ const parity_case CASES[] = {
     {"dot_dir", {}, "..dir\r q", {{"dir\r\n" + ESC + "[7;36m", "", "SUB"}}, {}},
     {"label", {}, "q", {}, {}, true, "DATA"},
 };
+
+// Fails, showing where, when the two normalised streams differ; both are
+// left in work for a closer look.
+inline void expect_same_stream(const std::string& dos_text, const std::string& host_text, const char* name,
+                               const char* peer, const std::filesystem::path& work) {
+    if (dos_text == host_text) return;
+    dosbox_files::write_file(work / "dos.normalised", dos_text);
+    dosbox_files::write_file(work / "host.normalised", host_text);
+    size_t at = 0;
+    while (at < dos_text.size() && at < host_text.size() && dos_text[at] == host_text[at]) ++at;
+    const size_t from = at > 160 ? at - 160 : 0;
+    ADD_FAILURE() << name << ": the streams differ at byte " << at << " (" << peer << " " << dos_text.size()
+                  << " bytes, host " << host_text.size() << ")\n--- " << peer << " from byte " << from << ":\n"
+                  << visible(dos_text.substr(from, 400)) << "\n--- host from byte " << from << ":\n"
+                  << visible(host_text.substr(from, 400));
+}
 
 }  // namespace parity

@@ -208,17 +208,7 @@ TEST_P(Parity, BothBuildsWriteTheSameBytes) {
 
     const std::string dos_text = normalise(dos.output, true, "DOSBox");
     const std::string host_text = normalise(host.output, false, "host");
-    if (dos_text != host_text) {
-        write_file(work_ / "dos.normalised", dos_text);
-        write_file(work_ / "host.normalised", host_text);
-        size_t at = 0;
-        while (at < dos_text.size() && at < host_text.size() && dos_text[at] == host_text[at]) ++at;
-        const size_t from = at > 160 ? at - 160 : 0;
-        ADD_FAILURE() << c.name << ": the streams differ at byte " << at << " (DOSBox " << dos_text.size()
-                      << " bytes, host " << host_text.size() << ")\n--- DOSBox from byte " << from << ":\n"
-                      << visible(dos_text.substr(from, 400)) << "\n--- host from byte " << from << ":\n"
-                      << visible(host_text.substr(from, 400));
-    }
+    expect_same_stream(dos_text, host_text, c.name, "DOSBox", work_);
 
     const auto dos_tree = tree(drive_c("dos"));
     const auto host_tree = tree(drive_c("host"));

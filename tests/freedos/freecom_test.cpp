@@ -161,10 +161,8 @@ std::string contents(const tree_map& tree, const std::string& names) {
 class FreeCom : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = freedos::missing_tools();
-        if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
-        std::string why;
-        ASSERT_TRUE(freedos::floppy_is_genuine(&why)) << why;
+        const std::string skip = freedos::skip_reason();
+        if (!skip.empty()) GTEST_SKIP() << skip;
         tree_ = std::make_unique<support::temp_tree>("tova-freecom-", "", support::on_failure::keep);
         work_ = tree_->root();
         if (!support::keeps_user_xattrs(work_.string())) {

@@ -134,6 +134,11 @@ void split(boot_result* result, size_t count) {
 
 }  // namespace
 
+std::string skip_reason() {
+    const std::string missing = missing_tools();
+    return missing.empty() ? "" : "needs " + missing + " (tools/deps test installs them)";
+}
+
 std::string missing_tools() {
     std::string missing;
     for (const char* tool : {QEMU, "mcopy", "mmd", "mattrib", "mkfs.fat", "sha256sum"}) {
@@ -153,6 +158,11 @@ bool floppy_is_genuine(std::string* why) {
 
 boot_result run(const boot& machine, const std::vector<step>& steps) {
     boot_result result;
+    std::string why;
+    if (!floppy_is_genuine(&why)) {
+        ADD_FAILURE() << why;
+        return result;
+    }
     fs::create_directories(machine.work);
     const fs::path floppy = machine.work / "a.img";
     fs::remove(floppy);

@@ -46,8 +46,12 @@ struct boot {
 // mtools used on the floppy.
 std::string missing_tools();
 
-// The boot floppy's name in the source tree, and whether it is the one its
-// README names (by sha256); a test refuses to run on another.
+// Why a test of these must be skipped ("" when it can run): the tools
+// missing.
+std::string skip_reason();
+
+// Whether the boot floppy in the source tree is the one its README names
+// (by sha256); run() refuses to boot another, as a failure.
 bool floppy_is_genuine(std::string* why);
 
 boot_result run(const boot& machine, const std::vector<step>& steps);

@@ -159,10 +159,8 @@ void make_folder(const fs::path& c) {
 class FreeDosParity : public ::testing::TestWithParam<parity_run> {
 protected:
     void SetUp() override {
-        const std::string missing = freedos::missing_tools();
-        if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
-        std::string why;
-        ASSERT_TRUE(freedos::floppy_is_genuine(&why)) << why;
+        const std::string skip = freedos::skip_reason();
+        if (!skip.empty()) GTEST_SKIP() << skip;
         tree_ = std::make_unique<support::temp_tree>("tova-freedos-parity-" + std::string(GetParam().c.name) + "-", "",
                                                      support::on_failure::keep);
         work_ = tree_->root();
@@ -230,17 +228,7 @@ TEST_P(FreeDosParity, BothBuildsWriteTheSameBytes) {
     drop_freecom_line_end(dos_text, c.runs);
     mask_interpreter_output(dos_text, freecom_runs(c.runs), "FreeDOS");
     mask_interpreter_output(host_text, c.runs, "host");
-    if (dos_text != host_text) {
-        support::write_file((work_ / "dos.normalised").string(), dos_text);
-        support::write_file((work_ / "host.normalised").string(), host_text);
-        size_t at = 0;
-        while (at < dos_text.size() && at < host_text.size() && dos_text[at] == host_text[at]) ++at;
-        const size_t from = at > 160 ? at - 160 : 0;
-        ADD_FAILURE() << c.name << ": the streams differ at byte " << at << " (FreeDOS " << dos_text.size()
-                      << " bytes, host " << host_text.size() << ")\n--- FreeDOS from byte " << from << ":\n"
-                      << visible(dos_text.substr(from, 400)) << "\n--- host from byte " << from << ":\n"
-                      << visible(host_text.substr(from, 400));
-    }
+    expect_same_stream(dos_text, host_text, c.name, "FreeDOS", work_);
 
     std::map<std::string, std::string> dos_tree;
     image_tree(disk, "", &dos_tree);
@@ -262,10 +250,8 @@ INSTANTIATE_TEST_SUITE_P(FreeDos, FreeDosParity, ::testing::ValuesIn(runs()),
 // DEL, as DOS's, does not find it by its name and keeps it; so does
 // tovacmd, and the two streams agree but for the interpreter's words.
 TEST(FreeDosHidden, ASelectedHiddenFileIsKeptAsUnderARealCommand) {
-    const std::string missing = freedos::missing_tools();
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
-    std::string why;
-    ASSERT_TRUE(freedos::floppy_is_genuine(&why)) << why;
+    const std::string skip = freedos::skip_reason();
+    if (!skip.empty()) GTEST_SKIP() << skip;
     support::temp_tree tree("tova-freedos-hidden-", "", support::on_failure::keep);
     const fs::path work = tree.root();
     if (!support::keeps_user_xattrs(work.string())) {
