@@ -1,10 +1,11 @@
 // DOS attributes, stamps and sizes of host entries. A volume that holds
 // DOS attributes itself (NTFS, through ntfs-3g or the kernel's ntfs3) keeps
-// read-only, hidden, system and archive there. Elsewhere hidden, system and
-// archive live in user.DOSATTRIB, in the forms Samba and Wine read and
-// write, so that they see the same attributes; read-only lives both in the
-// mode bits and there (Samba keeps it in the record and leaves the mode),
-// and either one marking it makes the file read-only.
+// read-only, hidden, system and archive there, and in a Samba record smbd
+// left there as a stream. Elsewhere they live in user.DOSATTRIB, in the
+// forms Samba and Wine read and write, read as smbd reads them with its
+// defaults: on a file that has the record, the record alone says all four
+// (the mode's write bits are then an access matter); on one without it,
+// read-only is the owner's missing write bit.
 #include "host_fs/attributes.h"
 
 #include <fcntl.h>
@@ -117,7 +118,7 @@ bool forced_system(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISF
 
 }  // namespace
 
-bool mode_is_read_only(unsigned mode) { return (mode & WRITE_BITS) == 0; }
+bool mode_is_read_only(unsigned mode) { return (mode & S_IWUSR) == 0; }
 
 namespace {
 
@@ -129,16 +130,22 @@ constexpr unsigned STAT_MASK = STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID_UN
 uint8_t held_attributes(const struct statx& st, const std::string& host_path) {
     const mode_t mode = st.stx_mode;
     const uint8_t directory = S_ISDIR(mode) ? ATTR_DIRECTORY : 0;
+    const int stored = stored_attributes(host_path);
     if (volume_holds_attributes(st, host_path)) {
         const std::optional<uint32_t> word = volume_word(host_path);
+        // A record smbd keeps beside the word says what its clients see;
+        // read-only from either holds.
+        if (word && stored >= 0) {
+            return directory | (static_cast<uint8_t>(stored) & KEPT_BY_VOLUME) |
+                   (static_cast<uint8_t>(*word) & ATTR_READ_ONLY);
+        }
         if (word) return directory | (static_cast<uint8_t>(*word) & KEPT_BY_VOLUME);
     }
-    uint8_t attr = directory | (mode_is_read_only(mode) ? ATTR_READ_ONLY : 0);
-    const int stored = stored_attributes(host_path);
+    if (stored >= 0) return directory | (static_cast<uint8_t>(stored) & KEPT_BY_VOLUME);
     // Without the attribute a file counts as changed since the last backup;
     // a directory, as on DOS, does not.
     const uint8_t unstored = directory ? 0 : static_cast<uint8_t>(ATTR_ARCHIVE);
-    return attr | (stored < 0 ? unstored : (static_cast<uint8_t>(stored) & (KEPT_IN_XATTR | ATTR_READ_ONLY)));
+    return directory | unstored | (mode_is_read_only(mode) ? ATTR_READ_ONLY : 0);
 }
 
 }  // namespace
@@ -172,17 +179,8 @@ bool stat_entry(const std::string& host_path, const std::string& host_name, entr
 
 namespace {
 
-// On a volume that holds DOS attributes they change there and nowhere else:
-// its word keeps every bit but read-only, hidden, system and archive.
-bool set_volume_attributes(const std::string& host_path, uint8_t attr) {
-    const std::optional<uint32_t> word = volume_word(host_path);
-    if (!word) return false;
-    const uint32_t wanted = (*word & ~uint32_t{KEPT_BY_VOLUME}) | (attr & KEPT_BY_VOLUME);
-    return wanted == *word || write_volume_word(host_path, wanted);
-}
-
-// Writes hidden, system and archive (with read-only and directory, as
-// Samba keeps them) into user.DOSATTRIB, in the form it already has.
+// Writes the DOS bits (directory included, as Samba keeps it) into
+// user.DOSATTRIB, in the form it already has.
 bool write_stored(const std::string& host_path, uint8_t full) {
     const std::optional<std::string> old = read_stored(host_path);
     const std::optional<std::string> value = dosattrib_with_bits(old ? *old : std::string(), full);
@@ -193,39 +191,62 @@ bool write_stored(const std::string& host_path, uint8_t full) {
     return setxattr(host_path.c_str(), XATTR_NAME, value->data(), value->size(), 0) == 0 || refuses_xattrs(errno);
 }
 
+// On a volume that holds DOS attributes they change in its word, and in a
+// Samba record smbd keeps there, where there is one (nothing is added):
+// the word keeps every bit but read-only, hidden, system and archive.
+bool set_volume_attributes(const std::string& host_path, uint8_t attr, bool directory) {
+    // The record first: ntfs-3g marks a file archive when a stream of it
+    // is written.
+    const int stored = stored_attributes(host_path);
+    const uint8_t full = (attr & KEPT_BY_VOLUME) | (directory ? ATTR_DIRECTORY : 0);
+    if (stored >= 0 && (static_cast<uint8_t>(stored) & (KEPT_BY_VOLUME | ATTR_DIRECTORY)) != full &&
+        !write_stored(host_path, full)) {
+        return false;
+    }
+    const std::optional<uint32_t> word = volume_word(host_path);
+    if (!word) return false;
+    const uint32_t wanted = (*word & ~uint32_t{KEPT_BY_VOLUME}) | (attr & KEPT_BY_VOLUME);
+    return wanted == *word || write_volume_word(host_path, wanted);
+}
+
 // host_path names the file to change (perhaps through /proc), host_name the
-// entry as its folder holds it.
+// entry as its folder holds it. The record holds all four bits, as smbd
+// keeps them, and the mode is left to its owner; only a file without the
+// record has read-only in the owner's write bit: +R clears the write bits
+// and writes the record too (so that Samba's clients see it), -R gives the
+// owner the bit again. A folder's read-only is never its mode's: DOS lets
+// files be made in a folder marked so.
 bool set_attributes_at(const std::string& host_path, const std::string& host_name, uint8_t attr) {
     struct statx st;
     if (statx(AT_FDCWD, host_path.c_str(), 0, STAT_MASK, &st) != 0) return false;
-    if (volume_holds_attributes(st, host_path)) return set_volume_attributes(host_path, attr);
+    const bool directory = S_ISDIR(st.stx_mode);
+    if (volume_holds_attributes(st, host_path)) return set_volume_attributes(host_path, attr, directory);
     const mode_t mode = st.stx_mode & 07777;
-    mode_t wanted = mode;
-    const bool read_only = (attr & ATTR_READ_ONLY) != 0;
-    if (read_only) {
-        wanted &= ~WRITE_BITS;
-    } else if ((mode & WRITE_BITS) == 0) {
-        wanted |= S_IWUSR;
-    }
-
-    // Only write the attribute when it changes, so that a file system
-    // without extended attributes still takes a read-only change. Writing
-    // user attributes needs write permission: clear read-only first, set
-    // it last. Read-only goes into the record too, as the hex text where
-    // there is none, so that Samba's clients see it.
     const int stored = stored_attributes(host_path);
-    const uint8_t unstored = S_ISDIR(st.stx_mode) ? 0 : ATTR_ARCHIVE;
-    const uint8_t current = stored < 0 ? unstored : (static_cast<uint8_t>(stored) & (KEPT_IN_XATTR | ATTR_READ_ONLY));
+    const bool read_only = (attr & ATTR_READ_ONLY) != 0;
+    const bool mode_read_only = !directory && mode_is_read_only(mode);
+    const uint8_t current = stored >= 0 ? static_cast<uint8_t>(stored) & KEPT_BY_VOLUME
+                                        : (directory ? 0 : ATTR_ARCHIVE) | (mode_read_only ? ATTR_READ_ONLY : 0);
     const uint8_t forced = (dot_hidden(host_name) ? ATTR_HIDDEN : 0) | (forced_system(st.stx_mode) ? ATTR_SYSTEM : 0);
-    const uint8_t kept = attr & KEPT_IN_XATTR;
-    const uint8_t wanted_bits = kept | (read_only ? ATTR_READ_ONLY : 0);
-    const bool write_xattr = (wanted_bits | forced) != (current | forced);
-    if (!read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
-    if (write_xattr) {
-        const uint8_t full = kept | (read_only ? ATTR_READ_ONLY : 0) | (S_ISDIR(st.stx_mode) ? ATTR_DIRECTORY : 0);
-        if (!write_stored(host_path, full)) return false;
+    const uint8_t wanted_bits = attr & KEPT_BY_VOLUME;
+    // The mode changes only where it held the bit, or where Tova's own +R
+    // took the write bits that -R gives back.
+    mode_t wanted = mode;
+    if (!directory && read_only && stored < 0) wanted &= ~WRITE_BITS;
+    if (!directory && !read_only && (current & ATTR_READ_ONLY) != 0 && mode_read_only) wanted |= S_IWUSR;
+
+    // Writing user attributes needs write permission: the mode's write bit
+    // comes first, the clearing of them last. Only a change is written, so
+    // that a file system without extended attributes still takes a
+    // read-only change.
+    if (wanted != mode && (wanted & S_IWUSR) != 0 && chmod(host_path.c_str(), wanted) != 0) return false;
+    // A file without the record needs none where its mode says it all.
+    const bool mode_says_it = stored < 0 && !directory && wanted_bits == ATTR_ARCHIVE;
+    if ((wanted_bits | forced) != (current | forced) && !mode_says_it &&
+        !write_stored(host_path, wanted_bits | (directory ? ATTR_DIRECTORY : 0))) {
+        return false;
     }
-    if (read_only && wanted != mode && chmod(host_path.c_str(), wanted) != 0) return false;
+    if (wanted != mode && (wanted & S_IWUSR) == 0 && chmod(host_path.c_str(), wanted) != 0) return false;
     return true;
 }
 
@@ -286,16 +307,53 @@ bool volume_keeps_dos_attributes(const std::string& host_path) {
 
 bool copy_stored_attributes(const std::string& from_path, int to_fd) {
     // On a volume that holds DOS attributes the replacing file takes the
-    // volume's bits; elsewhere the stored value as it is.
+    // volume's bits; the stored value goes as it is, wherever there is one.
     const std::string to_path = "/proc/self/fd/" + std::to_string(to_fd);
     struct statx st;
-    if (statx(AT_FDCWD, from_path.c_str(), 0, STAT_MASK, &st) == 0 && volume_holds_attributes(st, from_path)) {
+    if (statx(AT_FDCWD, from_path.c_str(), 0, STAT_MASK, &st) != 0) return false;
+    if (volume_holds_attributes(st, from_path)) {
         const std::optional<uint32_t> word = volume_word(from_path);
-        return !word || set_volume_attributes(to_path, static_cast<uint8_t>(*word));
+        if (word && !set_volume_attributes(to_path, static_cast<uint8_t>(*word), false)) return false;
     }
     const std::optional<std::string> value = read_stored(from_path);
-    if (!value) return errno == ENODATA || refuses_xattrs(errno);
-    return fsetxattr(to_fd, XATTR_NAME, value->data(), value->size(), 0) == 0;
+    if (value) return fsetxattr(to_fd, XATTR_NAME, value->data(), value->size(), 0) == 0;
+    if (errno != ENODATA) return refuses_xattrs(errno);
+    // Without a record smbd takes a file's birth time for its creation
+    // time: the new file gets smbd's record of the old one's, with the bits
+    // the old one had.
+    if (volume_holds_attributes(st, from_path) || (st.stx_mask & STATX_BTIME) == 0 || S_ISDIR(st.stx_mode)) {
+        return true;
+    }
+    constexpr uint64_t NT_EPOCH_SECONDS = 11644473600u;
+    const uint64_t created = (static_cast<uint64_t>(st.stx_btime.tv_sec) + NT_EPOCH_SECONDS) * 10000000u +
+                             st.stx_btime.tv_nsec / 100;
+    const uint8_t bits = ATTR_ARCHIVE | (mode_is_read_only(st.stx_mode) ? ATTR_READ_ONLY : 0);
+    const std::string record = dosattrib_record_v5(bits, created);
+    return fsetxattr(to_fd, XATTR_NAME, record.data(), record.size(), 0) == 0 || refuses_xattrs(errno);
+}
+
+bool mark_archive(int fd) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd);
+    struct statx st;
+    if (statx(fd, "", AT_EMPTY_PATH, STAT_MASK, &st) != 0) return false;
+    const bool directory = S_ISDIR(st.stx_mode);
+    const int stored = stored_attributes(held);
+    if (volume_holds_attributes(st, held)) {
+        const std::optional<uint32_t> word = volume_word(held);
+        if (!word) return false;
+        const uint8_t bits = static_cast<uint8_t>(stored >= 0 ? stored : *word);
+        return set_volume_attributes(held, (bits & KEPT_BY_VOLUME) | ATTR_ARCHIVE | (*word & ATTR_READ_ONLY),
+                                     directory);
+    }
+    // A file without the record gets the hex text, as smbd and Windows
+    // read it; the other bits and fields of one that has it stay.
+    const uint8_t bits = stored >= 0 ? static_cast<uint8_t>(stored) & KEPT_BY_VOLUME : 0;
+    if (stored >= 0 && (bits & ATTR_ARCHIVE) != 0) return true;
+    const std::optional<std::string> old = read_stored(held);
+    const std::optional<std::string> value = dosattrib_with_bits(
+        old ? *old : std::string(), bits | ATTR_ARCHIVE | (directory ? ATTR_DIRECTORY : 0));
+    if (!value) return true;  // a record this cannot change is left as it is
+    return fsetxattr(fd, XATTR_NAME, value->data(), value->size(), 0) == 0 || refuses_xattrs(errno);
 }
 
 }  // namespace host_fs

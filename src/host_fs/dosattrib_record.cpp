@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t DOS_BITS = 0x37;  // read-only, hidden, system, directory, archive
 constexpr uint32_t VALID_ATTRIB = 0x1;
+constexpr uint32_t VALID_CREATE_TIME = 0x10;
 
 struct record {
     std::string_view hex;  // without its zero byte
@@ -93,8 +94,9 @@ bool is_record_shaped(std::string_view value) {
 std::optional<uint32_t> dosattrib_bits(std::string_view value) {
     const std::optional<record> r = parse_record(value);
     if (!r) {
-        // A record of a version this does not know still says its
-        // attributes in the text, where there is one.
+        // A record smbd cannot read (cut short, of a version it does not
+        // know) gives its clients no bits, whatever its text says.
+        if (is_record_shaped(value)) return 0;
         const size_t zero = value.find('\0');
         return hex_bits(value.substr(0, zero));
     }
@@ -128,6 +130,18 @@ std::optional<std::string> dosattrib_with_bits(std::string_view value, uint8_t b
     out += static_cast<char>(r->version >> 8);
     out.resize((out.size() + 3) & ~size_t{3}, '\0');
     out += body;
+    return out;
+}
+
+std::string dosattrib_record_v5(uint8_t bits, uint64_t nt_create_time) {
+    // No hex text (its zero byte alone), padding, the version twice, then
+    // the valid flags, the word and the time.
+    std::string out("\0\0\x05\0\x05\0\0\0", 8);
+    out.resize(8 + body_size(5), '\0');
+    store32(out, 8, VALID_ATTRIB | VALID_CREATE_TIME);
+    store32(out, 12, bits & DOS_BITS);
+    store32(out, 16, static_cast<uint32_t>(nt_create_time));
+    store32(out, 20, static_cast<uint32_t>(nt_create_time >> 32));
     return out;
 }
 

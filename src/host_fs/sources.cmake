@@ -6,6 +6,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attributes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attributes.h
   ${CMAKE_CURRENT_LIST_DIR}/attributes_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/carried_metadata.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/carried_metadata.h
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_environment.h
   ${CMAKE_CURRENT_LIST_DIR}/child_text.cpp

@@ -48,13 +48,13 @@ bool may_match(const pass_request& request, const name_info& info) {
 
 // Whether an entry may be one the pass names: by what its host name
 // becomes, or, on a volume that keeps short names, while the pass still
-// decides, by its short name (read only then). A listing matches all, and
+// decides, by its short name (read only then), which is its DOS name
+// whenever the volume holds one. A listing matches all, and
 // asks this of every entry without a call.
 bool entry_may_match(const pass_request& request, const name_info& info, std::string_view host_name, uint64_t ino,
                      bool deciding, volume_short* shorts) {
     return request.matches_all || may_match(request, info) ||
-           (request.short_names && info.natural_size == 0 && deciding &&
-            short_may_match(request, host_name, ino, shorts));
+           (request.short_names && deciding && short_may_match(request, host_name, ino, shorts));
 }
 
 struct pass final : overflow_watch {
@@ -232,7 +232,7 @@ struct pass final : overflow_watch {
     std::string name_of(batch_entry& entry) {
         const std::string& host_name = entry.host_name;
         const name_info& info = entry.info;
-        if (request.short_names && info.natural_size == 0) {
+        if (request.short_names) {
             entry.shorts.read_from(request.host_dir, entry.host_name);
             const std::string_view name = short_formed.free_name(entry.shorts);
             if (!name.empty()) return std::string(name);
@@ -344,7 +344,6 @@ struct pass final : overflow_watch {
         if (short_formed.overflowed()) {
             std::vector<natural_key> wanted;
             for (batch_entry& entry : batch) {
-                if (entry.info.natural_size != 0) continue;
                 entry.shorts.read_from(request.host_dir, entry.host_name);
                 if (entry.shorts.size != 0) wanted.push_back(entry.shorts.key);
             }

@@ -1,9 +1,9 @@
 // The volume's short names in a directory pass. Private to host_fs.
 //
 // The rule it keeps: on a volume that keeps short names (NTFS), an entry
-// without a natural name is listed under the short name the volume holds
-// for it, unless that name is another entry's natural name, which stays
-// that entry's.
+// is listed under the short name the volume holds for it, even where its
+// host name is itself 8.3 in the code page, unless that name is another
+// entry's natural name, which stays that entry's.
 //
 // Reading a short name costs a call to the file system, so only the
 // entries the pass names have theirs read, and those it must to decide
@@ -27,8 +27,7 @@
 
 namespace host_fs {
 
-// The short name the volume holds for an entry without a natural name,
-// read at most once.
+// The short name the volume holds for an entry, read at most once.
 struct volume_short {
     bool read = false;
     uint8_t size = 0;  // 0: none this scan can use

@@ -1,12 +1,16 @@
 // ATTRIB: shows the attributes of the files a name or wild card matches,
-// hidden and system ones too, or changes them through the same host_fs
+// hidden and system ones too, or of a folder named by itself, or changes
+// them through the same host_fs
 // code as Tova's attribute change, so that every holder of the bits (the
 // mode, user.DOSATTRIB, the volume's own word) agrees; only the files
 // found are changed, never one that took a name since.
 #include <cctype>
 
 #include "dos_vocabulary/dos_types.h"
+#include "host/paths.h"
 #include "host_fs/attributes.h"
+#include "host_fs/scan.h"
+#include "naming/matching.h"
 #include "naming/names.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
@@ -39,6 +43,21 @@ std::string attribute_line(uint8_t attr, const std::string& dos_path) {
     return line + dos_path;
 }
 
+// A folder named by itself, without wild cards, is that folder, as DOS's
+// ATTRIB and Windows clients take it; a drive, "." or ".." name none.
+bool folder_named(const dos_path& named) {
+    return named.status == path_status::ok && !named.where.last.empty() && !host_fs::has_wild_cards(named.where.last) &&
+           is_directory_entry(named.where);
+}
+
+std::vector<found_file> the_folder(const host_fs::resolved& where) {
+    found_file folder;
+    folder.host_path = where.host_path;
+    folder.dos_name = host_fs::dos_name_of(where.dir_host, host::base_name(where.host_path));
+    if (!entry_info_of(folder.host_path, &folder.info)) return {};
+    return {folder};
+}
+
 }  // namespace
 
 int cmd_attrib(const std::string& tail) {
@@ -68,12 +87,14 @@ int cmd_attrib(const std::string& tail) {
         given = word;
     }
     std::string search;
-    const dos_path path = resolve_search(given.empty() ? std::string("*.*") : given, &search);
+    const dos_path named = resolve_path(given);
+    const bool folder_itself = folder_named(named);
+    const dos_path path = folder_itself ? named : resolve_search(given.empty() ? std::string("*.*") : given, &search);
     if (path.status != path_status::ok) {
         out_line(path_status_message(path.status));
         return 1;
     }
-    const std::vector<found_file> files = find_files(path.where, true);
+    const std::vector<found_file> files = folder_itself ? the_folder(named.where) : find_files(path.where, true);
     if (files.empty()) {
         out_line(std::string(MSG_FILE_NOT_FOUND) + " - " + host_fs::upper_text(given.empty() ? "*.*" : given));
         return 1;

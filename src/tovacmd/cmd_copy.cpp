@@ -215,6 +215,7 @@ const char* replace_message(replace_result result) {
         case replace_result::target_denied: return MSG_ACCESS_DENIED;
         case replace_result::target_failed: return MSG_CREATION_ERROR;
         case replace_result::disk_full: return MSG_DISK_FULL;
+        case replace_result::not_kept: return MSG_NOT_KEPT;
     }
     return MSG_CREATION_ERROR;
 }

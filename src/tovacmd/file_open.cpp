@@ -128,7 +128,9 @@ int write_refusal(const named_file& file) {
     if (S_ISDIR(info.st_mode)) {
         return EISDIR;
     }
-    if (!S_ISREG(info.st_mode) || host_fs::held_read_only(file.host_path)) {
+    // Read-only as DOS marks it, or a mode that refuses the write.
+    if (!S_ISREG(info.st_mode) || host_fs::held_read_only(file.host_path) ||
+        faccessat(AT_FDCWD, file.host_path.c_str(), W_OK, AT_EACCESS) != 0) {
         return EACCES;
     }
     return 0;

@@ -9,6 +9,7 @@
 
 #include "host/paths.h"
 #include "host_fs/attributes.h"
+#include "host_fs/carried_metadata.h"
 #include "host_fs/exchange.h"
 #include "host_fs/short_names.h"
 #include "tovacmd/fd_io.h"
@@ -56,14 +57,25 @@ replace_result source_error(int error) {
     return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
 }
 
-// The replaced target's owner, group and DOS attributes for the file that
-// replaces it. Only root can give a file away: for anyone else the copy is
-// theirs, as any file they write.
-replace_result keep_what_it_had(const std::string& target, const struct stat& old, int fd) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-        return target_error(errno);
+// What the replaced target held, for the file that replaces it
+// (host_fs::carry_over_metadata), taken from the target looked at: opened
+// in its folder, and the same file, or nothing is carried and the replace
+// is off.
+replace_result carry_from_target(const target_folder& folder, int fd) {
+    const int old = openat(folder.fd, folder.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (old < 0) {
+        return errno == EACCES ? replace_result::not_kept : target_error(errno);
     }
-    return host_fs::copy_stored_attributes(target, fd) ? replace_result::ok : target_error(errno);
+    struct stat now;
+    replace_result result = replace_result::ok;
+    std::string what;
+    if (fstat(old, &now) != 0 || now.st_dev != folder.target_info.st_dev || now.st_ino != folder.target_info.st_ino) {
+        result = replace_result::target_failed;
+    } else if (!host_fs::carry_over_metadata(old, now, fd, &what)) {
+        result = is_space_error(errno) ? replace_result::disk_full : replace_result::not_kept;
+    }
+    close(old);
+    return result;
 }
 
 // Appends every source to out, in order; the first may be open already
@@ -139,6 +151,9 @@ replace_result make_new(const replace_request& request, int first, const struct 
         return target_error(error);
     }
     replace_result result = pour_sources(request.sources, first, &source_info, temp.fd, true);
+    if (result == replace_result::ok && !host_fs::mark_archive(temp.fd)) {
+        result = target_error(errno);
+    }
     if (result == replace_result::ok) {
         if (request.keep_stamp) {
             const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(source_info)};
@@ -181,7 +196,7 @@ replace_result replace_file(const replace_request& request) {
     // system makes files, taking the source's execute bits.
     const mode_t mode = mode_for_target(folder, source_info.st_mode & 0111);
     temp_file temp;
-    if (!open_temp(folder.fd, mode, &temp)) {
+    if (!open_temp(folder.fd, TEMP_MODE, &temp)) {
         const int error = errno;
         close(first);
         return target_error(error);
@@ -258,18 +273,28 @@ replace_result finish_temp(const target_folder& folder, mode_t mode, const struc
     std::string short_name;
     if (folder.replacing) {
         const std::string held = host::path_in("/proc/self/fd/" + std::to_string(folder.fd), folder.name);
-        if (host_fs::held_read_only(held)) {
+        // A mode that refuses the write is an access matter, as for any
+        // write, even where a Samba record says the file is writable.
+        if (host_fs::held_read_only(held) || faccessat(folder.fd, folder.name.c_str(), W_OK, AT_EACCESS) != 0) {
             return replace_result::target_denied;
         }
         short_name = host_fs::held_short_name(held);
-    }
-    if (folder.replacing) {
-        const replace_result kept = keep_what_it_had(folder.path, folder.target_info, temp->fd);
+        const replace_result kept = carry_from_target(folder, temp->fd);
         if (kept != replace_result::ok) {
             return kept;
         }
     }
-    fchmod(temp->fd, mode);
+    // The file is written: archive set, as DOS sets it; then its mode.
+    if (!host_fs::mark_archive(temp->fd)) {
+        return target_error(errno);
+    }
+    // A file system that keeps no modes (FAT) may refuse a change it
+    // cannot hold: only a replace that would lose the target's is off.
+    struct stat given;
+    if (fchmod(temp->fd, mode) != 0 && folder.replacing &&
+        (fstat(temp->fd, &given) != 0 || (given.st_mode & 07777) != mode)) {
+        return replace_result::not_kept;
+    }
     if (stamp_from != nullptr) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, modification_time(*stamp_from)};
         futimens(temp->fd, times);

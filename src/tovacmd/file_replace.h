@@ -14,7 +14,9 @@
 #include "tovacmd/file_open.h"
 #include "tovacmd/temp_file.h"
 
-enum class replace_result { ok, source_missing, source_denied, target_denied, target_failed, disk_full };
+// not_kept: the replaced target holds what the new file cannot be given
+// (an ACL, an extended attribute, its group), so it is left as it was.
+enum class replace_result { ok, source_missing, source_denied, target_denied, target_failed, disk_full, not_kept };
 
 // The new files one command makes in one folder, which it holds open
 // (checked as the listed one, host_fs::open_held_folder): each is made
@@ -76,12 +78,17 @@ struct target_folder {
 // target in a folder the command holds open (held) is looked at there.
 bool open_target_folder(const std::string& host_path, target_folder* folder,
                         const host_fs::entry_folder* held = nullptr);
+// The mode a temporary file is made with, whatever the target's: its
+// owner's alone, so that it can be given what the target held and no one
+// else reaches it meanwhile; finish_temp gives it its mode last.
+constexpr mode_t TEMP_MODE = S_IRUSR | S_IWUSR;
 // The mode of the file that takes the target's place: the replaced
 // target's, or for a new file the system's for new files with the given
 // execute bits.
 mode_t mode_for_target(const target_folder& folder, mode_t execute_bits);
 // Puts the complete temporary file in the target's place as COPY does: it
-// takes what the replaced target had (owner, group, mode, DOS attributes),
+// takes what the replaced target had (host_fs::carry_over_metadata) and
+// archive set,
 // the stamp of stamp_from when given, is synced, and replaces the target
 // only while it is the file looked at; the folder is synced after.
 replace_result finish_temp(const target_folder& folder, mode_t mode, const struct stat* stamp_from, temp_file* temp);

@@ -18,6 +18,9 @@ constexpr const char* MSG_INVALID_SWITCH = "Invalid switch - ";
 constexpr const char* MSG_ONTO_ITSELF = "File cannot be copied onto itself";
 constexpr const char* MSG_CREATION_ERROR = "File creation error";
 constexpr const char* MSG_DISK_FULL = "Insufficient disk space";
+// A replace that would lose what the target held (its ACL, an extended
+// attribute, its group) is not done.
+constexpr const char* MSG_NOT_KEPT = "Cannot keep the target's permissions and attributes";
 constexpr const char* MSG_ARE_YOU_SURE = "Are you sure (Y/N)?";
 constexpr const char* MSG_STRIKE_A_KEY = "Strike a key when ready . . . ";
 constexpr const char* MSG_ECHO_IS_ON = "ECHO is on";

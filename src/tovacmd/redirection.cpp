@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "host_fs/attributes.h"
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
@@ -70,7 +71,7 @@ int open_replacement(const named_file& file) {
         return -1;
     }
     pending.mode = mode_for_target(pending.folder, 0);
-    if (!open_temp(pending.folder.fd, pending.mode, &pending.temp)) {
+    if (!open_temp(pending.folder.fd, TEMP_MODE, &pending.temp)) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
         pending.folder.close();
         return -1;
@@ -123,6 +124,8 @@ int open_output(const std::string& name, bool append) {
     const int fd = open_to_write(file, append);
     if (fd < 0) {
         out_line(open_error_message(errno, MSG_CREATION_ERROR));
+    } else if (!file.device) {
+        host_fs::mark_archive(fd);  // written to, as DOS marks it; the output goes on all the same
     }
     return fd;
 }
@@ -130,6 +133,7 @@ int open_output(const std::string& name, bool append) {
 const char* replacement_message(replace_result result) {
     return result == replace_result::disk_full       ? MSG_DISK_FULL
            : result == replace_result::target_denied ? MSG_ACCESS_DENIED
+           : result == replace_result::not_kept      ? MSG_NOT_KEPT
                                                      : MSG_CREATION_ERROR;
 }
 

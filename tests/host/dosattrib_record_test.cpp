@@ -67,6 +67,7 @@ TEST(dosattrib_record, the_version_5_record_samba_writes_is_as_measured) {
         24);
     EXPECT_EQ(record(5, "", 0x02), measured);
     EXPECT_EQ(host_fs::dosattrib_bits(measured), 0x02u);
+    EXPECT_EQ(host_fs::dosattrib_record_v5(0x02, CREATED), measured);
 }
 
 TEST(dosattrib_record, the_hex_text_is_read_with_or_without_its_zero_byte) {
@@ -137,10 +138,13 @@ TEST(dosattrib_record, records_it_cannot_read_are_never_overwritten) {
     for (const std::string& value : {unknown, mismatched, cut}) {
         EXPECT_EQ(host_fs::dosattrib_with_bits(value, 0x20), std::nullopt);
     }
-    // A text ahead of a record of a later version still says the bits.
+    // smbd reads no bits from them, not even from a text ahead of a
+    // record of a later version.
     std::string later = record(3, "0x22", 0x22);
     later[6] = later[8] = 9;
-    EXPECT_EQ(host_fs::dosattrib_bits(later), 0x22u);
+    for (const std::string& value : {unknown, mismatched, cut, later}) {
+        EXPECT_EQ(host_fs::dosattrib_bits(value), 0u);
+    }
 }
 
 }  // namespace

@@ -51,14 +51,15 @@ TEST_F(attributes, plain_entries) {
     EXPECT_FALSE(host_fs::stat_entry(path("nothing"), "nothing", &missing));
 }
 
-TEST_F(attributes, read_only_follows_the_write_bits) {
+// Without a Samba record, read-only is the owner's missing write bit.
+TEST_F(attributes, read_only_follows_the_owners_write_bit) {
     touch("f");
     struct row {
         mode_t mode;
         bool read_only;
     };
     for (const row& r :
-         {row{0644, false}, row{0444, true}, row{0464, false}, row{0446, false}, row{0555, true}, row{0200, false}}) {
+         {row{0644, false}, row{0444, true}, row{0464, true}, row{0446, true}, row{0555, true}, row{0200, false}}) {
         ASSERT_EQ(chmod(path("f").c_str(), r.mode), 0);
         EXPECT_EQ((info_of("f").attr & ATTR_READ_ONLY) != 0, r.read_only) << std::oct << r.mode;
     }

@@ -22,6 +22,7 @@
 #include "dos_vocabulary/dos_types.h"
 #include "host/host_fs_fixture.h"
 #include "host/paths.h"
+#include "host/peers_fixture.h"
 #include "host_fs/attributes.h"
 #include "host_fs/for_tests.h"
 #include "host_fs/paths.h"
@@ -32,25 +33,7 @@
 
 namespace {
 
-// Runs a shell command; its standard output, and whether it exited 0.
-struct run_result {
-    bool ok = false;
-    std::string out;
-};
-run_result run(const std::string& command) {
-    run_result r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    r.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-
-bool have(const std::string& program) { return run("command -v " + program).ok; }
+using namespace peer_fixtures;
 
 std::string hex_of(const std::string& bytes) {
     std::string out;
@@ -67,16 +50,6 @@ std::string from_hex(const std::string& hex) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
-
-class peers : public host_fs_dir {
-protected:
-    uint8_t attr_of(const std::string& relative) {
-        host_fs::entry_info info;
-        EXPECT_TRUE(host_fs::stat_entry(path(relative), relative.substr(relative.rfind('/') + 1), &info)) << relative;
-        return info.attr;
-    }
-    bool user_xattrs_here() { return support::keeps_user_xattrs(root); }
-};
 
 // Samba's Python bindings, from Debian's own interpreter.
 constexpr char SAMBA_PYTHON[] = "/usr/bin/python3";
@@ -132,114 +105,6 @@ TEST_F(peers, records_samba_encodes_are_read_and_changed_in_place) {
     }
 }
 
-// A private smbd on 127.0.0.1 sharing the test's folder, stopped by its pid.
-class samba_share : public peers {
-protected:
-    void SetUp() override {
-        peers::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "smbd needs root to serve a share here";
-        if (!have("smbd") || !have("smbclient")) GTEST_SKIP() << "smbd or smbclient (Debian samba, smbclient) missing";
-        if (!user_xattrs_here()) GTEST_SKIP() << "the temporary folder keeps no user extended attributes";
-        const std::string state = make_temp();
-        share = root;
-        port = free_port();
-        if (port == 0) GTEST_SKIP() << "no free port on 127.0.0.1";
-        for (const char* dir : {"run", "lock", "state", "cache", "private", "ncalrpc"}) {
-            ASSERT_EQ(mkdir((state + "/" + dir).c_str(), 0700), 0);
-        }
-        config = state + "/smb.conf";
-        std::ofstream conf(config);
-        conf << "[global]\n  server role = standalone server\n  smb ports = " << port
-             << "\n  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  disable netbios = yes\n";
-        for (const char* dir : {"pid", "lock", "state", "cache", "ncalrpc"}) {
-            conf << "  " << dir << (std::string(dir) == "ncalrpc" ? " dir = " : " directory = ") << state << "/"
-                 << (std::string(dir) == "pid" ? "run" : dir) << "\n";
-        }
-        conf << "  private dir = " << state << "/private\n  log file = " << state << "/log\n"
-             << "  map to guest = Bad User\n  store dos attributes = yes\n"
-             // The short names DOS clients see, in their code page.
-             << "  dos charset = CP850\n  mangling method = hash\n"
-             << "[share]\n  path = " << share << "\n  read only = no\n  guest ok = yes\n  force user = root\n";
-        conf.close();
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Its own process group: smbd stops its whole group on the way out.
-            setpgid(0, 0);
-            execlp("smbd", "smbd", "--foreground", "--no-process-group", ("--configfile=" + config).c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (!wait_for_port()) GTEST_SKIP() << "smbd did not start on 127.0.0.1:" << port;
-    }
-
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        peers::TearDown();
-    }
-
-    static int free_port() {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        int port = 0;
-        if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-            port = ntohs(a.sin_port);
-        }
-        close(s);
-        return port;
-    }
-
-    // Whether smbd listens: waited for as long as it runs, within a minute
-    // (a loaded machine starts it slowly); false once it has gone.
-    bool wait_for_port() const {
-        const long long deadline = support::now_ms() + 60000;
-        while (support::now_ms() < deadline) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) return false;
-            const int s = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(s);
-            if (up) return true;
-            support::sleep_ms(20);
-        }
-        return false;
-    }
-
-    run_result smbclient(const std::string& commands) const {
-        return run("timeout 30 smbclient //127.0.0.1/share -p " + std::to_string(port) + " -N -s " + config + " -c " +
-                   support::shell_quote(commands));
-    }
-
-    // The attribute letters allinfo reports for a file.
-    std::string allinfo(const std::string& name, std::string* created = nullptr) const {
-        const run_result r = smbclient("allinfo " + name);
-        EXPECT_TRUE(r.ok) << r.out;
-        auto field = [&](const std::string& key) {
-            const size_t at = r.out.find(key);
-            if (at == std::string::npos) return std::string("?");
-            const size_t from = at + key.size();
-            return r.out.substr(from, r.out.find('\n', from) - from);
-        };
-        if (created) *created = field("create_time:");
-        return field("attributes:");
-    }
-
-    std::string share;
-    std::string config;
-    int port = 0;
-    pid_t pid = -1;
-};
 
 TEST_F(samba_share, attributes_set_by_a_client_are_seen_and_ours_are_seen_by_clients) {
     touch("a.txt", "hi");
@@ -260,11 +125,6 @@ TEST_F(samba_share, attributes_set_by_a_client_are_seen_and_ours_are_seen_by_cli
 // The writes of the interpreter that must refuse a read-only target; each
 // is run in root as drive C: and gives its output.
 const char* const WRITES_TO_R[] = {"copy x.txt r.txt", "echo new > r.txt", "echo new >> r.txt"};
-
-run_result tovacmd_in(const std::string& root, const std::string& command) {
-    return run("cd " + support::shell_quote(root) + " && TOVA_DRIVES='C=" + root + "' " + TOVACMD_PATH + " /c " +
-               support::shell_quote(command));
-}
 
 // The interpreter's ATTRIB shows what a client set, and a client sees
 // what ATTRIB set.
@@ -381,58 +241,6 @@ TEST_F(samba_share, a_record_without_the_valid_bit_is_read_as_smbd_reads_it) {
     EXPECT_EQ(allinfo("v.txt"), " SA (24)");
 }
 
-// An NTFS volume in a file, mounted through ntfs-3g.
-class ntfs_volume : public peers {
-protected:
-    void SetUp() override {
-        peers::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "mounting ntfs-3g needs root here";
-        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-        if (!have("mkntfs") || !have("ntfs-3g")) GTEST_SKIP() << "mkntfs or ntfs-3g (Debian ntfs-3g) missing";
-        image = root + "/v.img";
-        mount_point = root + "/mnt";
-        make_dir("mnt");
-        const run_result made = run("truncate -s 16M " + image + " && mkntfs -F -Q " + image);
-        ASSERT_TRUE(made.ok) << made.out;
-        const run_result mounted = run("ntfs-3g " + image + " " + mount_point);
-        if (!mounted.ok) GTEST_SKIP() << "ntfs-3g cannot mount here: " << mounted.out;
-        this->mounted = true;
-        root = mount_point;
-    }
-
-    void TearDown() override {
-        // The drive state may have moved the working directory onto the volume.
-        EXPECT_EQ(chdir(saved_cwd.c_str()), 0);
-        unmount();
-        peers::TearDown();
-    }
-
-    void unmount() {
-        if (mounted) {
-            EXPECT_TRUE(run("umount " + mount_point).ok);
-        }
-        mounted = false;
-    }
-
-    // The volume's own word, as Windows reads it.
-    uint32_t volume_word(const std::string& relative) {
-        unsigned char be[4] = {};
-        EXPECT_EQ(getxattr(path(relative).c_str(), "system.ntfs_attrib_be", be, 4), 4) << relative;
-        return (uint32_t{be[0]} << 24) | (uint32_t{be[1]} << 16) | (uint32_t{be[2]} << 8) | be[3];
-    }
-    void set_volume_word(const std::string& relative, uint32_t word) {
-        const unsigned char be[4] = {static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
-                                     static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
-        ASSERT_EQ(setxattr(path(relative).c_str(), "system.ntfs_attrib_be", be, 4, 0), 0) << relative;
-    }
-    bool has_dosattrib(const std::string& relative) {
-        return getxattr(path(relative).c_str(), support::DOSATTRIB, nullptr, 0) >= 0;
-    }
-
-    std::string image;
-    std::string mount_point;
-    bool mounted = false;
-};
 
 TEST_F(ntfs_volume, attributes_set_on_either_side_are_seen_on_the_other) {
     touch("a.txt", "hi");
@@ -595,6 +403,38 @@ TEST_F(ntfs_volume, the_volumes_short_names_are_shown_and_found) {
     const run_result copied = tovacmd_in(root, "copy LONGFI~1.TXT PROGRA~1");
     EXPECT_TRUE(copied.ok) << copied.out;
     EXPECT_EQ(support::read_file(path("Program Files/long file name.txt")), "long");
+}
+
+// The volume's short name is the DOS name whenever it holds one, even
+// where the host name is itself 8.3 in the code page: Windows' DOS
+// programs see CAFE~1.TXT, and so do ours.
+TEST_F(ntfs_volume, a_short_name_the_volume_holds_is_the_dos_name_of_a_natural_name_too) {
+    struct ascii_again {
+        ~ascii_again() { host_fs::use_code_page("ascii"); }
+    } restore;
+    ASSERT_TRUE(host_fs::use_code_page("850"));
+    const std::pair<std::string, std::string> named[] = {{"caf\xc3\xa9.txt", "CAFE~1.TXT"},
+                                                         {"stra\xc3\x9f"
+                                                          "e.txt",
+                                                          "STRAE~1.TXT"},
+                                                         {"Readme.txt", "README~1.TXT"}};
+    for (const auto& [host, short_name] : named) {
+        touch(host, host);
+        ASSERT_EQ(setxattr(path(host).c_str(), "system.ntfs_dos_name", short_name.data(), short_name.size(), 0), 0)
+            << host << ": " << strerror(errno);
+    }
+    touch("plain.txt", "plain");
+    std::map<std::string, std::string> names;
+    for (const auto& e : host_fs::list_directory(root, true)) names[e.host_name] = e.dos_name;
+    EXPECT_EQ(names["plain.txt"], "PLAIN.TXT");
+    for (const auto& [host, short_name] : named) {
+        EXPECT_EQ(names[host], short_name) << host;
+        EXPECT_EQ(host_fs::lookup(root, short_name), host) << short_name;
+        const run_result typed = tovacmd_in(root, "type " + ascii_lower(short_name));
+        EXPECT_EQ(typed.out, host) << short_name;
+    }
+    const run_result dir = tovacmd_in(root, "dir");
+    EXPECT_NE(dir.out.find("CAFE~1   TXT"), std::string::npos) << dir.out;
 }
 
 }  // namespace

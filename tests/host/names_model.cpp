@@ -152,19 +152,18 @@ std::map<std::string, std::string> model_names(const names_model_folder& folder)
         waiting = still;
     }
 
-    // An entry without a natural name is listed under the volume's short
-    // name, where it has a usable one that no natural name is.
     for (const std::string& host : claimants) {
-        const auto short_name = folder.shorts.find(host);
-        if (folder.short_names && !valid_83_model(host) && short_name != folder.shorts.end()) {
-            const std::string text = model_upper(short_name->second);
-            if (valid_83_model(text) && digits_after_tilde(text) && !naturals.count(text)) {
-                names[host] = text;
-                continue;
-            }
-        }
         const auto alias = alias_of.find(host);
         if (alias != alias_of.end()) names[host] = alias->second;
+    }
+    // Every entry is listed under the volume's short name, where it has a
+    // usable one that no natural name is (its own natural name, which it
+    // leaves, still counts as one).
+    for (const std::string& host : folder.hosts) {
+        const auto short_name = folder.shorts.find(host);
+        if (!folder.short_names || short_name == folder.shorts.end()) continue;
+        const std::string text = model_upper(short_name->second);
+        if (valid_83_model(text) && digits_after_tilde(text) && !naturals.count(text)) names[host] = text;
     }
     return names;
 }

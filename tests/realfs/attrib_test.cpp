@@ -105,11 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Both bits: no write bit is left, hidden is stored, archive stays.
         bits_case{"one_one_plain", 0664, "", '1', '1', ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
-        bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', ATTR_READ_ONLY | ATTR_ARCHIVE, 0444},
+        // A file with a record keeps read-only there alone, as smbd does:
+        // the mode stays as it was.
+        bits_case{"zero_one_hidden", 0644, "0x22", '0', '1', ATTR_READ_ONLY | ATTR_ARCHIVE, 0644},
         // Neither: the owner gets the write bit back, hidden is gone.
         bits_case{"x_enter_hidden_read_only", 0444, "0x23", 'x', '\r', ATTR_ARCHIVE, 0644},
         bits_case{"one_one_system_archive", 0644, "0x24", '1', '1',
-                  ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_READ_ONLY, 0444},
+                  ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_READ_ONLY, 0644},
         // A file without archive does not gain it.
         bits_case{"zero_zero_hidden_system", 0644, "0x06", '0', '0', ATTR_SYSTEM, 0644},
         bits_case{"escape_clears_read_only", 0444, "", '0', ESC, ATTR_ARCHIVE, 0644},

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "host_fs/dosattrib_record.h"
 #include "support/xattr.h"
 #include "tovacmd_fixture.h"
 
@@ -128,12 +129,15 @@ TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
         const char* target;  // the host file under C:
         const char* line;
         mode_t mode;
-        const char* attributes;  // user.DOSATTRIB as Samba or Wine wrote it
+        const char* attributes;        // user.DOSATTRIB as Samba or Wine wrote it
+        const char* attributes_after;  // the same with archive set, as DOS sets it
     };
     const replace_case cases[] = {
-        {"hidden.txt", "copy A.TXT HIDDEN.TXT", 0640, "0x22"},
-        {"sub/a.txt", "copy A.TXT SUB", 0604, "0x24"},
-        {"sub/plain.txt", "copy A.TXT SUB\\PLAIN.TXT", 0755, ""},
+        {"hidden.txt", "copy A.TXT HIDDEN.TXT", 0640, "0x22", "0x22"},
+        {"sub/a.txt", "copy A.TXT SUB", 0604, "0x4", "0x24"},
+        // Without a record: smbd's, with archive and the old file's birth
+        // time as its creation time (checked against smbd elsewhere).
+        {"sub/plain.txt", "copy A.TXT SUB\\PLAIN.TXT", 0755, "", nullptr},
     };
     ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
     for (const replace_case& c : cases) {
@@ -158,7 +162,11 @@ TEST_F(write_targets, a_replaced_file_keeps_its_owner_mode_and_attributes) {
         EXPECT_EQ(info.st_mode & 07777, c.mode) << c.line;
         EXPECT_EQ(info.st_uid, owner) << c.line;
         EXPECT_EQ(info.st_gid, group) << c.line;
-        EXPECT_EQ(stored_attributes(c.target), c.attributes) << c.line;
+        if (c.attributes_after != nullptr) {
+            EXPECT_EQ(stored_attributes(c.target), c.attributes_after) << c.line;
+        } else {
+            EXPECT_EQ(host_fs::dosattrib_bits(stored_attributes(c.target)), 0x20u) << c.line;
+        }
         // The target is a new file: the other link keeps the old one.
         EXPECT_EQ(read_file(c.target + std::string(".link")), "old") << c.line;
     }
