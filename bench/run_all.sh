@@ -269,6 +269,10 @@ com_size=$(cat "$build/TOVA.COM.size" 2>/dev/null || wc -c <"$build/TOVA.COM")
 row "TOVA.COM size" "$com_size bytes" "the 16-bit DOS program" "< 32,768 bytes" \
     "$(pass "$([ "$com_size" -lt 32768 ] && echo 1 || echo 0)")"
 
+# 5b. What the default code page costs at start, against ascii.
+echo "== code page at start: 850 against ascii" >&2
+"$here/code_page_start.sh" "$tova" >>"$results" 2>/dev/null
+
 # 6. The interpreter over many files, each row beside the least the same
 # work can cost (TOVACMD_BEFORE names an older tovacmd to time beside the
 # COPY rows).

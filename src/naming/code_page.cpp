@@ -1,19 +1,17 @@
-// The DOS code page: tables built once at start from the C library's
-// converter, so that naming every entry of a directory and every byte
-// written to the console costs a look-up, never a conversion call.
+// The DOS code page: the tables of the one chosen at start, laid out for
+// look-ups in place, so that naming every entry of a directory and every
+// byte written to the console costs a look-up, never a conversion.
 #include "naming/code_page.h"
 
-#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
-#include <vector>
 
+#include "naming/code_page_tables.h"
 
 namespace host_fs {
 namespace {
@@ -23,12 +21,15 @@ constexpr unsigned char QUESTION = '?';
 constexpr char32_t REPLACEMENT = 0xFFFD;  // no wild card, and no code page has it
 
 struct code_page_tables {
+    const code_page_table* page = nullptr;  // null with no code page chosen
     bool double_bytes = false;
     char32_t single[256] = {};  // the character of each single byte, NONE for none
     bool lead[256] = {};
+    // Each single byte's upper case, folded when a byte beyond ASCII is
+    // first asked for: most folders have none, and folding reads the
+    // Unicode case tables.
+    bool upper_folded = false;
     char upper[256] = {};
-    std::vector<char32_t> pairs;                     // lead << 8 | trail, when double_bytes
-    std::unordered_map<char32_t, uint16_t> encoded;  // a character's bytes: one, or lead << 8 | trail
 };
 code_page_tables tables;
 
@@ -75,112 +76,58 @@ size_t utf8_bytes(char32_t c, char* out) {
     return n;
 }
 
-enum class decoded { CHARACTER, INCOMPLETE, NONE };
-
-// One conversion of a few bytes into one character.
-decoded decode_bytes(iconv_t cd, const unsigned char* bytes, size_t size, char32_t* code) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char in_bytes[2];
-    std::memcpy(in_bytes, bytes, size);
-    char* in = in_bytes;
-    size_t in_left = size;
-    uint32_t out_word[2] = {};
-    char* out = reinterpret_cast<char*>(out_word);
-    size_t out_left = sizeof out_word;
-    const size_t r = iconv(cd, &in, &in_left, &out, &out_left);
-    if (r == static_cast<size_t>(-1)) return errno == EINVAL ? decoded::INCOMPLETE : decoded::NONE;
-    if (in_left != 0 || out_left != sizeof out_word - 4) return decoded::NONE;
-    *code = out_word[0];
-    return decoded::CHARACTER;
+// The character of a lead byte and its second byte, NONE for none.
+char32_t pair_character(unsigned char lead, unsigned char trail) {
+    if (tables.page == nullptr || lead < 0x80 || trail < FIRST_TRAIL) return NONE;
+    const uint8_t row = tables.page->rows[lead - 0x80];
+    if (row == NO_ROW) return NONE;
+    return tables.page->pairs[row * ROW_SIZE + (trail - FIRST_TRAIL)];
 }
 
-// Where the code page spells one character in two ways, the way the
-// converter writes it is the one names use.
-uint16_t preferred_bytes(iconv_t back, char32_t code, uint16_t fallback) {
-    iconv(back, nullptr, nullptr, nullptr, nullptr);
-    uint32_t word = code;
-    char* in = reinterpret_cast<char*>(&word);
-    size_t in_left = sizeof word;
-    unsigned char out_bytes[4] = {};
-    char* out = reinterpret_cast<char*>(out_bytes);
-    size_t out_left = sizeof out_bytes;
-    if (iconv(back, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) return fallback;
-    const size_t n = sizeof out_bytes - out_left;
-    if (n == 1) return out_bytes[0];
-    if (n == 2) return static_cast<uint16_t>(out_bytes[0] << 8 | out_bytes[1]);
-    return fallback;
+// The bytes a character beyond ASCII is spelt with, 0 for none.
+uint16_t spelling_of(char32_t code) {
+    const code_page_table& page = *tables.page;
+    const code_page_spelling* end = page.spellings + page.spelling_count;
+    const code_page_spelling* it = std::lower_bound(page.spellings, end, code,
+                                                    [](const code_page_spelling& s, char32_t c) { return s.code < c; });
+    return it == end || it->code != code ? 0 : it->bytes;
 }
 
-void note_encoding(code_page_tables* t, iconv_t back, char32_t code, uint16_t bytes) {
-    auto [it, fresh] = t->encoded.emplace(code, bytes);
-    if (!fresh) it->second = preferred_bytes(back, code, it->second);
-}
-
-bool build_tables(const std::string& iconv_name, code_page_tables* t) {
-    iconv_t cd = iconv_open("UTF-32LE", iconv_name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_t back = iconv_open(iconv_name.c_str(), "UTF-32LE");
-    if (back == reinterpret_cast<iconv_t>(-1)) {
-        iconv_close(cd);
-        return false;
-    }
+void lay_out(const code_page_table* page, code_page_tables* t) {
+    t->page = page;
     for (unsigned b = 0; b < 0x80; ++b) t->single[b] = b;
-    bool ascii_kept = true;
-    for (unsigned b = 0x20; b < 0x7F; ++b) {
-        const unsigned char byte = static_cast<unsigned char>(b);
-        char32_t code = NONE;
-        if (decode_bytes(cd, &byte, 1, &code) != decoded::CHARACTER || code != b) ascii_kept = false;
-    }
     for (unsigned b = 0x80; b < 0x100; ++b) {
-        const unsigned char byte = static_cast<unsigned char>(b);
-        char32_t code = NONE;
-        switch (decode_bytes(cd, &byte, 1, &code)) {
-            case decoded::CHARACTER:
-                t->single[b] = code;
-                note_encoding(t, back, code, static_cast<uint16_t>(b));
-                break;
-            case decoded::INCOMPLETE: t->lead[b] = true; break;
-            case decoded::NONE: break;
-        }
+        t->single[b] = page->high[b - 0x80];
+        t->lead[b] = page->rows[b - 0x80] != NO_ROW;
+        t->double_bytes = t->double_bytes || t->lead[b];
     }
-    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
-        if (!t->lead[lead]) continue;
-        if (!t->double_bytes) t->pairs.assign(0x10000, NONE);
-        t->double_bytes = true;
-        for (unsigned trail = 0x40; trail < 0x100; ++trail) {
-            const unsigned char pair[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-            char32_t code = NONE;
-            if (decode_bytes(cd, pair, 2, &code) != decoded::CHARACTER) continue;
-            const uint16_t bytes = static_cast<uint16_t>(lead << 8 | trail);
-            t->pairs[bytes] = code;
-            note_encoding(t, back, code, bytes);
-        }
-    }
-    iconv_close(cd);
-    iconv_close(back);
-    // A code page that spells ASCII otherwise cannot hold DOS's own names.
-    if (!ascii_kept) return false;
+}
+
+// Each single byte's upper case, as the code page spells it.
+void fold_upper(code_page_tables* t) {
+    t->upper_folded = true;
     for (unsigned b = 0; b < 0x100; ++b) {
         t->upper[b] = static_cast<char>(b);
         if (b >= 'a' && b <= 'z') t->upper[b] = static_cast<char>(b - 'a' + 'A');
         if (b < 0x80 || t->lead[b] || t->single[b] == NONE) continue;
-        auto it = t->encoded.find(upper_of(t->single[b]));
-        if (it != t->encoded.end() && it->second < 0x100) t->upper[b] = static_cast<char>(it->second);
+        const uint16_t bytes = spelling_of(upper_of(t->single[b]));
+        if (bytes != 0 && bytes < 0x100) t->upper[b] = static_cast<char>(bytes);
     }
-    return true;
 }
 
-// "850", "cp850", "CP850": the converter's name of the code page.
-bool iconv_name_of(std::string_view name, std::string* out) {
+// "850", "cp850", "CP850": the code page built in under that number.
+const code_page_table* built_in_code_page(std::string_view name) {
     if (name.size() > 2 && (name[0] == 'c' || name[0] == 'C') && (name[1] == 'p' || name[1] == 'P')) {
         name.remove_prefix(2);
     }
-    if (name.empty() || name.size() > 5) return false;
+    if (name.empty() || name.size() > 5) return nullptr;
     for (char c : name) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9') return nullptr;
     }
-    *out = "CP" + std::string(name);
-    return true;
+    for (size_t i = 0; i < CODE_PAGE_TABLE_COUNT; ++i) {
+        if (name == CODE_PAGE_TABLES[i].number) return &CODE_PAGE_TABLES[i];
+    }
+    return nullptr;
 }
 
 // A second byte that a path or a command line would read as ASCII of its
@@ -199,11 +146,12 @@ bool use_code_page(std::string_view name) {
         code_page_chosen = false;
         return true;
     }
-    std::string iconv_name;
-    if (!iconv_name_of(name, &iconv_name)) return false;
-    code_page_tables built;
-    if (!build_tables(iconv_name, &built)) return false;
-    tables = std::move(built);
+    const code_page_table* page = built_in_code_page(name);
+    if (page == nullptr) return false;
+    tables = code_page_tables();
+    lay_out(page, &tables);
+    // The case tables are opened now, while descriptors are to spare.
+    unicode_locale();
     code_page_chosen = true;
     return true;
 }
@@ -224,7 +172,8 @@ bool is_lead_byte(unsigned char byte) { return tables.lead[byte]; }
 
 char upper_dos_byte(char byte) {
     const unsigned char b = static_cast<unsigned char>(byte);
-    if (!code_page_chosen) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;
+    if (!code_page_chosen || b < 0x80) return (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : byte;
+    if (!tables.upper_folded) fold_upper(&tables);
     return tables.upper[b];
 }
 
@@ -235,15 +184,15 @@ size_t name_char_bytes(char32_t code, bool upper, char* out) {
         return 1;
     }
     if (!code_page_chosen || !shows(code)) return 0;
-    auto it = tables.encoded.find(code);
-    if (it == tables.encoded.end()) return 0;
-    if (it->second < 0x100) {
-        out[0] = static_cast<char>(it->second);
+    const uint16_t bytes = spelling_of(code);
+    if (bytes == 0) return 0;
+    if (bytes < 0x100) {
+        out[0] = static_cast<char>(bytes);
         return 1;
     }
-    const unsigned char trail = static_cast<unsigned char>(it->second & 0xFF);
+    const unsigned char trail = static_cast<unsigned char>(bytes & 0xFF);
     if (!safe_trail(trail)) return 0;
-    out[0] = static_cast<char>(it->second >> 8);
+    out[0] = static_cast<char>(bytes >> 8);
     out[1] = static_cast<char>(trail);
     return 2;
 }
@@ -285,7 +234,7 @@ namespace {
 // The character a DOS character spells, NONE for none.
 char32_t dos_character(std::string_view dos, size_t at, size_t size) {
     const unsigned char b = static_cast<unsigned char>(dos[at]);
-    if (size == 2) return tables.pairs[static_cast<unsigned>(b << 8 | static_cast<unsigned char>(dos[at + 1]))];
+    if (size == 2) return pair_character(b, static_cast<unsigned char>(dos[at + 1]));
     return tables.single[b];
 }
 
@@ -326,13 +275,13 @@ bool dos_from_utf8(std::string_view utf8, std::string* out) {
             out->push_back(static_cast<char>(code));
             continue;
         }
-        auto it = code == NOT_UTF8 ? tables.encoded.end() : tables.encoded.find(code);
-        if (it == tables.encoded.end()) {
+        const uint16_t bytes = code == NOT_UTF8 ? 0 : spelling_of(code);
+        if (bytes == 0) {
             all = false;
             continue;
         }
-        if (it->second >= 0x100) out->push_back(static_cast<char>(it->second >> 8));
-        out->push_back(static_cast<char>(it->second & 0xFF));
+        if (bytes >= 0x100) out->push_back(static_cast<char>(bytes >> 8));
+        out->push_back(static_cast<char>(bytes & 0xFF));
     }
     return all;
 }
@@ -415,7 +364,7 @@ size_t console_decoder::decode(const char* in, size_t size, char* out) {
             const unsigned char lead = waiting;
             waiting = 0;
             if (b >= 0x40) {
-                const char32_t code = tables.pairs[static_cast<unsigned>(lead << 8 | b)];
+                const char32_t code = pair_character(lead, b);
                 if (code != NONE && shows(code)) {
                     n += glyph_in_columns(code, 2, out + n, &owed, columns);
                 } else {

@@ -10,9 +10,9 @@
 
 namespace host_fs {
 
-// Chooses the code page: "ascii", a number ("850") or "CPnnn", any that the
-// C library's converter knows. False, leaving the choice as it was, for
-// any other text.
+// Chooses the code page: "ascii", a number ("850") or "CPnnn", any that is
+// built in (code_page_tables.h). Opens no file. False, leaving the choice
+// as it was, for any other text.
 bool use_code_page(std::string_view name);
 // The code page TOVA_CODEPAGE names, 850 when it is not set. False with
 // the one line that refuses it when it names none.

@@ -7,6 +7,7 @@ set(TOVA_NAMING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/aliases_internal.h
   ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/code_page.h
+  ${CMAKE_CURRENT_LIST_DIR}/code_page_tables.h
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_pass.h
   ${CMAKE_CURRENT_LIST_DIR}/flat_map_internal.h

@@ -1,6 +1,7 @@
 // tova started with few descriptors allowed (RLIMIT_NOFILE lowered for it
-// alone): a folder it cannot open is said on the status line, never shown
-// as an empty one, and a command it cannot start says why.
+// alone), in its default code page: it starts, since choosing the code
+// page opens no file; a folder it cannot open is said on the status line,
+// never shown as an empty one, and a command it cannot start says why.
 #include "e2e/tova_fixture.h"
 
 namespace e2e {
@@ -19,9 +20,6 @@ protected:
         options.program = PRLIMIT;
         options.args = {"--nofile=" + std::to_string(limit), TOVA_PATH};
         options.env.push_back({"TOVA_DRIVES", drives_variable()});
-        // A code page is loaded through a module iconv opens, which needs a
-        // descriptor of its own: these names are ASCII.
-        options.env.push_back({"TOVA_CODEPAGE", "ascii"});
         tova = std::make_unique<tmux_session>(options, dir.path("session"));
         ASSERT_TRUE(tova->started());
     }
@@ -45,6 +43,10 @@ TEST_F(descriptor_limits, a_folder_that_cannot_be_opened_is_said_on_the_status_l
     EXPECT_EQ(s.text(23, 1, static_cast<int>(TOO_MANY.size()) + 1), TOO_MANY + " ") << s.dump();
     EXPECT_TRUE(has_look(s, 23, 1, static_cast<int>(TOO_MANY.size()), RED, false)) << s.dump();
     EXPECT_EQ(count_in(s, "A       .TXT"), 0) << s.dump();
+    // The default code page is chosen all the same: never a refusal naming
+    // a variable the user did not set.
+    const screen_grid all = tova->capture_with_history();
+    EXPECT_FALSE(all.contains("TOVA_CODEPAGE")) << all.dump();
 }
 
 TEST_F(descriptor_limits, a_command_that_cannot_be_started_says_why) {
