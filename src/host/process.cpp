@@ -6,9 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+
 #include "host/io.h"
 
 namespace host {
+
+namespace {
+// The children running now, for end_running_children (read in a signal
+// handler): 0 marks a free slot.
+constexpr int CHILD_SLOTS = 32;
+volatile sig_atomic_t running[CHILD_SLOTS] = {};
+}  // namespace
 namespace {
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
@@ -118,7 +128,10 @@ child_process::child_process(const std::vector<std::string>& argv, const std::ve
         write_all(report[1], reinterpret_cast<const char*>(&error), sizeof error);
         _exit(127);
     }
-    if (pid_ > 0) deaf_.emplace();
+    if (pid_ > 0) {
+        deaf_.emplace();
+        child_running(pid_);
+    }
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     close(report[1]);
     if (pid_ > 0) exec_error_ = read_exec_error(report[0]);
@@ -129,15 +142,70 @@ child_process::~child_process() {
     if (pid_ > 0) {
         int ignored;
         wait_for(pid_, &ignored);
+        child_ended(pid_);
     }
 }
 
 bool child_process::wait(int* wait_status) {
     if (pid_ <= 0) return false;
     const bool waited = wait_for(pid_, wait_status);
+    child_ended(pid_);
     deaf_.reset();
     pid_ = -1;
     return waited;
+}
+
+void child_running(pid_t pid) {
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot == 0) {
+            slot = pid;
+            return;
+        }
+    }
+}
+
+void child_ended(pid_t pid) {
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot == pid) slot = 0;
+    }
+}
+
+void end_running_children(int sig) {
+    // Children that let the signal pass are given a few seconds, then killed.
+    constexpr int POLLS = 300;
+    constexpr long POLL_NS = 10 * 1000 * 1000;
+    bool any = false;
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot > 0) {
+            kill(slot, sig);
+            any = true;
+        }
+    }
+    for (int i = 0; any && i < POLLS; ++i) {
+        any = false;
+        for (volatile sig_atomic_t& slot : running) {
+            if (slot <= 0) continue;
+            int status;
+            const pid_t r = waitpid(slot, &status, WNOHANG);
+            if (r == slot || (r < 0 && errno != EINTR)) {
+                slot = 0;
+            } else {
+                any = true;
+            }
+        }
+        if (any) {
+            const struct timespec pause = {0, POLL_NS};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    for (volatile sig_atomic_t& slot : running) {
+        if (slot <= 0) continue;
+        kill(slot, SIGKILL);
+        int status;
+        while (waitpid(slot, &status, 0) < 0 && errno == EINTR) {
+        }
+        slot = 0;
+    }
 }
 
 bool is_executable_file(const std::string& path) {

@@ -55,6 +55,15 @@ struct spawn_options {
 // A program started with execve: argv[0] is the program's path. The break
 // keys are ignored here from the fork on (blocked around it, so no break
 // falls between) until wait returns or the child is dropped.
+// The children running now: each child_process's, and others a caller
+// forks itself (tovacmd's pipeline stages) and tells of.
+void child_running(pid_t pid);
+void child_ended(pid_t pid);
+// Ends every child running now by sig (by SIGKILL when it is still there
+// seconds later), and reaps them; for a process that is ending by sig, so
+// that nothing it started goes on without it. Safe in a signal handler.
+void end_running_children(int sig);
+
 class child_process {
 public:
     child_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -12,6 +12,8 @@ set(TOVA_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paths.h
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process.h
+  ${CMAKE_CURRENT_LIST_DIR}/signals_held.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/signals_held.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.h
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes_for_tests.h

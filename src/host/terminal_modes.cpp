@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "host/io.h"
+#include "host/process.h"
 #include "host/terminal_modes_for_tests.h"
 
 namespace {
@@ -73,6 +74,9 @@ void note_modes() {
 }
 
 void on_fatal_signal(int sig) {
+    // The command it runs ends first, so that nothing of it is written
+    // after the program has left its screen.
+    host::end_running_children(sig);
     host::terminal::restore();
     if (ending_hook) ending_hook(sig);
     // The handler was installed with SA_RESETHAND: the signal, pending

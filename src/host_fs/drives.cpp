@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/paths.h"
 #include "host/terminal_text.h"
@@ -122,7 +124,7 @@ bool apply_curdirs(const char* text) {
             continue;
         }
         // A directory that has gone since leaves the drive at its root.
-        if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last))) {
+        if (walk_path(parts[i], &drive, &steps, &last) && (last.empty() || walk_component(drive, &steps, last, last))) {
             drives[drive].current = steps;
         }
     }
@@ -243,6 +245,26 @@ bool drive_mapped(int drive) {
 }
 
 std::string drive_root(int drive) { return drive_mapped(drive) ? drives[drive].root : std::string(); }
+
+bool on_a_drive(int fd) {
+    // On fixed buffers: it is asked at every open through a link.
+    char handle[32];
+    snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
+    char where[PATH_MAX];
+    const ssize_t n = readlink(handle, where, sizeof where - 1);
+    if (n <= 0) return false;
+    where[n] = '\0';
+    char root[PATH_MAX];
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if (!drive_mapped(drive) || realpath(drives[drive].root.c_str(), root) == nullptr) continue;
+        const size_t length = strlen(root);
+        if (strcmp(root, "/") == 0 ||
+            (strncmp(where, root, length) == 0 && (where[length] == '\0' || where[length] == '/'))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string drive_label(int drive) { return drive_mapped(drive) ? drives[drive].label : std::string(); }
 

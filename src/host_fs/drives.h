@@ -35,6 +35,10 @@ bool drive_mapped(int drive);
 std::string drive_label(int drive);  // "" when the mapping gives none
 // The host folder of a drive, no trailing slash ("" for "/").
 std::string drive_root(int drive);
+// Whether the file open on fd lies on a mapped drive: under one of the
+// drives' roots, both as the kernel resolves them. A link that leads out
+// of every drive is followed by no act.
+bool on_a_drive(int fd);
 
 // The drive a letter names in either case (0 = A:), -1 for no letter.
 int drive_number(char letter);

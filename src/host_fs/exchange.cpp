@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
+#include "host/signals_held.h"
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
+#include "host_fs/leftovers.h"
 #include "host_fs/pins_internal.h"
 
 namespace host_fs {
@@ -34,32 +35,31 @@ int rename_flagged(int dir_fd, const std::string& from, const std::string& to, u
     return r;
 }
 
-// A name of this process's own in the folder, for an entry held aside
-// while it is checked. It never looks like a copy's temporary file, so
-// the sweep of those left by a killed copy never takes it.
-std::string private_name() {
-    static std::atomic<unsigned> next{0};
-    return ".tovacmd-hold-" + std::to_string(getpid()) + "-" + std::to_string(next++);
-}
-
 constexpr int NAME_ATTEMPTS = 100;
-constexpr const char* BOXED = "entry";
+// How often an undone exchange is tried again while another process keeps
+// moving the target's name.
+constexpr int UNDO_ATTEMPTS = 1000;
 
 // An entry moved out of the way while it is checked: to a private name in
-// its folder where the file system can rename without replacing, else
-// into a private folder made beside it (mode 0700: only this user can put
-// anything there, so a plain rename into it replaces nothing).
+// its folder that carries the name it goes back to, or, for a name too
+// long to be carried, into a private parking folder made beside it (mode
+// 0700) under its own name. Either way the next command in the folder
+// puts back what a killed one held (leftovers.h).
 struct held_entry {
     int dir_fd = -1;
-    std::string name;  // the private name, or the private folder's
-    int box_fd = -1;   // the private folder, -1 for a private name
+    std::string original;
+    std::string name;  // the private name, or the parking folder's
+    int box_fd = -1;   // the parking folder, -1 for a private name
 
     int where_fd() const { return box_fd < 0 ? dir_fd : box_fd; }
-    const char* where_name() const { return box_fd < 0 ? name.c_str() : BOXED; }
+    const char* where_name() const { return box_fd < 0 ? name.c_str() : original.c_str(); }
 
     bool take(int folder, const std::string& from);
     // Gives the entry the name to (never over another entry) and ends the hold.
     bool put(const std::string& to);
+    // Marks the entry as the one a replace is taking the place of: the
+    // next command removes it once its name is taken, else puts it back.
+    void to_be_replaced();
     // Removes the entry and ends the hold.
     bool drop();
     void end_box();
@@ -67,19 +67,22 @@ struct held_entry {
 
 bool held_entry::take(int folder, const std::string& from) {
     dir_fd = folder;
+    original = from;
+    claim_folder(dir_fd);
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        name = private_name();
-        if (box_fd < 0) {
-            if (rename_flagged(dir_fd, from, name, RENAME_NOREPLACE) == 0) return true;
+        name = held_name(from);
+        if (!name.empty()) {
+            if (move_to_private(dir_fd, from, name)) return true;
             if (errno == EEXIST) continue;
-            if (errno != EOPNOTSUPP) return false;
+            return false;
         }
+        name = parking_name();
         if (mkdirat(dir_fd, name.c_str(), 0700) != 0) {
             if (errno == EEXIST) continue;
             return false;
         }
         box_fd = openat(dir_fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (box_fd >= 0 && renameat(dir_fd, from.c_str(), box_fd, BOXED) == 0) return true;
+        if (box_fd >= 0 && renameat(dir_fd, from.c_str(), box_fd, from.c_str()) == 0) return true;
         const int error = errno;
         end_box();
         errno = error;
@@ -97,12 +100,22 @@ void held_entry::end_box() {
 }
 
 bool held_entry::put(const std::string& to) {
-    if (box_fd < 0) return rename_flagged(dir_fd, name, to, RENAME_NOREPLACE) == 0;
-    // A link is made only where nothing has the name.
-    if (linkat(box_fd, BOXED, dir_fd, to.c_str(), 0) != 0) return false;
-    unlinkat(box_fd, BOXED, 0);
+    if (!move_no_replace(where_fd(), where_name(), dir_fd, to)) return false;
     end_box();
     return true;
+}
+
+void held_entry::to_be_replaced() {
+    if (box_fd >= 0) return;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string marked = replaced_name(original);
+        if (marked.empty()) return;
+        if (move_to_private(dir_fd, name, marked)) {
+            name = marked;
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
 }
 
 bool held_entry::drop() {
@@ -125,15 +138,29 @@ bool hold_checked(int dir_fd, const std::string& name, const entry_check& check,
     return false;
 }
 
-// Gives the file named from the name to, never over another entry: by a
-// rename where the file system can, else by a link and the old name's
-// removal (from is a name of this process's own).
+// Gives the file named from the name to, never over another entry (from
+// is a name of this process's own).
 bool move_own(int dir_fd, const std::string& from, const std::string& to) {
-    if (rename_flagged(dir_fd, from, to, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EOPNOTSUPP) return false;
-    if (linkat(dir_fd, from.c_str(), dir_fd, to.c_str(), 0) != 0) return false;
-    unlinkat(dir_fd, from.c_str(), 0);
-    return true;
+    return move_no_replace(dir_fd, from, dir_fd, to);
+}
+
+// After an exchange put the copy under name and a file that is not the
+// target under temp_name: exchanges again until temp_name holds the copy,
+// so that each file another process moved meanwhile goes back to a name
+// it had and the copy alone is left to remove. Where the copy stays out of
+// reach, the file under temp_name (it came from name) takes name where it
+// is free, else a name under which the next command puts it back.
+void undo_exchange(int dir_fd, const std::string& name, const file_identity& temp, const std::string& temp_name) {
+    for (int attempt = 0; attempt < UNDO_ATTEMPTS; ++attempt) {
+        if (rename_flagged(dir_fd, temp_name, name, RENAME_EXCHANGE) != 0) break;
+        file_identity back;
+        if (identity_at(dir_fd, temp_name, &back) && back == temp) return;
+    }
+    if (move_no_replace(dir_fd, temp_name, dir_fd, name) || errno != EEXIST) return;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string later = held_name(name);
+        if (later.empty() || move_to_private(dir_fd, temp_name, later) || errno != EEXIST) return;
+    }
 }
 
 }  // namespace
@@ -146,6 +173,7 @@ int open_entry_folder(const std::string& host_path, std::string* host_name, entr
 }
 
 bool remove_checked(int dir_fd, const std::string& name, const entry_check& check) {
+    const host::signals_held quiet;
     held_entry held;
     if (!hold_checked(dir_fd, name, check, &held)) return false;
     if (held.drop()) return true;
@@ -158,6 +186,7 @@ bool remove_checked(int dir_fd, const std::string& name, const entry_check& chec
 bool rename_checked(int dir_fd, const std::string& name, const entry_check& check, const std::string& new_name) {
     // Checked at a private name first, so that another file that held the
     // name is never seen under the new one.
+    const host::signals_held quiet;
     held_entry held;
     if (!hold_checked(dir_fd, name, check, &held)) return false;
     if (held.put(new_name)) return true;
@@ -178,6 +207,7 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
         errno = ENOENT;
         return false;
     }
+    const host::signals_held quiet;
     if (check == nullptr) return move_own(dir_fd, temp_name, name);
     if (check->pinned && !(check->found == check->pin)) {
         errno = ENOENT;  // what was looked at is not the file shown
@@ -190,17 +220,8 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
             unlinkat(dir_fd, temp_name.c_str(), 0);
             return true;
         }
-        // The displaced file goes back. What the exchange back brings to
-        // temp_name must be the copy: a file moved to the target's name
-        // meanwhile is someone's, and is given a name of its own rather
-        // than removed with the temporary file.
-        rename_flagged(dir_fd, temp_name, name, RENAME_EXCHANGE);
-        file_identity back;
-        if (!identity_at(dir_fd, temp_name, &back) || !(back == temp)) {
-            for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-                if (rename_flagged(dir_fd, temp_name, private_name(), RENAME_NOREPLACE) == 0 || errno != EEXIST) break;
-            }
-        }
+        // The displaced file goes back, and the copy alone leaves.
+        undo_exchange(dir_fd, name, temp, temp_name);
         errno = ENOENT;
         return false;
     }
@@ -209,6 +230,7 @@ bool replace_checked(int dir_fd, const std::string& name, const entry_check* che
     // takes the free name, and only then is the old target removed.
     held_entry held;
     if (!hold_checked(dir_fd, name, *check, &held)) return false;
+    held.to_be_replaced();
     if (!move_own(dir_fd, temp_name, name)) {
         const int error = errno;
         held.put(name);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <string>
 
+#include "host_fs/drives.h"
 #include "host_fs/exchange.h"
 #include "host_fs/identity.h"
 #include "host_fs/identity_internal.h"
@@ -77,6 +78,15 @@ int open_entry_at(int dir_fd, const std::string& host_name, const pin* wanted, i
                               (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
     if (through_link) fd = open_in(dir_fd, host_name, flags, mode);
     if (fd < 0) return -1;
+    // A link is followed only to a file on a drive: nothing is read or
+    // written outside every drive through one.
+    struct stat entry;
+    if (fstatat(dir_fd, host_name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode) &&
+        fstat(fd, &st) == 0 && !S_ISLNK(st.st_mode) && !on_a_drive(fd)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
     identity opened;
     if (wanted != nullptr &&
         !(identity_of_fd(fd, &opened) && opened == (through_link ? wanted->target : wanted->entry))) {

@@ -15,8 +15,8 @@ namespace host_fs {
 // must be the pinned one, or the open fails with ENOENT (ELOOP for a link
 // swapped in). Only a link the listing showed is followed, for reading (or
 // with O_PATH, to reach its file's attributes), and only to the file it led
-// to then. Every read or write of a file a command
-// names goes through it.
+// to then, and a link only to a file on a drive (EACCES otherwise). Every
+// read or write of a file a command names goes through it.
 int open_entry(const std::string& host_path, int flags, unsigned mode = 0);
 // A folder held open for a command that works on many of its entries,
 // opened and checked once as open_entry checks an entry's folder (the

@@ -22,7 +22,8 @@ struct path_parts {
     bool from_root = false;  // a leading separator
     size_t ups = 0;          // ".." steps above the start, when not from the root
     std::vector<std::string> names;
-    bool ends_open = false;  // empty, or ending in a separator or the drive
+    std::vector<std::string> typed;  // each of names as typed, before the cut to 8.3
+    bool ends_open = false;          // empty, or ending in a separator or the drive
 };
 bool split_path(const std::string& dos_path, path_parts* out);
 // The characters that end a name in DOS's parser.
@@ -37,8 +38,12 @@ bool name_part_valid(std::string_view part);
 // ends in a separator or names the root. A path whose last name a "." or
 // ".." took away names that directory as an entry of its parent, as DOS's
 // find first sees it: SUB\. names SUB.
-bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last);
+// *last is the last name cut to 8.3; *exact_host, when given, the host
+// name of the entry whose host name the typed last name spells exactly
+// ("" for none): that entry is the one it names.
+bool walk_path(const std::string& dos_path, int* drive, dir_steps* steps, std::string* last,
+               std::string* exact_host = nullptr);
 // Walks one directory component ("." and ".." included) from steps.
-bool walk_component(int drive, dir_steps* steps, const std::string& component);
+bool walk_component(int drive, dir_steps* steps, const std::string& component, const std::string& typed);
 
 }  // namespace host_fs

@@ -31,6 +31,8 @@ set(TOVA_HOST_FS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/identity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/identity.h
   ${CMAKE_CURRENT_LIST_DIR}/identity_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/leftovers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/leftovers.h
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.h
   ${CMAKE_CURRENT_LIST_DIR}/paths_internal.h

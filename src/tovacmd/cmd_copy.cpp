@@ -207,19 +207,6 @@ const char* target_refusal(const named_file& target) {
     }
 }
 
-const char* replace_message(replace_result result) {
-    switch (result) {
-        case replace_result::ok: return "";
-        case replace_result::source_missing: return MSG_FILE_NOT_FOUND;
-        case replace_result::source_denied:
-        case replace_result::target_denied: return MSG_ACCESS_DENIED;
-        case replace_result::target_failed: return MSG_CREATION_ERROR;
-        case replace_result::disk_full: return MSG_DISK_FULL;
-        case replace_result::not_kept: return MSG_NOT_KEPT;
-    }
-    return MSG_CREATION_ERROR;
-}
-
 // Ends COPY as DOS does, with the count of files written even after a
 // failure; a message names the failure. What it made is on disk first.
 int finish(size_t copied, const char* message, copy_target* target = nullptr) {

@@ -1,11 +1,13 @@
 #include "tovacmd/command_runner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "host/io.h"
 #include "host_fs/drives.h"
+#include "host_fs/leftovers.h"
 #include "tovacmd/command_line.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/exit_status.h"
@@ -14,6 +16,7 @@
 #include "tovacmd/output.h"
 #include "tovacmd/program_runner.h"
 #include "tovacmd/redirection.h"
+#include "tovacmd/temp_file.h"
 
 namespace {
 
@@ -46,16 +49,26 @@ int run_stage_command(const std::string& text) {
     const std::string program = find_program(command.word);
     if (program.empty()) {
         out_line(MSG_BAD_COMMAND);
-        return 1;
+        return NOT_STARTED | 1;
     }
     return run_program(program, host_arguments(command.tail));
+}
+
+// What an ended command left in the folder this one starts in is put back
+// first, whatever this command is.
+void sweep_start_folder() {
+    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here >= 0) {
+        host_fs::sweep_folder(here);
+        close(here);
+    }
 }
 
 int run_stage(const stage& one) {
     if (!apply_redirections(one)) {
         return 1;
     }
-    return finish_redirections(run_stage_command(one.text));
+    return finish_redirections(run_stage_command(one.text)) & ~NOT_STARTED;
 }
 
 // Every stage in a child of its own, joined by pipes; a stage's own
@@ -72,6 +85,10 @@ int run_pipeline(const std::vector<stage>& stages) {
         }
         const pid_t child = fork();
         if (child == 0) {
+            // The earlier stages are this one's siblings, not its children.
+            for (pid_t earlier : children) {
+                host::child_ended(earlier);
+            }
             // Only 0 and 1 stay: a stray read end kept here would never let
             // this stage see that the next one has gone.
             if (previous_read >= 0) {
@@ -95,6 +112,7 @@ int run_pipeline(const std::vector<stage>& stages) {
         if (child < 0) {
             break;
         }
+        host::child_running(child);
         children.push_back(child);
     }
     if (previous_read >= 0) {
@@ -108,6 +126,8 @@ int run_pipeline(const std::vector<stage>& stages) {
 }  // namespace
 
 int run_command_line(const std::string& text) {
+    sweep_start_folder();
+    set_ending_handlers();
     std::vector<stage> stages;
     switch (split_pipeline(text, &stages)) {
         case line_error::none: break;

@@ -27,6 +27,7 @@ int wait_ignoring_breaks(const std::vector<pid_t>& children) {
     for (pid_t child : children) {
         int wait_status = 0;
         host::wait_for(child, &wait_status);
+        host::child_ended(child);
         status = status_from_wait(wait_status);
     }
     return status;

@@ -5,6 +5,9 @@
 #pragma once
 
 constexpr int KILLED_BY_SIGNAL = 0x100;  // or-ed with the signal number
+// Or-ed with 1 by a command whose program could not be started; the stage
+// that ran it hands on 1 alone.
+constexpr int NOT_STARTED = 0x200;
 
 #include <sys/types.h>
 

@@ -1,6 +1,7 @@
 #include "tovacmd/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +9,14 @@
 #include <string>
 
 #include "host/paths.h"
+#include "host/signals_held.h"
 #include "host_fs/attributes.h"
 #include "host_fs/carried_metadata.h"
 #include "host_fs/exchange.h"
 #include "host_fs/short_names.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
+#include "tovacmd/messages.h"
 #include "tovacmd/temp_file.h"
 
 namespace {
@@ -21,6 +24,9 @@ namespace {
 // New files synced one by one at the end of a command, up to this many;
 // beyond, the whole file system at once.
 constexpr size_t FILES_SYNCED_ALONE = 16;
+// Descriptors a copy of one more file needs: its source, the temporary
+// file, a folder or two, and the handle that gives it a short name.
+constexpr rlim_t DESCRIPTORS_LEFT_FREE = 8;
 
 // Nothing in the interpreter changes the mask: it is asked for once.
 mode_t current_umask() {
@@ -43,7 +49,24 @@ struct timespec modification_time(const struct stat& info) {
 #endif
 }
 
+// Running out of descriptors or memory is said as such, wherever it met.
+bool process_limit(int error, replace_result* result) {
+    if (error == EMFILE || error == ENFILE) {
+        *result = replace_result::no_descriptors;
+        return true;
+    }
+    if (error == ENOMEM) {
+        *result = replace_result::no_memory;
+        return true;
+    }
+    return false;
+}
+
 replace_result target_error(int error) {
+    replace_result limit;
+    if (process_limit(error, &limit)) {
+        return limit;
+    }
     if (is_space_error(error)) {
         return replace_result::disk_full;
     }
@@ -54,6 +77,10 @@ replace_result target_error(int error) {
 }
 
 replace_result source_error(int error) {
+    replace_result limit;
+    if (process_limit(error, &limit)) {
+        return limit;
+    }
     return (error == EACCES || error == EPERM) ? replace_result::source_denied : replace_result::source_missing;
 }
 
@@ -128,7 +155,7 @@ replace_result place_new(new_files_folder* folder, const std::string& name, temp
             return target_error(errno);
         }
     } else {
-        const ending_signals_held held;
+        const host::signals_held held;
         if (!host_fs::replace_checked(folder->fd(), name, nullptr, temp->fd, temp->name)) {
             return target_error(errno);
         }
@@ -166,6 +193,21 @@ replace_result make_new(const replace_request& request, int first, const struct 
 }
 
 }  // namespace
+
+const char* replace_message(replace_result result) {
+    switch (result) {
+        case replace_result::ok: return "";
+        case replace_result::source_missing: return MSG_FILE_NOT_FOUND;
+        case replace_result::source_denied:
+        case replace_result::target_denied: return MSG_ACCESS_DENIED;
+        case replace_result::target_failed: return MSG_CREATION_ERROR;
+        case replace_result::disk_full: return MSG_DISK_FULL;
+        case replace_result::not_kept: return MSG_NOT_KEPT;
+        case replace_result::no_descriptors: return MSG_TOO_MANY_OPEN_FILES;
+        case replace_result::no_memory: return MSG_INSUFFICIENT_MEMORY;
+    }
+    return MSG_CREATION_ERROR;
+}
 
 replace_result replace_file(const replace_request& request) {
     if (request.sources.empty()) {
@@ -306,7 +348,7 @@ replace_result finish_temp(const target_folder& folder, mode_t mode, const struc
         return target_error(errno);
     }
     {
-        const ending_signals_held held;
+        const host::signals_held held;
         // Over the target looked at (and the pinned one where the listing
         // showed it), or as a new file where nothing has taken its name:
         // else neither is replaced.
@@ -343,7 +385,14 @@ bool new_files_folder::open(const std::string& dir_host) { return host_fs::open_
 
 void new_files_folder::made(int file_fd) {
     ++made_;
-    if (kept_.size() < FILES_SYNCED_ALONE) {
+    // A file is held open for the sync only while that leaves the command
+    // the descriptors it needs for the files still to come (descriptors
+    // are given lowest first, so the number tells how many are open);
+    // beyond, the whole file system is synced at the end.
+    struct rlimit limit;
+    const bool room = getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+                      static_cast<rlim_t>(file_fd) + DESCRIPTORS_LEFT_FREE < limit.rlim_cur;
+    if (room && kept_.size() < FILES_SYNCED_ALONE) {
         kept_.push_back(file_fd);
     } else {
         close(file_fd);

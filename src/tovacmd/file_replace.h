@@ -16,7 +16,19 @@
 
 // not_kept: the replaced target holds what the new file cannot be given
 // (an ACL, an extended attribute, its group), so it is left as it was.
-enum class replace_result { ok, source_missing, source_denied, target_denied, target_failed, disk_full, not_kept };
+enum class replace_result {
+    ok,
+    source_missing,
+    source_denied,
+    target_denied,
+    target_failed,
+    disk_full,
+    not_kept,
+    no_descriptors,  // the process may open no more files
+    no_memory,
+};
+// What a write says of the result ("" for ok).
+const char* replace_message(replace_result result);
 
 // The new files one command makes in one folder, which it holds open
 // (checked as the listed one, host_fs::open_held_folder): each is made

@@ -18,6 +18,8 @@ constexpr const char* MSG_INVALID_SWITCH = "Invalid switch - ";
 constexpr const char* MSG_ONTO_ITSELF = "File cannot be copied onto itself";
 constexpr const char* MSG_CREATION_ERROR = "File creation error";
 constexpr const char* MSG_DISK_FULL = "Insufficient disk space";
+constexpr const char* MSG_TOO_MANY_OPEN_FILES = dos_error_text(DOS_TOO_MANY_OPEN_FILES);
+constexpr const char* MSG_INSUFFICIENT_MEMORY = dos_error_text(DOS_INSUFFICIENT_MEMORY);
 // A replace that would lose what the target held (its ACL, an extended
 // attribute, its group) is not done.
 constexpr const char* MSG_NOT_KEPT = "Cannot keep the target's permissions and attributes";

@@ -153,7 +153,7 @@ int run_program(const std::string& host_path, const std::vector<std::string>& ar
             close(program);
         }
         out_line(MSG_BAD_COMMAND);
-        return 1;
+        return NOT_STARTED | 1;
     }
     std::vector<std::string> argv = {host_path};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -166,12 +166,12 @@ int run_program(const std::string& host_path, const std::vector<std::string>& ar
     close(program);
     if (!child.forked()) {
         out_line(MSG_BAD_COMMAND);
-        return 1;
+        return NOT_STARTED | 1;
     }
     const int status = status_of(&child);
     if (child.exec_error() != 0) {
         out_line(child.exec_error() == EACCES ? MSG_ACCESS_DENIED : MSG_BAD_COMMAND);
-        return 1;
+        return NOT_STARTED | 1;
     }
     return status;
 }

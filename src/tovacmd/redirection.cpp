@@ -12,6 +12,7 @@
 #include "tovacmd/dos_device.h"
 #include "tovacmd/dos_files.h"
 #include "tovacmd/dos_text.h"
+#include "tovacmd/exit_status.h"
 #include "tovacmd/fd_io.h"
 #include "tovacmd/file_open.h"
 #include "tovacmd/file_replace.h"
@@ -130,12 +131,6 @@ int open_output(const std::string& name, bool append) {
     return fd;
 }
 
-const char* replacement_message(replace_result result) {
-    return result == replace_result::disk_full       ? MSG_DISK_FULL
-           : result == replace_result::target_denied ? MSG_ACCESS_DENIED
-           : result == replace_result::not_kept      ? MSG_NOT_KEPT
-                                                     : MSG_CREATION_ERROR;
-}
 
 // Whether the file cannot grow: its file system has no room left for the
 // user, or it has reached the size limit this process (and so its
@@ -195,6 +190,13 @@ int finish_redirections(int status) {
         pending.saved_stdout = -1;
     }
     replace_result result = replace_result::ok;
+    if ((status & (KILLED_BY_SIGNAL | NOT_STARTED)) != 0) {
+        // A program killed half way, or none that ran, wrote no whole
+        // file: the old one stays, and the status says enough.
+        discard_temp(&pending.temp);
+        pending.folder.close();
+        return status;
+    }
     if (write_error != 0) {
         result = is_space_error(write_error) ? replace_result::disk_full : replace_result::target_failed;
     } else if (status != 0 && no_room_left(pending.temp.fd)) {
@@ -207,6 +209,6 @@ int finish_redirections(int status) {
     if (result == replace_result::ok) {
         return status;
     }
-    out_line(replacement_message(result));
+    out_line(replace_message(result));
     return status != 0 ? status : 1;
 }

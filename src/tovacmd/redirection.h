@@ -9,5 +9,6 @@ bool apply_redirections(const stage& one);
 // Ends the stage's redirections once its command is done: the output of
 // ">" takes its target's place, or, when it could not be written whole, the
 // old file stays as it was and the message says why (the status is then
-// not 0). Gives the stage's status.
+// not 0); a program ended by a signal, or none started, leaves the old
+// file too. Gives the stage's status.
 int finish_redirections(int status);

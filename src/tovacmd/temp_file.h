@@ -2,11 +2,10 @@
 // target's place. It is made in the target's folder, opened once, and every
 // step after is relative to that folder's descriptor. Where the file system
 // allows it the file has no name until it is complete; a named one is
-// removed if the process is ended by SIGTERM, SIGHUP or SIGINT, and one
-// left by a process killed outright is removed by the next write in that
-// folder once that process is gone.
+// removed if the process is ended by a signal, and one left by a process
+// killed outright is removed by the next command in that folder once that
+// process's claim on the folder is gone (host_fs/leftovers.h).
 #pragma once
-#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -17,6 +16,11 @@ struct temp_file {
     std::string name;  // "" while it is unnamed
 };
 
+// From now on a signal that ends the interpreter first ends the program it
+// runs and removes its named temporary file, then ends it as it would
+// have.
+void set_ending_handlers();
+
 // Makes an empty temporary file with that mode in the folder open on dir_fd.
 bool open_temp(int dir_fd, mode_t mode, temp_file* temp);
 // Gives an unnamed temporary file its hidden name, ready for the rename;
@@ -26,16 +30,3 @@ bool name_temp(temp_file* temp);
 void temp_placed(temp_file* temp);
 // Closes the file and removes its name, if any; errno is kept.
 void discard_temp(temp_file* temp);
-
-// While one lives, SIGTERM, SIGHUP and SIGINT wait: a rename that puts a
-// temporary file in place, and its undoing, are not cut in two.
-class ending_signals_held {
-public:
-    ending_signals_held();
-    ~ending_signals_held();
-    ending_signals_held(const ending_signals_held&) = delete;
-    ending_signals_held& operator=(const ending_signals_held&) = delete;
-
-private:
-    sigset_t old_;
-};

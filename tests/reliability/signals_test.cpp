@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "reliability/reliability_fixture.h"
+#include "support/process.h"
 #include "support/pty.h"
 
 namespace rel {
@@ -120,6 +121,47 @@ TEST_P(signals, while_a_child_runs_restore_the_terminal) {
     }
     EXPECT_TRUE(modes_restored(*p)) << signal_name(sig);
     EXPECT_EQ(p->errors(), "");
+}
+
+// Ended while a batch command runs and writes, the program ends that
+// command first: the shell's screen, given back last, stays the last thing
+// written, the command's output never following it.
+TEST_P(signals, that_end_the_program_end_its_running_command_first) {
+    const int sig = GetParam();
+    if (sig == SIGINT) GTEST_SKIP() << "Ctrl-C while a command runs is the command's (above)";
+    // The ticker outlives the hangup the terminal gives its group when
+    // the program, its session's leader here, ends, as a command does
+    // under a shell that stays: only its own end stops it.
+    if (sig == SIGHUP) {
+        GTEST_SKIP() << "a command that ignores hangups is ended only after a grace period, not within this test";
+    }
+    write_script(tree.path("c/ticker"), "trap '' HUP\necho TICKER-READY\nwhile :; do echo tick; sleep 0.02; done\n");
+    auto p = start_on_terminal();
+    p->send(".");
+    ASSERT_TRUE(p->wait_for(support::dialogue::COMMAND_PROMPT));
+    p->send(".ticker\r");
+    ASSERT_TRUE(p->wait_for("TICKER-READY"));
+    kill(p->pid(), sig);
+    // Seen ended but not reaped (so that its group, and whatever it left
+    // running there, stays as it is), for a while.
+    const long long deadline = support::now_ms() + 10000;
+    siginfo_t info{};
+    while (support::now_ms() < deadline) {
+        info = siginfo_t{};
+        if (waitid(P_PID, static_cast<id_t>(p->pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == p->pid()) {
+            break;
+        }
+        support::sleep_ms(5);
+    }
+    ASSERT_EQ(info.si_pid, p->pid()) << signal_name(sig) << " did not end the program";
+    support::sleep_ms(300);
+    const std::string out = p->output();
+    ASSERT_TRUE(p->wait_exit().has_value());
+    const std::string leave = "\x1b[?1049l";
+    ASSERT_GE(out.size(), leave.size());
+    EXPECT_EQ(out.substr(out.size() - leave.size()), leave)
+        << signal_name(sig) << ": written after the program left: " << visible(out.substr(out.rfind(leave) + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(each_signal, signals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -204,6 +205,10 @@ spawned spawn(const spawn_options& options) {
         }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         if (options.closed_fd >= 0) close(options.closed_fd);
+        // The child starts with its three standard descriptors alone, as
+        // from a shell: whatever runs the tests may leave others open here,
+        // and they would count against a limit the child is given.
+        syscall(SYS_close_range, 3U, ~0U, 0U);
         if (options.search_path) {
             execvpe(argv[0], argv.data(), envp.data());
         } else {

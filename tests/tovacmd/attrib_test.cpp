@@ -2,6 +2,8 @@
 // mode, user.DOSATTRIB, a name's leading dot), hidden and system files
 // included, and changes that reach the same holders.
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "support/xattr.h"
 #include "tovacmd_fixture.h"
@@ -105,6 +107,37 @@ TEST_F(attrib_command, what_it_cannot_take_is_said_and_nothing_changes) {
         EXPECT_EQ(r.out, std::string(c.message) + "\r\n") << c.command;
     }
     EXPECT_NE(mode_of("a.txt") & 0200, 0u);
+}
+
+// A link that leads out of every drive is followed by no act: the file
+// outside is neither read (TYPE, COPY from it), nor written (COPY onto
+// it), nor changed (ATTRIB: it keeps its mode and gets no record); a link
+// to a file on the drive is still followed.
+TEST_F(attrib_command, a_link_out_of_every_drive_is_followed_by_no_act) {
+    const std::string outside = base + "/outside.txt";
+    support::write_file(outside, "outside");
+    ASSERT_EQ(chmod(outside.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(outside.c_str(), path("link.txt").c_str()), 0);
+    write_file("in.txt", "inside");
+    write_file("new.txt", "new");
+    ASSERT_EQ(symlink("in.txt", path("near.txt").c_str()), 0);
+    for (const char* command :
+         {"type LINK.TXT", "copy LINK.TXT X.TXT", "copy NEW.TXT LINK.TXT", "attrib +r +h LINK.TXT"}) {
+        const run_result r = run(command);
+        EXPECT_EQ(r.status, 1) << command << ": " << r.out;
+        EXPECT_NE(r.out.find("Access denied"), std::string::npos) << command << ": " << r.out;
+        EXPECT_EQ(r.out.find("outside"), std::string::npos) << command << ": read outside every drive";
+    }
+    EXPECT_FALSE(exists("X.TXT") || exists("x.txt"));
+    EXPECT_EQ(support::read_file(outside), "outside");
+    struct stat st;
+    ASSERT_EQ(stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "the file outside every drive was changed";
+    EXPECT_LT(getxattr(outside.c_str(), "user.DOSATTRIB", nullptr, 0), 0) << "a record was written outside";
+    EXPECT_EQ(run("type NEAR.TXT").out, "inside");
+    const run_result in = run("attrib +r NEAR.TXT");
+    EXPECT_EQ(in.status, 0) << in.out;
+    EXPECT_EQ(mode_of("in.txt") & 0222, 0u);
 }
 
 class dir_attributes : public attrib_command {};

@@ -3,6 +3,9 @@
 // creates get UTF-8 host names, and host programs get UTF-8 arguments.
 #include "naming/code_page.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -78,6 +81,50 @@ TEST_F(code_page_commands, host_programs_get_utf8_arguments_and_host_paths) {
     const run_result r = typed("showargs CAF\xc3\x89.TXT \xc3\x89T\xc3\x89 caf\xc3\xa9.txt");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "[" + root + "/" + CAFE + "]\n[\xc3\x89T\xc3\x89]\n[" + root + "/" + CAFE + "]\n");
+}
+
+// A typed name that spells an entry's host name exactly names that entry,
+// though its cut to 8.3 would name another; a cut never splits a
+// double-byte character. Each command reads the name the same way: the
+// entry's own file is reached, its neighbour never.
+TEST_F(code_page_commands, a_typed_host_name_names_its_own_entry_in_every_command) {
+    const std::string KANA = "abcdefg\xe3\x82\xa2.txt";  // "abcdefg" and katakana A: 9 bytes of base in 932
+    const struct {
+        const char* code_page;
+        std::string name;       // typed, and the entry's host name
+        std::string neighbour;  // the entry its cut names
+    } cases[] = {
+        {"850", "abcdefghi.txt", "abcdefgh.txt"},
+        {"932", KANA, "abcdefg.txt"},
+    };
+    for (const auto& c : cases) {
+        run_options options;
+        options.extra_env = {std::string("TOVA_CODEPAGE=") + c.code_page};
+        const auto in_page = [&](const std::string& text) { return run_args({"/c", text}, options); };
+        const auto fresh = [&] {
+            for (const std::string& name : entries()) remove(path(name).c_str());
+            write_file(c.name, "own");
+            write_file(c.neighbour, "neighbour");
+        };
+        fresh();
+        run_result r = in_page("type " + c.name);
+        EXPECT_EQ(r.out, "own") << c.code_page;
+        r = in_page("copy " + c.name + " copied.txt");
+        EXPECT_EQ(read_file("copied.txt"), "own") << c.code_page << ": " << r.out;
+        r = in_page("attrib +r " + c.name);
+        EXPECT_EQ(r.status, 0) << c.code_page << ": " << r.out;
+        struct stat st;
+        ASSERT_EQ(stat(path(c.neighbour).c_str(), &st), 0);
+        EXPECT_NE(st.st_mode & 0200, 0u) << c.code_page << ": attrib reached the neighbour";
+        ASSERT_EQ(stat(path(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0222, 0u) << c.code_page << ": attrib missed the entry";
+        fresh();
+        r = in_page("ren " + c.name + " renamed.txt");
+        EXPECT_EQ(entries(), (std::set<std::string>{"renamed.txt", c.neighbour})) << c.code_page << ": " << r.out;
+        fresh();
+        r = in_page("del " + c.name);
+        EXPECT_EQ(entries(), (std::set<std::string>{c.neighbour})) << c.code_page << ": " << r.out;
+    }
 }
 
 }  // namespace

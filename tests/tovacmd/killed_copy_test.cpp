@@ -1,8 +1,10 @@
 // A copy onto a file system that gives no unnamed temporary files (NTFS
 // through ntfs-3g, started by the test) writes a named one beside its
-// target. Ended by SIGTERM, SIGHUP or SIGINT the interpreter removes it;
+// target. Ended by any signal that can be caught (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1 here) the interpreter removes it;
 // killed outright it cannot, and the next write in that folder does, once
-// the killed process is gone. The old target stays whole throughout.
+// the killed process's claim on the folder is gone. The old target stays
+// whole throughout.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,32 +21,14 @@ constexpr size_t SOURCE_SIZE = size_t{128} << 20;
 constexpr off_t UNDER_WAY = off_t{1} << 20;
 constexpr long long WAIT_MS = 20000;
 
-bool have(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class killed_copy : public tovacmd_test, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         tovacmd_test::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "mounting ntfs-3g needs root here";
-        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-        if (!have("mkntfs") || !have("ntfs-3g")) GTEST_SKIP() << "mkntfs or ntfs-3g (Debian ntfs-3g) missing";
-        const std::string image = base + "/v.img";
-        ASSERT_EQ(std::system(("truncate -s 400M " + image + " && mkntfs -F -Q " + image + " >/dev/null 2>&1").c_str()),
-                  0);
-        if (std::system(("ntfs-3g " + image + " " + drive_d + " >/dev/null 2>&1").c_str()) != 0) {
-            GTEST_SKIP() << "ntfs-3g cannot mount here";
-        }
-        mounted = true;
+        const std::string why = mount_ntfs_on_d("400M");
+        if (!why.empty()) GTEST_SKIP() << why;
         support::write_file(drive_d + "/big.dat", old_target);
         write_file("BIG.DAT", std::string(SOURCE_SIZE, 'n'));
-    }
-    void TearDown() override {
-        if (mounted) {
-            EXPECT_EQ(std::system(("umount " + drive_d).c_str()), 0);
-        }
-        tovacmd_test::TearDown();
     }
 
     // The temporary files in D:'s root, and the size of the first.
@@ -73,7 +57,6 @@ protected:
         EXPECT_TRUE(support::read_file(drive_d + "/big.dat") == old_target) << "the old target was changed";
     }
 
-    bool mounted = false;
     const std::string old_target = std::string(100000, 'O');
 };
 
@@ -83,7 +66,7 @@ TEST_P(killed_copy, a_terminating_signal_removes_the_temporary_file) {
     EXPECT_EQ(entries("../d"), std::set<std::string>{"big.dat"});
 }
 
-INSTANTIATE_TEST_SUITE_P(each, killed_copy, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(each, killed_copy, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "signal_" + std::to_string(info.param);
                          });

@@ -237,4 +237,31 @@ INSTANTIATE_TEST_SUITE_P(copies, many_files, ::testing::ValuesIn(COPIES), work_n
 INSTANTIATE_TEST_SUITE_P(commands, many_files, ::testing::ValuesIn(OTHER_WORK), work_name);
 INSTANTIATE_TEST_SUITE_P(copies, many_copies, ::testing::ValuesIn(COPIES), work_name);
 
+// COPY of many files under a low limit of descriptors goes as far as the
+// limit allows, not holding the new files open for their sync beyond it;
+// where even one file cannot be opened it says so, in its own words.
+TEST_F(copy_rival, many_files_under_a_low_descriptor_limit_are_all_copied_or_the_limit_is_said) {
+    constexpr const char* PRLIMIT = "/usr/bin/prlimit";
+    if (access(PRLIMIT, X_OK) != 0) GTEST_SKIP() << "needs " << PRLIMIT << " (util-linux) to lower the limit";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own below these limits";
+#endif
+    constexpr int FILES = 30;
+    for (int i = 0; i < FILES; ++i) write_file("f" + std::to_string(i) + ".txt", std::to_string(i));
+    for (int limit : {8, 12, 16, 20}) {
+        for (const std::string& name : entries("../d")) remove((drive_d + "/" + name).c_str());
+        run_options options;
+        options.run_under = {PRLIMIT, "--nofile=" + std::to_string(limit)};
+        const run_result r = run_args({"/c", "copy *.TXT D:"}, options);
+        EXPECT_EQ(r.status, 0) << "limit " << limit << ": " << r.out;
+        EXPECT_EQ(entries("../d").size(), static_cast<size_t>(FILES)) << "limit " << limit << ": " << r.out;
+    }
+    for (const std::string& name : entries("../d")) remove((drive_d + "/" + name).c_str());
+    run_options options;
+    options.run_under = {PRLIMIT, "--nofile=7"};
+    const run_result r = run_args({"/c", "copy *.TXT D:"}, options);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Too many open files"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // killed process is removed by the next write in its folder; a copy keeps
 // the holes of a sparse file.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,14 +35,6 @@ protected:
         const run_result r = run(text);
         setrlimit(RLIMIT_FSIZE, &old);
         return r;
-    }
-    // A pid no process has: one of a child that has ended and been reaped.
-    static pid_t gone_pid() {
-        const pid_t child = fork();
-        if (child == 0) _exit(0);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return child;
     }
 };
 
@@ -112,23 +105,35 @@ TEST_F(replacing_writes, the_replaced_target_keeps_its_mode_and_its_other_links_
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-// Temporary files that killed writers left: removed by the next write in
-// the folder when their process is gone and they are this user's; never
-// another's, a living process's, or a name of another form.
-TEST_F(replacing_writes, the_next_write_removes_temporaries_of_writers_that_are_gone) {
+// Temporary files that killed writers left: removed by the next command in
+// the folder once no live command holds the folder's lock, and only this
+// user's, and only names of that form. A writer that lives (here a process
+// holding the lock as a running command does: it may be in another pid
+// namespace, or another user's) keeps its temporary file whatever its
+// process id says.
+TEST_F(replacing_writes, the_next_write_removes_temporaries_only_once_no_live_command_holds_the_folder) {
     write_file("A.TXT", "source");
-    const std::string dead = ".tovacmd-" + std::to_string(gone_pid()) + "-0";
-    const std::string alive = ".tovacmd-" + std::to_string(getpid()) + "-0";
-    const std::string foreign = ".tovacmd-" + std::to_string(gone_pid()) + "-1";
-    const std::string unlike = ".tovacmd-" + std::to_string(gone_pid()) + "-x";
+    const std::string dead = ".tovacmd-0123456789abcdef";
+    const std::string foreign = ".tovacmd-fedcba9876543210";
+    const std::string unlike = ".tovacmd-0123456789abcdeX";
     ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
-    for (const std::string& name : {dead, alive, foreign, unlike}) write_file("sub/" + name, "partial");
+    for (const std::string& name : {dead, foreign, unlike}) write_file("sub/" + name, "partial");
     if (geteuid() == 0) {
         ASSERT_EQ(chown(path("sub/" + foreign).c_str(), 65534, 65534), 0);
     }
-    const run_result r = run("copy A.TXT SUB");
+    // A live command's claim on the folder: nothing of it is taken.
+    const int held = open(path("sub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    run_result r = run("copy A.TXT SUB");
     EXPECT_EQ(r.status, 0) << r.out;
-    std::set<std::string> left = {alive, unlike, "A.TXT"};
+    std::set<std::string> left = {dead, foreign, unlike, "A.TXT"};
+    EXPECT_EQ(entries("sub"), left) << "a live command's temporary file was taken";
+    // The command has ended: the next one clears what it left.
+    close(held);
+    r = run("copy A.TXT SUB");
+    EXPECT_EQ(r.status, 0) << r.out;
+    left = {unlike, "A.TXT"};
     if (geteuid() == 0) left.insert(foreign);
     EXPECT_EQ(entries("sub"), left);
 }

@@ -1,6 +1,9 @@
 #include "tovacmd_fixture.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "host_fs/attributes.h"
 #include "host_fs/for_tests.h"
@@ -30,8 +33,31 @@ void tovacmd_test::SetUp() {
 }
 
 void tovacmd_test::TearDown() {
+    if (ntfs_mounted) {
+        EXPECT_EQ(std::system(("umount " + drive_d).c_str()), 0);
+        ntfs_mounted = false;
+    }
     tree.reset();
     host_fs::use_code_page("ascii");
+}
+
+std::string tovacmd_test::mount_ntfs_on_d(const std::string& size) {
+    const auto have = [](const char* program) {
+        return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    if (geteuid() != 0) return "mounting ntfs-3g needs root here";
+    if (access("/dev/fuse", R_OK | W_OK) != 0) return "no /dev/fuse";
+    if (!have("mkntfs") || !have("ntfs-3g")) return "mkntfs or ntfs-3g (Debian ntfs-3g) missing";
+    const std::string image = base + "/v.img";
+    if (std::system(("truncate -s " + size + " " + image + " && mkntfs -F -Q " + image + " >/dev/null 2>&1").c_str()) !=
+        0) {
+        return "mkntfs cannot make a volume here";
+    }
+    if (std::system(("ntfs-3g " + image + " " + drive_d + " >/dev/null 2>&1").c_str()) != 0) {
+        return "ntfs-3g cannot mount here";
+    }
+    ntfs_mounted = true;
+    return "";
 }
 
 running_child tovacmd_test::start(const std::vector<std::string>& args, const run_options& options) {

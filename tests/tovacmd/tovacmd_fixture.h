@@ -58,12 +58,17 @@ protected:
     void set_mtime(const std::string& relative, long seconds, long nanoseconds = 0) const;
     // An executable "#!/bin/sh" script at a host path.
     void write_script(const std::string& host_path, const std::string& body) const;
+    // A fresh NTFS volume of that size ("400M") mounted on D:'s folder with
+    // ntfs-3g; "" when done, else why this machine cannot (the test skips).
+    // Unmounted at TearDown.
+    std::string mount_ntfs_on_d(const std::string& size);
 
     std::unique_ptr<support::temp_tree> tree;
     std::string base;
     std::string root;     // C:
     std::string drive_d;  // D:
     std::string bin;      // first on PATH
+    bool ntfs_mounted = false;
 };
 
 // The output's lines, each without its CR LF.
