@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +258,51 @@ const parity_case CASES[] = {
     {"dot_dir", {}, "..dir\r q", {{"dir\r\n" + ESC + "[7;36m", "", "SUB"}}, {}},
     {"label", {}, "q", {}, {}, true, "DATA"},
 };
+
+// Key scripts drawn from a fixed seed over the fixture: moves, Enter
+// (a file selected or deselected, a folder entered, ".." up to the drive
+// root and back), the information line switched, the about line, a
+// pattern typed, the drive chosen again; each ends with "q". None runs a
+// command, so the tree is the fixture's after every script. mt19937's
+// numbers are the standard's, taken modulo by hand, so every build draws
+// the same table.
+// The one table both peers run: its seed and length.
+constexpr uint32_t KEY_SCRIPT_SEED = 36;
+constexpr size_t KEY_SCRIPTS = 64;
+
+// A script whose streams differ for a reason of the peer's own.
+struct own_difference {
+    size_t script;
+    const char* reason;
+};
+
+inline std::vector<std::string> random_key_scripts(uint32_t seed, size_t count) {
+    static const char* const PATTERNS[] = {"*.TXT", "?.DAT", "", "ZZZ", "*.BAT", "S*", "*.*", "B.*"};
+    std::mt19937 draw(seed);
+    std::vector<std::string> scripts;
+    for (size_t n = 0; n < count; ++n) {
+        std::string keys;
+        const size_t actions = 8 + draw() % 24;
+        for (size_t a = 0; a < actions; ++a) {
+            const uint32_t pick = draw() % 20;
+            if (pick < 12) {
+                keys += "2468"[pick % 4];
+            } else if (pick < 16) {
+                keys += '\r';
+            } else if (pick == 16) {
+                keys += 'p';
+            } else if (pick == 17) {
+                keys += '@';
+            } else if (pick == 18) {
+                keys += "w" + std::string(PATTERNS[draw() % std::size(PATTERNS)]) + "\r";
+            } else {
+                keys += "0c";
+            }
+        }
+        scripts.push_back(keys + "q");
+    }
+    return scripts;
+}
 
 // Fails, showing where, when the two normalised streams differ; both are
 // left in work for a closer look.

@@ -246,6 +246,72 @@ INSTANTIATE_TEST_SUITE_P(FreeDos, FreeDosParity, ::testing::ValuesIn(runs()),
                              return std::string(info.param.c.name) + "_" + info.param.k.name;
                          });
 
+// The table of random key scripts, all in one boot on the kernel
+// reporting 2.11, each against the host's tova on the same tree, with the
+// masks of the cases above. A script that differs for a reason of the
+// peer's own is listed in FREEDOS_OWN with that reason; none is yet.
+const std::vector<own_difference> FREEDOS_OWN = {};
+
+TEST(FreeDosKeyScripts, RandomScriptsWriteTheSameBytesOnBothBuilds) {
+    const std::string skip = freedos::skip_reason();
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    support::temp_tree tree("tova-freedos-scripts-", "", support::on_failure::keep);
+    const fs::path work = tree.root();
+    const fat_image::image disk = fat_image::image::hard_disk(work / "c.img", 40);
+    fill_image(disk, "");
+    const fs::path folder = work / "host" / "c";
+    make_folder(folder);
+
+    const std::vector<std::string> scripts = random_key_scripts(KEY_SCRIPT_SEED, KEY_SCRIPTS);
+    std::vector<freedos::step> steps;
+    for (const std::string& keys : scripts) steps.push_back({{"CD \\" + std::string(FIXTURE_DIR), "A:\\TOVA.COM"}, keys});
+    freedos::boot machine;
+    machine.work = work / "dos";
+    machine.drive_c = disk.file();
+    machine.programs = {TOVA_COM_PATH};
+    machine.timeout_ms = 120000;
+    const freedos::boot_result dos = freedos::run(machine, steps);
+    ASSERT_TRUE(dos.ended) << freedos::describe(dos);
+
+    size_t same = 0;
+    for (size_t n = 0; n < scripts.size(); ++n) {
+        SCOPED_TRACE("script " + std::to_string(n) + ": " + visible(scripts[n]));
+        ASSERT_TRUE(dos.steps[n].ran) << freedos::describe(dos);
+        EXPECT_EQ(dos.steps[n].errorlevel, 1);
+        support::spawn_options options;
+        options.argv = {TOVA_PATH};
+        options.env =
+            support::environment_with({"TOVA_DRIVES=C=" + folder.string(), "TZ=UTC"}, {"COMSPEC=", "TOVA_CURDIRS="});
+        options.cwd = (folder / FIXTURE_DIR).string();
+        const support::run_outcome host = support::run_program(options, scripts[n], RUN_MS);
+        ASSERT_TRUE(host.status.has_value()) << "tova did not end by itself";
+        EXPECT_EQ(support::describe_status(*host.status), "exit 1");
+
+        std::string dos_text = dos.steps[n].output;
+        std::string host_text = host.out;
+        drop_home_after_clear(host_text);
+        for (std::string* text : {&dos_text, &host_text}) {
+            mask_free_space(*text);
+            mask_directory_sizes(*text);
+        }
+        const bool own = std::any_of(FREEDOS_OWN.begin(), FREEDOS_OWN.end(),
+                                     [n](const own_difference& d) { return d.script == n; });
+        if (own) {
+            EXPECT_NE(dos_text, host_text) << "listed as FreeDOS's own, but the streams agree";
+            continue;
+        }
+        const std::string name = "script" + std::to_string(n);
+        expect_same_stream(dos_text, host_text, name.c_str(), "FreeDOS", work);
+        if (dos_text == host_text) ++same;
+    }
+    std::cout << "[ scripts  ] " << same << " of " << scripts.size() << " identical, " << FREEDOS_OWN.size()
+              << " FreeDOS's own\n";
+
+    std::map<std::string, std::string> dos_tree;
+    image_tree(disk, "", &dos_tree);
+    EXPECT_EQ(dos_tree, host_tree(folder)) << "the scripts changed a tree";
+}
+
 // A hidden file selected in the listing and deleted by a batch: FreeCOM's
 // DEL, as DOS's, does not find it by its name and keeps it; so does
 // tovacmd, and the two streams agree but for the interpreter's words.
