@@ -203,20 +203,9 @@ protected:
 // a run that starts there.
 const char* const ROOT_DOTS = "DOSBox lists . and .. and a label of its own in the drive root";
 const std::vector<own_difference> DOSBOX_OWN = {
-    {0, ROOT_DOTS},
-    {4, ROOT_DOTS},
-    {7, ROOT_DOTS},
-    {22, ROOT_DOTS},
-    {23, ROOT_DOTS},
-    {25, ROOT_DOTS},
-    {26, ROOT_DOTS},
-    {32, ROOT_DOTS},
-    {36, ROOT_DOTS},
-    {39, ROOT_DOTS},
-    {40, ROOT_DOTS},
-    {43, ROOT_DOTS},
-    {47, ROOT_DOTS},
-    {52, ROOT_DOTS},
+    {0, ROOT_DOTS},  {4, ROOT_DOTS},  {7, ROOT_DOTS},  {22, ROOT_DOTS}, {23, ROOT_DOTS},
+    {25, ROOT_DOTS}, {26, ROOT_DOTS}, {32, ROOT_DOTS}, {36, ROOT_DOTS}, {39, ROOT_DOTS},
+    {40, ROOT_DOTS}, {43, ROOT_DOTS}, {47, ROOT_DOTS}, {52, ROOT_DOTS},
 };
 
 const std::string SCRIPT_NAME = "script";

@@ -264,7 +264,8 @@ TEST(FreeDosKeyScripts, RandomScriptsWriteTheSameBytesOnBothBuilds) {
 
     const std::vector<std::string> scripts = random_key_scripts(KEY_SCRIPT_SEED, KEY_SCRIPTS);
     std::vector<freedos::step> steps;
-    for (const std::string& keys : scripts) steps.push_back({{"CD \\" + std::string(FIXTURE_DIR), "A:\\TOVA.COM"}, keys});
+    for (const std::string& keys : scripts)
+        steps.push_back({{"CD \\" + std::string(FIXTURE_DIR), "A:\\TOVA.COM"}, keys});
     freedos::boot machine;
     machine.work = work / "dos";
     machine.drive_c = disk.file();
@@ -280,8 +281,8 @@ TEST(FreeDosKeyScripts, RandomScriptsWriteTheSameBytesOnBothBuilds) {
         EXPECT_EQ(dos.steps[n].errorlevel, 1);
         support::spawn_options options;
         options.argv = {TOVA_PATH};
-        options.env =
-            support::environment_with({"TOVA_DRIVES=C=" + folder.string(), "TZ=UTC"}, {"COMSPEC=", "TOVA_CURDIRS="});
+        options.env = support::environment_with({"TOVA_DRIVES=C=" + folder.string(), "TZ=UTC"},
+                                                {"COMSPEC=", "TOVA_CURDIRS="});
         options.cwd = (folder / FIXTURE_DIR).string();
         const support::run_outcome host = support::run_program(options, scripts[n], RUN_MS);
         ASSERT_TRUE(host.status.has_value()) << "tova did not end by itself";
