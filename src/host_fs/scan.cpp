@@ -21,6 +21,7 @@
 #include "host_fs/pins_internal.h"
 #include "naming/directory_pass.h"
 #include "naming/listing_order_internal.h"
+#include "naming/matched_count.h"
 #include "naming/matching_internal.h"
 #include "naming/memory_folder.h"
 #include "naming/names.h"
@@ -34,6 +35,7 @@ struct scan_state {
     std::unique_ptr<memory_folder> whole;  // the folder read once, where every entry is kept anyway
     folder* dir = nullptr;                 // read once per pass: one of the two
     fcb_name pattern;
+    bool is_root = false;    // no "." and ".." to give
     bool exact = false;      // one name: it must be the one shown
     bool ordered = false;    // wild cards: handed on in listing order
     listed_key last_listed;  // the last entry of the last ordered batch
@@ -128,6 +130,7 @@ void scan_state::take(std::vector<found_entry>& found) {
 
 bool scan_state::open(const std::string& dir_host, bool is_root, const std::string& text, size_t limit) {
     host_dir = dir_host;
+    this->is_root = is_root;
     host = std::make_unique<host_folder>(dir_host);
     dir = host.get();
     batch_limit = limit;
@@ -238,6 +241,21 @@ bool name_scan::next(dos_entry* entry) { return state_ != nullptr && state_->nex
 bool name_scan::entries_when_all_match(size_t* count) const {
     if (state_ == nullptr || state_->folder_entries == SIZE_MAX) return false;
     *count = state_->folder_entries;
+    return true;
+}
+
+bool name_scan::entries_matching(size_t* count) {
+    if (state_ == nullptr || !state_->ordered || state_->finished || state_->dir->keeps_short_names()) return false;
+    size_t matched = 0;
+    if (!count_matching(*state_->dir, state_->pattern, &matched)) return false;
+    if (!state_->is_root) {
+        for (const char* dots : {".", ".."}) {
+            fcb_name n;
+            name_to_fcb(dots, &n);
+            if (fcb_matches(state_->pattern, n)) ++matched;
+        }
+    }
+    *count = matched;
     return true;
 }
 

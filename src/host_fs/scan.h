@@ -42,6 +42,11 @@ public:
     // With a pattern that matches every name, how many entries the folder
     // held when it was read ("." and ".." aside); false for another pattern.
     bool entries_when_all_match(size_t* count) const;
+    // How many entries of the folder the pattern matches, "." and ".."
+    // among them, counted without naming what a host name decides (see
+    // naming/matched_count.h); false where the scan holds all it will give
+    // already, or the volume's short names decide.
+    bool entries_matching(size_t* count);
 
 private:
     std::unique_ptr<scan_state> state_;

@@ -161,6 +161,12 @@ uint32_t search::count_rest() {
         end();
         return total > handed_ ? static_cast<uint32_t>(total - handed_) : 0;
     }
+    // Another pattern: the entries it matches counted in one read, without
+    // naming those whose host name decides their DOS name.
+    if (by_name && scan_.entries_matching(&entries)) {
+        end();
+        return entries > handed_ ? static_cast<uint32_t>(entries - handed_) : 0;
+    }
     uint32_t count = 0;
     dos_entry found;
     search_entry entry;

@@ -32,17 +32,6 @@ struct batch_entry {
     volume_short shorts;
 };
 
-bool may_match(const pass_request& request, const name_info& info) {
-    if (request.matches_all) return true;
-    if (info.natural_size != 0) {
-        fcb_name name;
-        name_to_fcb(info.natural_name(), &name);
-        if (fcb_matches(request.pattern, name)) return true;
-    }
-    return family_may_match(request.pattern, info.family) || family_may_match(request.pattern, info.natural_family) ||
-           wide_may_match(request.pattern, info.family);
-}
-
 // Whether an entry may be one the pass names: by what its host name
 // becomes, or, on a volume that keeps short names, while the pass still
 // decides, by its short name (read only then), which is its DOS name
@@ -389,6 +378,17 @@ struct pass final : overflow_watch {
 };
 
 }  // namespace
+
+bool may_match(const pass_request& request, const name_info& info) {
+    if (request.matches_all) return true;
+    if (info.natural_size != 0) {
+        fcb_name name;
+        name_to_fcb(info.natural_name(), &name);
+        if (fcb_matches(request.pattern, name)) return true;
+    }
+    return family_may_match(request.pattern, info.family) || family_may_match(request.pattern, info.natural_family) ||
+           wide_may_match(request.pattern, info.family);
+}
 
 pass_result run_pass(pass_request request) {
     for (;;) {

@@ -94,6 +94,12 @@ pass_request request_for(folder& dir, const fcb_name& pattern);
 // Runs a pass, repeated until it learnt nothing too late (pass_repeats.h).
 pass_result run_pass(pass_request request);
 
+struct name_info;
+// Whether an entry may match by what its host name can become (its natural
+// name, an alias of its family or of the family its natural name spells,
+// a wide alias), before any pass has named it.
+bool may_match(const pass_request& request, const name_info& info);
+
 // Whether an entry may be one a pass of the request names (the batch's
 // test of an entry, which cannot tell without the pass).
 bool may_be_named(const pass_request& request, std::string_view host_name, uint64_t ino);

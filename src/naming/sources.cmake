@@ -17,6 +17,8 @@ set(TOVA_NAMING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/listing_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listing_order_internal.h
+  ${CMAKE_CURRENT_LIST_DIR}/matched_count.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/matched_count.h
   ${CMAKE_CURRENT_LIST_DIR}/matching.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_folder.h

@@ -16,6 +16,7 @@
 #include "naming/code_page.h"
 #include "naming/directory_pass.h"
 #include "naming/for_tests.h"
+#include "naming/matched_count.h"
 #include "naming/matching_internal.h"
 #include "naming/memory_folder.h"
 #include "naming/ordered_read.h"
@@ -193,6 +194,69 @@ TEST_P(random_folders, one_read_gives_the_first_screen_the_model_gives) {
     // These folders are thick with twins and crowded families, which the
     // read leaves to a pass; it still names a good share itself.
     EXPECT_GT(named, reads / 10) << named << " of " << reads;
+}
+
+// How many entries a pattern matches, counted without naming what a host
+// name decides: what the model's names matched by the pattern number.
+TEST_P(random_folders, counting_what_a_pattern_matches_gives_the_model_count) {
+    const char* const patterns[] = {"*.*",   "A*.*",   "*.CSV",  "?B*.*",      "LONGNA~?.*", "REP*.*",
+                                    "R*",    "*~1*.*", "AB~*.*", "X",          "*.",         "A?.TXT",
+                                    "*.C?V", "9*.*",   "*~*.*",  "LONGNAME.*", "~*.*",       "_*.*"};
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        random.seed(seed);
+        const folder_case f = make();
+        const auto names = model_of(f, values());
+        for (const char* text : patterns) {
+            host_fs::fcb_name pattern;
+            ASSERT_TRUE(host_fs::pattern_to_fcb(text, &pattern)) << text;
+            size_t expected = 0;
+            for (const auto& [host, dos] : names) {
+                host_fs::fcb_name name;
+                host_fs::name_to_fcb(dos, &name);
+                expected += host_fs::fcb_matches(pattern, name);
+            }
+            host_fs::memory_folder dir = hold(f);
+            size_t counted = SIZE_MAX;
+            ASSERT_TRUE(host_fs::count_matching(dir, pattern, &counted));
+            EXPECT_EQ(counted, expected) << text;
+        }
+    }
+}
+
+// Where every host name decides its DOS name, the count reads the folder
+// once and names nothing.
+TEST(matched_count, plain_names_are_counted_in_one_read) {
+    host_fs::memory_folder dir;
+    for (int i = 0; i < 5000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.txt", i);
+        dir.add(name);
+    }
+    dir.add("a long name.txt");
+    const struct {
+        const char* pattern;
+        size_t count;
+    } cases[] = {{"1*.*", 1000}, {"4???.TXT", 1000}, {"000?.*", 10}, {"B*.*", 0}};
+    for (const auto& c : cases) {
+        host_fs::fcb_name pattern;
+        ASSERT_TRUE(host_fs::pattern_to_fcb(c.pattern, &pattern));
+        dir.reads = 0;
+        size_t counted = SIZE_MAX;
+        ASSERT_TRUE(host_fs::count_matching(dir, pattern, &counted));
+        EXPECT_EQ(counted, c.count) << c.pattern;
+        EXPECT_EQ(dir.reads, 1u) << c.pattern;
+    }
+    // The long name's alias may match: it is named, in one pass more.
+    for (const auto& [text, count] : {std::pair{"A*.TXT", size_t{1}}, std::pair{"*.TXT", size_t{5001}}}) {
+        host_fs::fcb_name pattern;
+        ASSERT_TRUE(host_fs::pattern_to_fcb(text, &pattern));
+        dir.reads = 0;
+        size_t counted = 0;
+        ASSERT_TRUE(host_fs::count_matching(dir, pattern, &counted));
+        EXPECT_EQ(counted, count) << text;
+        EXPECT_EQ(dir.reads, 2u) << text;
+    }
 }
 
 TEST_P(random_folders, the_pass_over_a_folder_in_memory_gives_the_model_names) {
