@@ -23,12 +23,14 @@ tova_test(freedos_parity_tests
   DEFINITIONS ${TOVA_FREEDOS_DEFINITIONS}
   PROPERTIES TIMEOUT 120)
 
-# The code page bytes of names, TOVA.COM on FreeDOS against the host's tova.
+# The code page bytes of names, TOVA.COM on FreeDOS and under DOSBox
+# against the host's tova.
 tova_test(freedos_code_page_tests
   SOURCES freedos/freedos_code_page_test.cpp ${TOVA_FREEDOS_MACHINE}
   LIBRARIES tova_host_fs tova_naming
   DEPENDS tova tova_com
   DEFINITIONS ${TOVA_FREEDOS_DEFINITIONS}
+    RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
   PROPERTIES TIMEOUT 120)
 
 # tovacmd against FreeCOM: a table of command lines, one boot for all.
