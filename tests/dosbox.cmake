@@ -67,15 +67,18 @@ tova_test(dosbox_fat_image_tests
     LOG21_COM_PATH="${TOVA_DOS_LOG21}"
   PROPERTIES TIMEOUT 120)
 
-# Search patterns typed at `w` on both builds: TOVA.COM on a FAT image and
-# the host's tova on a folder of the same names, each against what DOS
-# finds, worked out from the image's entries.
+# Search patterns typed at `w` on both builds: TOVA.COM on a FAT image
+# (under DOSBox, and on FreeDOS under QEMU) and the host's tova on a folder
+# of the same names, each against what DOS finds, worked out from the
+# image's entries.
 tova_test(dosbox_path_parity_tests
   SOURCES
     dosbox/path_parity_test.cpp
     dosbox/fat_image.cpp
+    freedos/freedos_machine.cpp
   DEPENDS tova tovacmd tova_com tova_log21_com
   DEFINITIONS
+    FREEDOS_FLOPPY="${CMAKE_CURRENT_LIST_DIR}/freedos/boot-1440k.img"
     RUN_DOSBOX="${CMAKE_CURRENT_LIST_DIR}/dosbox/run_dosbox.sh"
     TOVA_COM_PATH="${TOVA_COM}"
     LOG21_COM_PATH="${TOVA_DOS_LOG21}"

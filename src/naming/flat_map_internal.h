@@ -1,5 +1,5 @@
 // The small hash map a directory pass looks its families and names up in.
-// Private to the naming rules.
+// Private to the naming rules; header only.
 #pragma once
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Why a directory pass is run again, and what the next run knows from its
-// start. Private to the naming rules.
+// start. Private to the naming rules; header only.
 //
 // A pass reads the directory once and decides what it can; some things it
 // learns only after they mattered: a family it did not track turns out to

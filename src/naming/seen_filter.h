@@ -2,6 +2,7 @@
 // filter of fixed size, so that a read of millions of entries remembers
 // what it passed over in a bound it knows beforehand. "No" is certain;
 // "maybe" is sometimes wrong, and costs only a second read where it is.
+// Header only.
 #pragma once
 #include <cstddef>
 #include <cstdint>

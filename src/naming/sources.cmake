@@ -17,7 +17,7 @@ set(TOVA_NAMING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/listed_short_names.h
   ${CMAKE_CURRENT_LIST_DIR}/listing_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listing_order_internal.h
-  ${CMAKE_CURRENT_LIST_DIR}/match.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/matching.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_folder.h
   ${CMAKE_CURRENT_LIST_DIR}/matching.h

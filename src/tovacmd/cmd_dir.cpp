@@ -113,14 +113,17 @@ std::string entry_line(const std::string& dos_name, const host_fs::entry_info& i
     return name_columns(dos_name) + size + "  " + stamp_text(info.date, info.time);
 }
 
-// DIR's own reading of a name that is not a directory: a name without
-// extension stands for all extensions, ".TXT" for "*.TXT".
-std::string listing_search(const std::string& text, const std::string& last) {
-    if (last.find('.') == std::string::npos) {
+// DIR's own reading of a name that is not a directory: a name typed
+// without a dot stands for all extensions, ".TXT" for "*.TXT"; a name
+// typed with a dot at its end ("*.", "NOEXT.") is one without extension.
+std::string listing_search(const std::string& text) {
+    const size_t cut = text.find_last_of(":\\");
+    const std::string typed = cut == std::string::npos ? text : text.substr(cut + 1);
+    if (typed.find('.') == std::string::npos) {
         return text + ".*";
     }
-    if (last.front() == '.') {
-        return text.substr(0, text.size() - last.size()) + "*" + last;
+    if (typed.front() == '.') {
+        return text.substr(0, text.size() - typed.size()) + "*" + typed;
     }
     return text;
 }
@@ -174,7 +177,7 @@ int cmd_dir(const std::string& tail) {
         return 1;
     }
     if (search == given) {
-        const std::string narrowed = listing_search(given, path.where.last);
+        const std::string narrowed = listing_search(given);
         if (narrowed != given) {
             path = resolve_path(narrowed);
         }

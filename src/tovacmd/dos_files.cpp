@@ -169,9 +169,9 @@ host_fs::search_status search_first(const host_fs::resolved& where, uint8_t attr
 }
 
 std::vector<found_file> find_files(const host_fs::resolved& where, bool hidden_too) {
-    // As DOS searches: an explicit name finds hidden and system files too.
-    const bool wild = host_fs::has_wild_cards(where.last);
-    const uint8_t mask = wild && !hidden_too ? 0 : ATTR_HIDDEN | ATTR_SYSTEM;
+    // As DOS's COMMAND searches for DEL, COPY and REN: only ordinary files,
+    // by an exact name as by wild cards.
+    const uint8_t mask = hidden_too ? ATTR_HIDDEN | ATTR_SYSTEM : 0;
     std::vector<found_file> found;
     host_fs::search search;
     search.in_one_pass();

@@ -78,7 +78,7 @@ host_fs::search_status search_first(const host_fs::resolved& where, uint8_t attr
                                     host_fs::search_entry* entry);
 
 // The files the last component matches in its directory, in directory
-// order: with wild cards only ordinary files, as DOS searches; an explicit
-// name finds hidden and system files too, and so do wild cards with
-// hidden_too (as ATTRIB searches). Directories never.
+// order: only ordinary files, as DOS's COMMAND finds them for DEL, COPY
+// and REN, whether named exactly or by wild cards; hidden and system files
+// too with hidden_too (as ATTRIB searches). Directories never.
 std::vector<found_file> find_files(const host_fs::resolved& where, bool hidden_too = false);

@@ -211,8 +211,19 @@ sparse_copy copy_sparse(int from, const struct stat& info, int to, bool* read_fa
 
 bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
     static char buffer[1 << 16];
+    // A file is read as long as it was when the pour began, as DOS reads
+    // an open file to the size it had then: "type a >> a" doubles A once
+    // rather than filling the disk. A size of 0 tells nothing (/proc's
+    // files say they are empty): read to the end.
+    struct stat from_info;
+    const bool bounded = fstat(from, &from_info) == 0 && S_ISREG(from_info.st_mode) && from_info.st_size > 0;
+    uint64_t left = bounded ? static_cast<uint64_t>(from_info.st_size) : 0;
     for (;;) {
-        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (bounded && left == 0) {
+            return true;
+        }
+        const size_t want = bounded && left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer;
+        const ssize_t n = read(from, buffer, want);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -224,6 +235,9 @@ bool pour_by_reads(int from, int to, bool* read_failed, int stop) {
             return true;
         }
         size_t length = static_cast<size_t>(n);
+        if (bounded) {
+            left -= length;
+        }
         const void* end = stop < 0 ? nullptr : std::memchr(buffer, stop, length);
         if (end != nullptr) {
             length = static_cast<size_t>(static_cast<const char*>(end) - buffer);

@@ -205,6 +205,10 @@ void image::make_dir(const std::string& dos_path, const std::string& stamp) cons
     if (!stamp.empty()) set_stamp(dos_path, stamp);
 }
 
+void image::set_label(const std::string& label) const {
+    must(run_tool({"mlabel", "-i", volume(), "::" + label}, MTOOLS_ENV), "mlabel " + label);
+}
+
 void image::set_stamp(const std::string& dos_path, const std::string& stamp) const {
     uint16_t date = 0;
     uint16_t time = 0;

@@ -33,6 +33,8 @@ struct tool_result {
 // Runs a program (argv[0] looked up on PATH, then in sbin) with the
 // settings (NAME=VALUE) added to the environment; its standard output.
 tool_result run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& settings = {});
+// Where a program is: on PATH, then in sbin; "" when nowhere.
+std::string tool_path(const std::string& name);
 
 class image {
 public:
@@ -43,6 +45,8 @@ public:
     static image hard_disk(const fs::path& file, int cylinders);
 
     const fs::path& file() const { return file_; }
+    // mtools' name for the volume: the file, and where the FAT volume begins.
+    std::string volume() const;
     // The DOSBox line that mounts the image as the given drive.
     std::string imgmount(char drive) const;
 
@@ -60,6 +64,8 @@ public:
     // DOSBox 0.74 shows instead (created), so that the two agree.
     void set_stamp(const std::string& dos_path, const std::string& stamp) const;
     void set_stamp_words(const std::string& dos_path, uint16_t date, uint16_t time) const;
+    // The volume label (mlabel).
+    void set_label(const std::string& label) const;
     // Changes the 32 bytes of the entry dos_path in place (a name mtools
     // will not write, a stamp outside what a host file can have).
     void edit_entry(const std::string& dos_path, const std::function<void(uint8_t* bytes)>& edit) const;
@@ -84,7 +90,6 @@ public:
 private:
     image(fs::path file, uint64_t offset, bool partitioned)
         : file_(std::move(file)), offset_(offset), partitioned_(partitioned) {}
-    std::string volume() const;  // mtools' name for the volume
     tool_result mtools(const std::string& tool, const std::vector<std::string>& flags,
                        const std::string& dos_path) const;
     std::vector<uint8_t> read_bytes(uint64_t at, size_t length) const;

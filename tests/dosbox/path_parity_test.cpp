@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "../freedos/freedos_machine.h"
 #include "dos_vocabulary/dos_types.h"
 #include "fat_image.h"
 #include "support/process.h"
@@ -71,6 +73,25 @@ struct pattern_row {
     const char* pattern;
     bool in_subdir = false;  // typed with C:\SUBDIR the current directory, else C:\ .
     quirk dosbox = NONE;
+};
+
+// Where FreeDOS's kernel lists otherwise than DOS, by pattern; every other
+// pattern it lists as DOS does.
+struct freedos_row {
+    const char* pattern;
+    bool in_subdir;
+    const char* why;
+};
+// A character that ends a name, behind a full field or a "*", ends the
+// pattern there: FreeDOS lists what the pattern before it finds, where DOS
+// finds nothing. Two slashes in front are folded into one (as DOSBox
+// folds them); two backslashes still start a network name.
+const std::vector<freedos_row> FREEDOS_QUIRKS = {
+    {"*.*|", false, "ends the name"},        {"X.123|", false, "ends the name"}, {"A*|", false, "ends the name"},
+    {"*|.*", false, "ends the name"},        {"*.*\"", false, "ends the name"},  {"*.*,", false, "ends the name"},
+    {"*.*;", false, "ends the name"},        {"*.*<", false, "ends the name"},   {"*.*=", false, "ends the name"},
+    {"*.*>", false, "ends the name"},        {"*.*[", false, "ends the name"},   {"*.*]", false, "ends the name"},
+    {"//*.*", false, "leading pair folded"},
 };
 
 // Every pattern is typed at `w` in one session per start directory; `w`
@@ -484,20 +505,29 @@ std::string listed(const std::vector<std::string>& cells) {
 
 // ---------------------------------------------------------------------
 
+enum peer { DOSBOX, FREEDOS };
+
 struct session {
     const char* name;
     bool in_subdir;
+    peer on;
 };
 
 void PrintTo(const session& s, std::ostream* out) { *out << s.name; }
 
-const session SESSIONS[] = {{"root", false}, {"subdir", true}};
+const session SESSIONS[] = {{"root", false, DOSBOX},
+                            {"subdir", true, DOSBOX},
+                            {"freedos_root", false, FREEDOS},
+                            {"freedos_subdir", true, FREEDOS}};
 
-class DosBoxPathParity : public ::testing::TestWithParam<session> {
+class PathParity : public ::testing::TestWithParam<session> {
 protected:
     void SetUp() override {
         const std::string missing = fat_image::missing_tools();
-        if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (tools/deps test installs them)";
+        const std::string skip = GetParam().on == FREEDOS ? freedos::skip_reason()
+                                 : missing.empty()        ? ""
+                                                          : "needs " + missing + " (tools/deps test installs them)";
+        if (!skip.empty()) GTEST_SKIP() << skip;
         tree_ = std::make_unique<support::temp_tree>("tova-paths-" + std::string(GetParam().name) + "-", "",
                                                      support::on_failure::keep);
         work_ = tree_->root();
@@ -505,7 +535,9 @@ protected:
 
     // The image, filled; its entries read back as the tree the model uses.
     image make_image() {
-        image disk = image::floppy(work_ / "c.img", 1440);
+        // DOSBox mounts a floppy image as C:; QEMU's C: is a hard disk.
+        image disk = GetParam().on == FREEDOS ? image::hard_disk(work_ / "c.img", 40)
+                                              : image::floppy(work_ / "c.img", 1440);
         for (const char* d : ROOT_DIRS) disk.make_dir(d, STAMP);
         std::vector<std::pair<std::string, std::string>> files;
         for (const std::string f : ROOT_FILES) files.push_back({f == QUOTED ? QUOTED_STANDIN : f, f + "\r\n"});
@@ -556,7 +588,37 @@ protected:
     directory_tree tree;
 };
 
-TEST_P(DosBoxPathParity, EveryPatternListsWhatDosFinds) {
+// What TOVA.COM wrote on the peer for the keys.
+std::string run_peer(const fs::path& work, const image& disk, const std::string& keys, bool in_subdir, peer on) {
+    if (on == FREEDOS) {
+        freedos::boot machine;
+        machine.work = work / "dos";
+        machine.drive_c = disk.file();
+        machine.programs = {TOVA_COM_PATH};
+        std::vector<std::string> lines;
+        if (in_subdir) lines.push_back("CD SUBDIR");
+        lines.push_back("A:\\TOVA.COM");
+        const freedos::boot_result dos = freedos::run(machine, {{lines, keys}});
+        EXPECT_TRUE(dos.ended && dos.steps[0].ran) << freedos::describe(dos);
+        return dos.steps.empty() ? "" : dos.steps[0].output;
+    }
+    fat_image::tova_run run;
+    run.drives = {{'c', &disk}};
+    run.keys = keys;
+    if (in_subdir) run.before = {"cd SUBDIR"};
+    const fat_image::tova_result dos = fat_image::run_tova(work, run, TOVA_COM_PATH, LOG21_COM_PATH, RUN_DOSBOX);
+    EXPECT_EQ(dos.dosbox_status, 0) << "DOSBox did not end by itself";
+    return dos.output;
+}
+
+const freedos_row* freedos_quirk(const pattern_row& row) {
+    for (const freedos_row& q : FREEDOS_QUIRKS) {
+        if (std::string(q.pattern) == row.pattern && q.in_subdir == row.in_subdir) return &q;
+    }
+    return nullptr;
+}
+
+TEST_P(PathParity, EveryPatternListsWhatDosFinds) {
     const session& s = GetParam();
     const image disk = make_image();
     // The image holds every name as given: none was changed on the way in.
@@ -580,24 +642,33 @@ TEST_P(DosBoxPathParity, EveryPatternListsWhatDosFinds) {
     keys += "q";
     const std::vector<std::string> cwd = s.in_subdir ? std::vector<std::string>{"SUBDIR"} : std::vector<std::string>{};
 
-    fat_image::tova_run run;
-    run.drives = {{'c', &disk}};
-    run.keys = keys;
-    if (s.in_subdir) run.before = {"cd SUBDIR"};
-    const fat_image::tova_result dos = fat_image::run_tova(work_, run, TOVA_COM_PATH, LOG21_COM_PATH, RUN_DOSBOX);
-    ASSERT_EQ(dos.dosbox_status, 0) << "DOSBox did not end by itself";
+    const std::string peer_output = run_peer(work_, disk, keys, s.in_subdir, s.on);
     const std::string host = run_host(folder, keys);
 
-    const auto dos_grids = grids_of(dos.output, true);
+    const auto dos_grids = grids_of(peer_output, s.on == DOSBOX);
     const auto host_grids = grids_of(host, false);
+    int dosbox_differences = 0;
+    int freedos_differences = 0;
     // The first listing (*.*) and one after each pattern.
-    ASSERT_EQ(dos_grids.size(), rows.size() + 1) << "DOSBox listings";
+    ASSERT_EQ(dos_grids.size(), rows.size() + 1) << s.name << " listings";
     ASSERT_EQ(host_grids.size(), rows.size() + 1) << "host listings";
     for (size_t i = 0; i < rows.size(); ++i) {
         const pattern_row& row = *rows[i];
         const std::vector<std::string> expected = cell_texts(model_search(row.pattern, cwd, tree));
         EXPECT_EQ(host_grids[i + 1], expected) << "host, pattern " << row.pattern << ": " << listed(host_grids[i + 1])
                                                << " where DOS lists " << listed(expected);
+        if (s.on == FREEDOS) {
+            const freedos_row* quirk = freedos_quirk(row);
+            if (quirk != nullptr) {
+                EXPECT_NE(dos_grids[i + 1], expected) << "FreeDOS now lists " << row.pattern << " as DOS does";
+                ++freedos_differences;
+            } else {
+                EXPECT_EQ(dos_grids[i + 1], expected)
+                    << "FreeDOS, pattern " << row.pattern << ": " << listed(dos_grids[i + 1]) << " where DOS lists "
+                    << listed(expected);
+            }
+            continue;
+        }
         std::string dosbox_pattern = row.pattern;
         if (row.dosbox == BLANK_DROPPED) std::erase(dosbox_pattern, ' ');
         const std::vector<std::string> dosbox_expected = cell_texts(
@@ -605,10 +676,13 @@ TEST_P(DosBoxPathParity, EveryPatternListsWhatDosFinds) {
         EXPECT_EQ(dos_grids[i + 1], dosbox_expected)
             << "DOSBox, pattern " << row.pattern << ": " << listed(dos_grids[i + 1]) << " where DOS lists "
             << listed(dosbox_expected);
+        if (row.dosbox != NONE) ++dosbox_differences;
     }
+    std::printf("[ patterns ] %s: %zu patterns, %d listed otherwise by DOSBox, %d by FreeDOS\n", s.name, rows.size(),
+                dosbox_differences, freedos_differences);
 }
 
-INSTANTIATE_TEST_SUITE_P(DosBox, DosBoxPathParity, ::testing::ValuesIn(SESSIONS),
+INSTANTIATE_TEST_SUITE_P(Peers, PathParity, ::testing::ValuesIn(SESSIONS),
                          [](const ::testing::TestParamInfo<session>& info) { return std::string(info.param.name); });
 
 }  // namespace

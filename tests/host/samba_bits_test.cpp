@@ -196,10 +196,14 @@ TEST_F(smbd_on_ntfs, bits_set_through_smbd_are_ours_and_ours_are_smbds) {
     ASSERT_TRUE(set.ok) << set.out;
     ASSERT_EQ(smbd.allinfo("a.txt"), " RH (3)");
     EXPECT_EQ(attr_of("a.txt"), ATTR_READ_ONLY | ATTR_HIDDEN);
-    for (const char* write : {"del a.txt", "echo x >> a.txt", "echo x > a.txt"}) {
+    // DEL finds no hidden file by its name, as DOS's does not; the writes
+    // are refused for the read-only bit.
+    const std::pair<const char*, const char*> writes[] = {
+        {"del a.txt", "File not found"}, {"echo x >> a.txt", "Access denied"}, {"echo x > a.txt", "Access denied"}};
+    for (const auto& [write, refusal] : writes) {
         const run_result r = tovacmd_in(root, write);
         EXPECT_FALSE(r.ok) << write;
-        EXPECT_NE(r.out.find("Access denied"), std::string::npos) << write << ": " << r.out;
+        EXPECT_NE(r.out.find(refusal), std::string::npos) << write << ": " << r.out;
         EXPECT_EQ(support::read_file(path("a.txt")), "hi") << write;
     }
     const run_result cleared = tovacmd_in(root, "attrib -r -h +s a.txt");

@@ -130,10 +130,13 @@ TEST_F(copy_command, wild_cards_copy_only_matching_files_and_list_them) {
     EXPECT_EQ(entries("../d"), (std::set<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(read_d("b.txt"), "B");
 
-    // Named on its own, a hidden file is found: it is the one asked for.
+    // Named on its own, a hidden file is not found either, as DOS's COPY
+    // finds none.
     const std::string hidden = dos_name_of(".hidden.txt");
-    EXPECT_EQ(run("copy " + hidden + " d:").status, 0);
-    EXPECT_EQ(entries("../d").size(), 3u);
+    const run_result named = run("copy " + hidden + " d:");
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out, "File not found\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(entries("../d").size(), 2u);
 }
 
 TEST_F(copy_command, the_nul_device_takes_a_copy_and_keeps_nothing) {

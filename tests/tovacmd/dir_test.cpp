@@ -118,6 +118,10 @@ TEST_F(dir_command, reads_patterns_as_dir_does) {
         {"dir c.doc", {"C.DOC"}},
         {"dir", {"A.TXT", "B.TXT", "C.DOC", "README", "README.MD"}},
         {"dir C:\\?.*", {"A.TXT", "B.TXT", "C.DOC"}},
+        // A dot at the end: no extension, as DOS reads "NAME." and "*.".
+        {"dir *.", {"README"}},
+        {"dir readme.", {"README"}},
+        {"dir C:\\*.", {"README"}},
     };
     for (const pattern_case& c : cases) {
         const run_result result = run(c.line);

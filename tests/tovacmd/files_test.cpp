@@ -1,6 +1,7 @@
 // DEL, TYPE and REN on real files.
 #include <sys/stat.h>
 
+#include "support/xattr.h"
 #include "tovacmd_fixture.h"
 
 namespace {
@@ -47,6 +48,44 @@ TEST_F(file_commands, del_of_everything_asks_first) {
     EXPECT_TRUE(contains(whole_dir.out, "Are you sure (Y/N)?"));
     EXPECT_TRUE(entries("sub").empty());
     EXPECT_TRUE(exists("sub"));
+}
+
+// DEL, COPY and REN find only ordinary files, as DOS's COMMAND does: a
+// hidden or a system file is not found by its exact name either, and is
+// kept; TYPE opens it.
+TEST_F(file_commands, hidden_and_system_files_are_not_found_by_their_exact_names) {
+    write_file(".hid.txt", "hidden\r\n");
+    write_file("sys.dat", "system\r\n");
+    const bool system_kept = support::write_dosattrib(path("sys.dat"), "0x24");
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    std::vector<std::string> names = {dos_name_of(".hid.txt")};
+    if (system_kept) names.push_back("SYS.DAT");
+    struct row {
+        const char* command;  // before the name
+        const char* after;    // behind it
+        const char* out;
+    };
+    const row rows[] = {
+        {"del ", "", "File not found\r\n"},
+        {"erase ", "", "File not found\r\n"},
+        {"copy ", " sub", "File not found\r\n        0 file(s) copied\r\n"},
+        {"copy ", " NEW.TXT", "File not found\r\n        0 file(s) copied\r\n"},
+        {"ren ", " NEW.TXT", "Duplicate file name or file not found\r\n"},
+    };
+    for (const std::string& name : names) {
+        for (const row& r : rows) {
+            const std::string line = r.command + name + r.after;
+            const run_result result = run(line);
+            EXPECT_EQ(result.status, 1) << line;
+            EXPECT_EQ(result.out, r.out) << line;
+        }
+        const run_result typed = run("type " + name);
+        EXPECT_EQ(typed.status, 0) << name;
+        EXPECT_EQ(typed.out, name == "SYS.DAT" ? "system\r\n" : "hidden\r\n") << name;
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{".hid.txt", "sub", "sys.dat"}));
+    EXPECT_TRUE(entries("sub").empty());
+    EXPECT_EQ(read_file(".hid.txt"), "hidden\r\n");
 }
 
 TEST_F(file_commands, del_refuses_read_only_files) {

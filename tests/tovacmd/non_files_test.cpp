@@ -52,11 +52,12 @@ TEST_F(non_files, are_refused_at_once) {
         {"type P", "Access denied\r\n"},
         {"type ZERO", "Access denied\r\n"},
         {"type S", "Access denied\r\n"},
-        {"copy P X.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
-        {"copy ZERO X.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+        // A FIFO and a device are system files, which COPY does not find
+        // by name, as DOS's does not: never opened.
+        {"copy P X.TXT", "File not found\r\n        0 file(s) copied\r\n"},
+        {"copy ZERO X.TXT", "File not found\r\n        0 file(s) copied\r\n"},
         {"copy A.TXT P", "Access denied\r\n        0 file(s) copied\r\n"},
         {"copy A.TXT S", "Access denied\r\n        0 file(s) copied\r\n"},
-        {"copy A.TXT+P X.TXT", "A.TXT\r\nP\r\nAccess denied\r\n        0 file(s) copied\r\n"},
         {"echo x > P", "Access denied\r\n"},
         {"echo x >> P", "Access denied\r\n"},
         {"echo x > ZERO", "Access denied\r\n"},
@@ -64,7 +65,7 @@ TEST_F(non_files, are_refused_at_once) {
         {"type A.TXT < S", "Access denied\r\n"},
         {"type E:\\NULL", "Access denied\r\n"},
         {"type < E:\\NULL", "Access denied\r\n"},
-        {"copy E:\\NULL X.TXT", "Access denied\r\n        0 file(s) copied\r\n"},
+        {"copy E:\\NULL X.TXT", "File not found\r\n        0 file(s) copied\r\n"},
         {"copy A.TXT E:\\NULL", "Access denied\r\n        0 file(s) copied\r\n"},
         {"echo x > E:\\NULL", "Access denied\r\n"},
         {"echo x >> E:\\TTY", "Access denied\r\n"},
@@ -78,6 +79,13 @@ TEST_F(non_files, are_refused_at_once) {
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "p", "s", "zero"}));
     EXPECT_EQ(read_file("a.txt"), "a file");
+    // A part of a joined copy that is not found is left out, as DOS's COPY
+    // leaves it out: the FIFO is never opened.
+    const run_result joined = run_args({"/c", "copy A.TXT+P X.TXT"}, options);
+    EXPECT_EQ(joined.status, 0) << joined.out;
+    EXPECT_EQ(joined.out, "A.TXT\r\n        1 file(s) copied\r\n");
+    EXPECT_EQ(read_file("x.txt"), "a file");
+    ASSERT_EQ(unlink(path("x.txt").c_str()), 0);
     // The DOS devices themselves still are the devices.
     const run_result nul = run_args({"/c", "copy NUL X.TXT"}, options);
     EXPECT_EQ(nul.status, 0) << nul.out;

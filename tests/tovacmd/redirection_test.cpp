@@ -27,6 +27,10 @@ TEST_F(redirection, output_creates_truncates_and_appends) {
     EXPECT_EQ(run("type nothere.txt > err.txt").out, "");
     EXPECT_EQ(read_file("err.txt"), "File not found\r\n");
     EXPECT_EQ(run("ver > nul").out, "");
+    // A file typed onto its own end is read as long as it was: once.
+    const run_result itself = run("type out.txt >> out.txt");
+    EXPECT_EQ(itself.status, 0);
+    EXPECT_EQ(read_file("out.txt"), "second\r\nthird \r\nsecond\r\nthird \r\n");
 }
 
 TEST_F(redirection, input_feeds_a_program) {

@@ -69,7 +69,13 @@ std::string page_tables(const iconv_code_page& page, const std::string& tag) {
     out << "\n};\n";
     out << "const code_page_spelling SPELLINGS_" << tag << "[] = {";
     number_list spellings(&out);
-    for (const auto& [code, bytes] : page.encoded) spellings.add("{" + hex(code) + ", " + hex(bytes) + "}");
+    for (const auto& [code, bytes] : page.encoded) {
+        // Appended piece by piece: GCC 12's -O3 warns of a false overlap in
+        // a chain of string additions that starts with a literal.
+        std::string pair("{");
+        pair.append(hex(code)).append(", ").append(hex(bytes)).append("}");
+        spellings.add(pair);
+    }
     if (spellings.count() == 0) spellings.add("{0, 0}");
     out << "\n};\n";
     return out.str();

@@ -19,6 +19,9 @@ uint16_t out_length;
 
 enum input_kind : uint8_t { INPUT_UNKNOWN, INPUT_KEYBOARD, INPUT_STREAM };
 input_kind stdin_kind = INPUT_UNKNOWN;
+// Standard input is a device (the serial port after CTTY AUX, say): a seek
+// there succeeds and moves nothing.
+bool stdin_device = false;
 
 // A byte read from a stream that could not be put back by a seek.
 int pushed_back = -1;
@@ -30,7 +33,9 @@ input_kind input() {
         int21_regs regs{};
         regs.ax = 0x4400;
         regs.bx = STDIN;
-        const bool keyboard = !int21(regs) && (regs.dx & 0x80) != 0 && (regs.dx & 0x01) != 0;
+        const bool known = !int21(regs);
+        stdin_device = known && (regs.dx & 0x80) != 0;
+        const bool keyboard = stdin_device && (regs.dx & 0x01) != 0;
         stdin_kind = keyboard ? INPUT_KEYBOARD : INPUT_STREAM;
     }
     return stdin_kind;
@@ -54,8 +59,13 @@ int stream_byte() {
 }
 
 // Gives back a byte read too far: the file position goes back by one, so
-// that a child reading the same handle sees it too.
+// that a child reading the same handle sees it too. A device cannot go
+// back: the byte is kept for the next read.
 void unread_byte(int c) {
+    if (stdin_device) {
+        pushed_back = c;
+        return;
+    }
     int21_regs regs{};
     regs.ax = 0x4201;
     regs.bx = STDIN;

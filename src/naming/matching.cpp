@@ -1,9 +1,10 @@
 // Wild-card matching as DOS does it: both sides in their fixed 8+3 form,
 // compared position by position, so `?` also matches the blank padding at
 // the end of a field.
+#include "naming/matching.h"
+
 #include "naming/aliases_internal.h"
 #include "naming/code_page.h"
-#include "naming/matching.h"
 #include "naming/matching_internal.h"
 #include "naming/names_internal.h"
 
