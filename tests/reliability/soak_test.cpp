@@ -287,24 +287,26 @@ TEST_F(soak, keys_in_a_changing_directory_keep_memory_flat_and_commands_on_shown
     const soak_result long_run = run(LONG_KEYS);
     ASSERT_TRUE(ended_as_quit(long_run.status, long_run.output));
 
-    // The peak resident set less the pages of mapped files, which vary by
-    // a hundred KiB from run to run whatever the keys; and the data
-    // segments, which a leak would make grow.
+    // The resident pages of its own (the pages of mapped files vary by a
+    // hundred KiB from run to run whatever the keys), where every page a
+    // run has touched and kept shows; and the data segments, which a leak
+    // would make grow.
     const tova_process::memory_figures& a = short_run.memory;
     const tova_process::memory_figures& b = long_run.memory;
     ASSERT_GT(a.peak, 0);
     ASSERT_GT(b.peak, 0);
+    ASSERT_GT(a.own(), 0);
+    ASSERT_GT(b.own(), 0);
     if (RSS_MEANINGFUL) {
-        EXPECT_LE(b.own_peak(), a.own_peak() + RSS_SLACK_KIB)
-            << "peak resident set of its own " << a.own_peak() << " KiB after " << SHORT_KEYS << " keys, "
-            << b.own_peak() << " KiB after " << LONG_KEYS;
+        EXPECT_LE(b.own(), a.own() + RSS_SLACK_KIB) << "resident set of its own " << a.own() << " KiB after "
+                                                    << SHORT_KEYS << " keys, " << b.own() << " KiB after " << LONG_KEYS;
         EXPECT_LE(b.data, a.data + RSS_SLACK_KIB) << "data segments " << a.data << " KiB after " << SHORT_KEYS
                                                   << " keys, " << b.data << " KiB after " << LONG_KEYS;
     }
     RecordProperty("peak_rss_short_kib", static_cast<int>(a.peak));
     RecordProperty("peak_rss_long_kib", static_cast<int>(b.peak));
-    RecordProperty("own_peak_short_kib", static_cast<int>(a.own_peak()));
-    RecordProperty("own_peak_long_kib", static_cast<int>(b.own_peak()));
+    RecordProperty("own_short_kib", static_cast<int>(a.own()));
+    RecordProperty("own_long_kib", static_cast<int>(b.own()));
     RecordProperty("data_short_kib", static_cast<int>(a.data));
     RecordProperty("data_long_kib", static_cast<int>(b.data));
     RecordProperty("commands_long", static_cast<int>(long_run.commands.size()));

@@ -84,9 +84,14 @@ public:
         long shared = -1;
         long anonymous = -1;
         long data = -1;
-        // The peak of the program's own pages: the peak less the file-backed
-        // and shared ones, which do not come and go.
-        long own_peak() const { return peak - file - shared; }
+        // The program's own pages: the anonymous ones, every page it has
+        // touched and kept. Not the peak less the file-backed and shared
+        // ones: the kernel takes the peak, at each unmap, from per-CPU
+        // counters it folds only in batches of 32 pages or more a CPU,
+        // while the figures beside it are exact sums, so that difference
+        // exceeds any set of pages the program ever held by up to a batch
+        // for each CPU it ran on (the more, the busier the machine).
+        long own() const { return anonymous; }
     };
     memory_figures memory() const;
 
